@@ -1,0 +1,61 @@
+#include "IniFile.h"
+
+#include <QList>
+#include <QStringConverter>
+#include <QStringView>
+
+#include "Windows1252.h"
+
+namespace {
+
+QString StripQuotes(QString value) {
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == u'"' || first == u'\'') && value.back() == first) {
+            return value.mid(1, value.size() - 2);
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<QString> IniValue(const QString& ini_text, const QString& section,
+                                const QString& key) {
+    bool in_section = false;
+    for (QStringView raw : QStringView(ini_text).split(u'\n')) {
+        const QStringView line = raw.trimmed();
+        if (line.isEmpty() || line.front() == u';') {
+            continue;
+        }
+        if (line.front() == u'[') {
+            const qsizetype close = line.indexOf(u']');
+            const QStringView name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            in_section = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!in_section) {
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0) {
+            continue;
+        }
+        if (line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            return StripQuotes(line.mid(equals + 1).trimmed().toString());
+        }
+    }
+    return std::nullopt;
+}
+
+QString DecodeIniBytes(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (text.startsWith(QChar(0xFEFF))) {
+            text.remove(0, 1);
+        }
+        return text;
+    }
+    return FromWindows1252(bytes);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reads one value from INI text the way the Windows profile functions do:
+// section and key names match without regard to case, the first match wins,
+// white space around the value and one pair of enclosing quotes are removed.
+// Returns nothing when the section or key is absent; a present key with
+// nothing after "=" gives an empty text.
+std::optional<QString> IniValue(const QString& ini_text, const QString& section,
+                                const QString& key);
+
+// The text of an INI file's bytes: UTF-8 when they are valid UTF-8 (a byte
+// order mark is dropped), else Windows-1252 as written by old Windows programs.
+QString DecodeIniBytes(const QByteArray& bytes);

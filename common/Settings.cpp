@@ -1,0 +1,95 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "IniFile.h"
+
+QStringList SettingsSearchFolders() {
+    QStringList folders;
+    const QString config_home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (QDir::isAbsolutePath(config_home)) {
+        folders << config_home;
+    } else {
+        folders << QDir::homePath() + QStringLiteral("/.config");
+    }
+    QStringList system_dirs;
+    for (const QString& dir :
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir)) {
+            system_dirs << dir;
+        }
+    }
+    if (system_dirs.isEmpty()) {
+        system_dirs << QStringLiteral("/etc/xdg");
+    }
+    return folders + system_dirs;
+}
+
+QString FindSettingsFile() {
+    for (const QString& folder : SettingsSearchFolders()) {
+        const QDir dir(folder);
+        if (QFileInfo(dir.filePath(kSettingsFileName)).isFile()) {
+            return dir.filePath(kSettingsFileName);
+        }
+        // A file copied from Windows may be spelt in other case.
+        for (const QString& entry : dir.entryList(QDir::Files | QDir::Readable)) {
+            if (entry.compare(kSettingsFileName, Qt::CaseInsensitive) == 0) {
+                return dir.filePath(entry);
+            }
+        }
+    }
+    return {};
+}
+
+Settings LoadSettingsFile(const QString& path) {
+    Settings settings;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return settings;
+    }
+    const QString text = DecodeIniBytes(file.readAll());
+    file.close();
+    if (auto value = IniValue(text, QStringLiteral("Configuration"), QStringLiteral("DatenPath"))) {
+        settings.DatenPath = *value;
+    }
+    if (auto value = IniValue(text, QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt"))) {
+        settings.Druckerschnitt = *value;
+    }
+    return settings;
+}
+
+Settings LoadSettings() {
+    return LoadSettingsFile(FindSettingsFile());
+}
+
+QString TableDirectory(const QString& daten_path) {
+    if (daten_path.isEmpty()) {
+        return QDir::currentPath();
+    }
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    if (drive.match(daten_path).hasMatch()) {
+        QString rest = daten_path.mid(3);
+        rest.replace(u'\\', u'/');
+        return QDir::cleanPath(QDir::homePath() + u'/' + rest);
+    }
+    if (daten_path.contains(u'\\')) {
+        // A relative Windows path such as "daten\neu".
+        QString path = daten_path;
+        path.replace(u'\\', u'/');
+        return QDir::cleanPath(path);
+    }
+    return daten_path;
+}
+
+QString PrinterDevice(const QString& druckerschnitt) {
+    static const QRegularExpression port(QStringLiteral("^lpt([1-3]):?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = port.match(druckerschnitt);
+    if (match.hasMatch()) {
+        return QStringLiteral("/dev/lp%1").arg(match.captured(1).toInt() - 1);
+    }
+    return druckerschnitt;
+}

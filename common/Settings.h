@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The two values of "Ueberw.Ini", as written there (or their defaults).
+struct Settings {
+    QString DatenPath = QStringLiteral("C:\\überweis");
+    QString Druckerschnitt = QStringLiteral("lpt1");
+};
+
+inline const QString kSettingsFileName = QStringLiteral("Ueberw.Ini");
+
+// The folders searched for "Ueberw.Ini", first match wins: the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config), then the system's
+// ($XDG_CONFIG_DIRS, else /etc/xdg).
+QStringList SettingsSearchFolders();
+
+// The settings file found in those folders (its name matched without regard
+// to case, as on Windows), or an empty text when there is none.
+QString FindSettingsFile();
+
+// Reads DatenPath, then Druckerschnitt. A missing file or key gives the
+// default; a key present with an empty value gives an empty value.
+Settings LoadSettings();
+Settings LoadSettingsFile(const QString& path);
+
+// The table folder a DatenPath names here: a Windows path "X:\dir\sub" is
+// ~/dir/sub, a Linux path stands as it is, an empty one is the current folder.
+QString TableDirectory(const QString& daten_path);
+
+// The output a Druckerschnitt names: "lpt1" to "lpt3" (any case) are the
+// parallel ports /dev/lp0 to /dev/lp2; anything else is a path as it stands.
+QString PrinterDevice(const QString& druckerschnitt);

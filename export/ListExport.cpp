@@ -1,0 +1,30 @@
+#include "ListExport.h"
+
+#include "PaymentTable.h"
+#include "PrinterCharset.h"
+#include "Text.h"
+#include "TextSink.h"
+#include "Windows1252.h"
+
+namespace {
+const QByteArray kSeparator(" | ");
+}
+
+QByteArray ListLine(const PaymentRecord& record) {
+    auto ansi = [&record](PaymentField field) { return ToWindows1252(record[field]); };
+    return ToPrinterCharset(PadCut(ansi(PaymentField::Emp_Name), 56) + kSeparator +
+                            PadCut(ansi(PaymentField::Emp_Bankleitz), 10) + kSeparator +
+                            PadCut(ansi(PaymentField::Emp_Konto), 13) + kSeparator +
+                            ansi(PaymentField::Ident));
+}
+
+void ListExport(PaymentTable& table, const QString& path) {
+    // The table is asked first, so that a closed table leaves no file behind.
+    table.First();
+    TextSink sink(path);
+    do {
+        sink.WriteLine(ListLine(table.Current()));
+        table.Next();
+    } while (!table.AtEnd());
+    sink.Close();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class PaymentTable;
+struct PaymentRecord;
+
+inline const QString kListFileName = QStringLiteral("Liste.txt");
+
+// One line of the list, in printer bytes without its line end: name (56
+// columns), bank code (10), account (13) and ident, separated by " | ".
+QByteArray ListLine(const PaymentRecord& record);
+
+// Writes every record of table, in its current ordering, to the list file at
+// path, one line each; an empty table still gives one line. Afterwards the
+// last record is current. Failures raise AppError ("E/A-Fehler %d"); lines
+// already written stay in the file.
+void ListExport(PaymentTable& table, const QString& path = kListFileName);

@@ -1,0 +1,99 @@
+#include "Ordering.h"
+
+#include <algorithm>
+
+#include "Collation.h"
+
+namespace {
+
+template <typename T>
+int Compare(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+}  // namespace
+
+const QByteArray& Ordering::FirstKey(const KeyEntry* entry) const {
+    return kind_ == OrderingKind::IName ? entry->name_key : entry->ident_key;
+}
+
+const QString& Ordering::KeyText(const KeyEntry* entry) const {
+    return kind_ == OrderingKind::IName ? entry->name : entry->ident;
+}
+
+bool Ordering::Less(const KeyEntry* a, const KeyEntry* b) const {
+    int c = 0;
+    switch (kind_) {
+        case OrderingKind::IdentName:
+            c = Compare(a->ident_key, b->ident_key);
+            if (c == 0)
+                c = Compare(a->name_key, b->name_key);
+            if (c == 0)
+                c = Compare(a->ident, b->ident);
+            if (c == 0)
+                c = Compare(a->name, b->name);
+            break;
+        case OrderingKind::IIdent:
+            c = Compare(a->ident_key, b->ident_key);
+            if (c == 0)
+                c = Compare(a->ident, b->ident);
+            break;
+        case OrderingKind::IName:
+            c = Compare(a->name_key, b->name_key);
+            if (c == 0)
+                c = Compare(a->name, b->name);
+            if (c == 0)
+                c = Compare(a->ident_key, b->ident_key);
+            if (c == 0)
+                c = Compare(a->ident, b->ident);
+            break;
+    }
+    return c != 0 ? c < 0 : a->rowid < b->rowid;
+}
+
+void Ordering::Assign(std::vector<const KeyEntry*> entries) {
+    rows_ = std::move(entries);
+    std::sort(rows_.begin(), rows_.end(),
+              [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+}
+
+void Ordering::Insert(const KeyEntry* entry) {
+    auto at = std::lower_bound(rows_.begin(), rows_.end(), entry,
+                               [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+    rows_.insert(at, entry);
+}
+
+void Ordering::Remove(const KeyEntry* entry) {
+    const qsizetype position = PositionOf(entry);
+    if (position >= 0) {
+        rows_.erase(rows_.begin() + position);
+    }
+}
+
+qsizetype Ordering::PositionOf(const KeyEntry* entry) const {
+    auto at = std::lower_bound(rows_.begin(), rows_.end(), entry,
+                               [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+    if (at != rows_.end() && *at == entry) {
+        return at - rows_.begin();
+    }
+    // The entry's keys were changed after it was sorted in: look it up by identity.
+    auto found = std::find(rows_.begin(), rows_.end(), entry);
+    return found == rows_.end() ? -1 : found - rows_.begin();
+}
+
+qsizetype Ordering::LowerBound(const QByteArray& key) const {
+    auto at = std::lower_bound(
+        rows_.begin(), rows_.end(), key,
+        [this](const KeyEntry* a, const QByteArray& k) { return FirstKey(a) < k; });
+    return at - rows_.begin();
+}
+
+qsizetype Ordering::FindExact(const QString& text) const {
+    const QByteArray key = SortKey(text);
+    for (qsizetype i = LowerBound(key); i < Size() && FirstKey(rows_[i]) == key; ++i) {
+        if (KeyText(rows_[i]) == text) {
+            return i;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The key fields of one stored row, with their collation keys.
+struct KeyEntry {
+    qint64 rowid = 0;
+    QString ident;
+    QString name;
+    QByteArray ident_key;
+    QByteArray name_key;
+};
+
+// The three orderings of the table: the opening one over "Ident;Emp_Name",
+// the index IIdent (by Ident) and the index IName (by Emp_Name). Ties are
+// broken by the exact text and finally by the row id, so every ordering is
+// total and stable.
+enum class OrderingKind { IdentName, IIdent, IName };
+
+// One ordering of all rows, kept sorted in memory so that moving, seeking and
+// switching orderings never touch the disk.
+class Ordering {
+  public:
+    explicit Ordering(OrderingKind kind) : kind_(kind) {}
+
+    OrderingKind Kind() const { return kind_; }
+    void Assign(std::vector<const KeyEntry*> entries);
+    void Insert(const KeyEntry* entry);
+    void Remove(const KeyEntry* entry);
+
+    qsizetype Size() const { return static_cast<qsizetype>(rows_.size()); }
+    const KeyEntry* At(qsizetype position) const { return rows_[position]; }
+    // Position of an entry that is in this ordering, or -1.
+    qsizetype PositionOf(const KeyEntry* entry) const;
+
+    // The first field of the ordering: Ident, or Emp_Name for IName.
+    const QString& KeyText(const KeyEntry* entry) const;
+    // First position whose first field's key is at or after the given key.
+    qsizetype LowerBound(const QByteArray& key) const;
+    // Position of the first row whose first field equals text exactly, or -1.
+    qsizetype FindExact(const QString& text) const;
+
+  private:
+    const QByteArray& FirstKey(const KeyEntry* entry) const;
+    bool Less(const KeyEntry* a, const KeyEntry* b) const;
+
+    OrderingKind kind_;
+    std::vector<const KeyEntry*> rows_;
+};

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <unordered_map>
+
+#include "Ordering.h"
+
+class QSqlError;
+class QSqlQuery;
+#include "PaymentRecord.h"
+
+enum class RecordState { Browsing, Editing, Inserting };
+
+// The payment table: the store DATEN.DB seen through one current record and
+// one current ordering. Every failure raises AppError with a German message.
+//
+// The key fields of all rows and the three orderings are held in memory, so
+// moving and seeking cost no disk access; the other fields are read from the
+// store in small windows around the current record.
+class PaymentTable : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit PaymentTable(QObject* parent = nullptr);
+    ~PaymentTable() override;
+
+    // Opens DATEN.DB in directory in the ordering "Ident;Emp_Name" and makes
+    // the first record current. Never creates or changes a file.
+    void Open(const QString& directory);
+    // Closes the store; a pending change is dropped.
+    void Close();
+    bool IsOpen() const { return open_; }
+    QString FilePath() const { return path_; }
+
+    // Saves a pending change (or drops it when nothing was changed), then
+    // reads the table again; the current record stays current.
+    void CommitAndReload();
+
+    QString Field(const QString& name) const;
+    const QString& Field(PaymentField field) const;
+    const PaymentRecord& Current() const;
+    // Only valid while editing or inserting.
+    void SetField(const QString& name, const QString& text);
+    void SetField(PaymentField field, const QString& text);
+
+    RecordState State() const { return state_; }
+    bool IsModified() const { return state_ != RecordState::Browsing && current_ != original_; }
+
+    // Puts the current record into editing; on an empty table starts a new one.
+    void Edit();
+    // A new empty record at the current position, in editing.
+    void Insert();
+    // Deletes the current record (an inserted one is just dropped).
+    void Delete();
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    void MoveTo(qsizetype position);
+    // True once Next was called on the last record, and at once on an empty table.
+    bool AtEnd() const;
+
+    // Number of stored records, and the current one's place in the ordering.
+    qsizetype RecordCount() const;
+    qsizetype Position() const;
+    // A stored record by its place in the current ordering.
+    PaymentRecord RecordAt(qsizetype position);
+
+    // "IIdent" or "IName". Saves a pending change first.
+    void SelectIndex(const QString& name);
+    OrderingKind CurrentOrdering() const;
+    // The record whose key equals text exactly becomes current; false and no
+    // move when there is none.
+    bool FindKeyExact(const QString& text);
+    // The first record whose key is at or after text becomes current, or the
+    // last one when all keys come before it.
+    void FindNearest(const QString& text);
+
+  signals:
+    // Another record became current, or the current one's values or state changed.
+    void CurrentChanged();
+    // Rows were added, removed or reordered.
+    void RowsChanged();
+
+  private:
+    void RequireOpen() const;
+    [[noreturn]] void FailSql(const QSqlError& error) const;
+    void CheckSchema();
+    void LoadKeys();
+    qint64 DataVersion();
+    void Post();
+    void SaveEdit();
+    void SaveInsert();
+    void RunInTransaction(QSqlQuery& query);
+    void StoreKeys(qint64 rowid, const PaymentRecord& record);
+    void ForgetKeys(qint64 rowid);
+    void Go(qsizetype position);
+    void LoadCurrent();
+    void FetchWindow(qsizetype position);
+    Ordering& Active() { return orderings_[static_cast<int>(ordering_)]; }
+    const Ordering& Active() const { return orderings_[static_cast<int>(ordering_)]; }
+
+    bool open_ = false;
+    QString path_;
+    QString connection_;
+    qint64 data_version_ = -1;
+
+    std::unordered_map<qint64, KeyEntry> entries_;
+    std::array<Ordering, 3> orderings_ = {Ordering(OrderingKind::IdentName),
+                                          Ordering(OrderingKind::IIdent),
+                                          Ordering(OrderingKind::IName)};
+    OrderingKind ordering_ = OrderingKind::IdentName;
+
+    // The current record: its row id (0 for none or a new one), its place
+    // in the active ordering, its values and the values it had when editing began.
+    qint64 current_rowid_ = 0;
+    qsizetype position_ = 0;
+    PaymentRecord current_;
+    PaymentRecord original_;
+    RecordState state_ = RecordState::Browsing;
+    bool at_end_ = false;
+
+    // Rows read ahead around the current record, by row id.
+    QHash<qint64, PaymentRecord> window_;
+};

@@ -1,0 +1,165 @@
+#include "StoreFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include "AppError.h"
+#include "PaymentRecord.h"
+
+namespace {
+
+const QByteArray kSqliteMagic("SQLite format 3\0", 16);
+
+quint16 ReadLe16(const QByteArray& bytes, int offset) {
+    return static_cast<quint16>(static_cast<unsigned char>(bytes[offset]) |
+                                (static_cast<unsigned char>(bytes[offset + 1]) << 8));
+}
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+}  // namespace
+
+QString StoreFilePath(const QString& directory) {
+    return QDir(directory).filePath(kStoreFileName);
+}
+
+bool LooksLikeParadoxTable(const QByteArray& header) {
+    if (header.size() < 0x3A) {
+        return false;
+    }
+    const quint16 record_size = ReadLe16(header, 0x00);
+    const quint16 header_size = ReadLe16(header, 0x02);
+    const int file_type = static_cast<unsigned char>(header[0x04]);
+    const int max_table_size = static_cast<unsigned char>(header[0x05]);
+    const int version = static_cast<unsigned char>(header[0x39]);
+    return record_size > 0 && header_size >= 0x58 && (file_type == 0 || file_type == 2) &&
+           max_table_size >= 1 && max_table_size <= 32 && version >= 3 && version <= 12;
+}
+
+void CheckStoreFile(const QString& path) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) {
+        throw AppError(
+            QStringLiteral("Das Verzeichnis %1 existiert nicht.").arg(Native(folder.filePath())));
+    }
+    if (!file.exists()) {
+        throw AppError(QStringLiteral("Die Tabelle %1 existiert nicht.").arg(Native(path)));
+    }
+    if (!file.isFile()) {
+        throw AppError(QStringLiteral("%1 ist keine Datei.").arg(Native(path)));
+    }
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        throw AppError(
+            QStringLiteral("Die Tabelle %1 kann nicht gelesen werden.").arg(Native(path)));
+    }
+    const QByteArray header = probe.read(0x40);
+    probe.close();
+    if (!header.startsWith(kSqliteMagic)) {
+        if (LooksLikeParadoxTable(header)) {
+            throw AppError(QStringLiteral("Die Datei %1 ist eine Tabelle des alten Programms "
+                                          "(Paradox) und muss zuerst übernommen werden.")
+                               .arg(Native(path)));
+        }
+        throw AppError(
+            QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.").arg(Native(path)));
+    }
+    if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()) {
+        throw AppError(QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(Native(path)));
+    }
+}
+
+QString StoreSchemaSql() {
+    QString sql = QStringLiteral("CREATE TABLE DATEN (RowId INTEGER PRIMARY KEY");
+    for (const QString& name : FieldNames()) {
+        sql += QStringLiteral(", \"%1\" TEXT DEFAULT ''").arg(name);
+    }
+    return sql + u')';
+}
+
+QString StoreErrorMessage(const QSqlError& error, const QString& path) {
+    const int code = error.nativeErrorCode().toInt() & 0xFF;  // primary SQLite result code
+    switch (code) {
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+            return QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
+                .arg(Native(path));
+        case 8:  // SQLITE_READONLY
+            return QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(Native(path));
+        case 10:  // SQLITE_IOERR
+            return QStringLiteral("Lese- oder Schreibfehler bei der Tabelle %1.").arg(Native(path));
+        case 11:  // SQLITE_CORRUPT
+            return QStringLiteral("Die Tabelle %1 ist beschädigt.").arg(Native(path));
+        case 13:  // SQLITE_FULL
+            return QStringLiteral("Der Datenträger der Tabelle %1 ist voll.").arg(Native(path));
+        case 14:  // SQLITE_CANTOPEN
+            return QStringLiteral("Die Tabelle %1 kann nicht geöffnet werden.").arg(Native(path));
+        case 26:  // SQLITE_NOTADB
+            return QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.")
+                .arg(Native(path));
+        default:
+            return QStringLiteral("Datenbankfehler bei der Tabelle %1: %2")
+                .arg(Native(path), error.text());
+    }
+}
+
+void OpenStoreConnection(const QString& connection_name, const QString& path) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
+    // mode=rw: SQLite itself refuses to create a missing file.
+    db.setDatabaseName(
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+        QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+        const QString message = StoreErrorMessage(db.lastError(), path);
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_name);
+        throw AppError(message);
+    }
+}
+
+void CreateStore(const QString& directory) {
+    if (!QDir().mkpath(directory)) {
+        throw AppError(QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden.")
+                           .arg(Native(directory)));
+    }
+    const QString path = StoreFilePath(directory);
+    // O_EXCL semantics: never overwrite or reuse an existing store.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (file.exists()) {
+            throw AppError(QStringLiteral("Die Tabelle %1 existiert bereits und wird nicht "
+                                          "überschrieben.")
+                               .arg(Native(path)));
+        }
+        throw AppError(
+            QStringLiteral("Die Tabelle %1 kann nicht angelegt werden.").arg(Native(path)));
+    }
+    file.close();
+    const QString connection = QStringLiteral("create-store:") + path;
+    QString message;
+    try {
+        OpenStoreConnection(connection, path);
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        QSqlQuery query(db);
+        if (!query.exec(StoreSchemaSql())) {
+            message = StoreErrorMessage(query.lastError(), path);
+        }
+        query.finish();
+        db.close();
+    } catch (const AppError& error) {
+        message = error.Message();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!message.isEmpty()) {
+        QFile::remove(path);
+        throw AppError(message);
+    }
+}

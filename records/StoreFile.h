@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlError>
+#include <QString>
+
+// The store on disk: the SQLite file DATEN.DB with the one table DATEN.
+
+inline const QString kStoreFileName = QStringLiteral("DATEN.DB");
+inline const QString kStoreTableName = QStringLiteral("DATEN");
+
+QString StoreFilePath(const QString& directory);
+
+// True when the bytes begin like a table of the old program (a Paradox .DB file).
+bool LooksLikeParadoxTable(const QByteArray& header);
+
+// Checks, without changing anything, that the path is a store this program can
+// open for reading and writing; raises AppError with a German message naming
+// the path otherwise.
+void CheckStoreFile(const QString& path);
+
+// Makes a new, empty store in directory (created when missing). An existing
+// DATEN.DB is never touched: that raises AppError.
+void CreateStore(const QString& directory);
+
+// The statement that makes the table DATEN: eleven text columns and a row id.
+QString StoreSchemaSql();
+
+// A German message for a failure of the SQLite layer on the store at path.
+QString StoreErrorMessage(const QSqlError& error, const QString& path);
+
+// Opens a Qt SQL connection to an existing store without ever creating one.
+// Raises AppError when that fails.
+void OpenStoreConnection(const QString& connection_name, const QString& path);

@@ -1,0 +1,94 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include "StoreFile.h"
+
+PaymentRecord MakeRecord(std::initializer_list<QString> values) {
+    PaymentRecord record;
+    int i = 0;
+    for (const QString& value : values) {
+        record.values[i++] = value;
+    }
+    return record;
+}
+
+PaymentRecord NameIdent(const QString& name, const QString& ident) {
+    PaymentRecord record;
+    record[PaymentField::Emp_Name] = name;
+    record[PaymentField::Ident] = ident;
+    return record;
+}
+
+namespace {
+
+template <typename Body>
+void WithConnection(const QString& directory, Body body) {
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(StoreFilePath(directory));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        body(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
+
+void WriteStore(const QString& directory, const std::vector<PaymentRecord>& rows) {
+    CreateStore(directory);
+    WithConnection(directory, [&rows](QSqlDatabase& db) {
+        db.transaction();
+        QSqlQuery query(db);
+        query.prepare(
+            QStringLiteral("INSERT INTO DATEN VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const PaymentRecord& row : rows) {
+            for (const QString& value : row.values) {
+                query.addBindValue(value.isNull() ? QStringLiteral("") : value);
+            }
+            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        }
+        db.commit();
+    });
+}
+
+std::vector<PaymentRecord> ReadStore(const QString& directory) {
+    std::vector<PaymentRecord> rows;
+    WithConnection(directory, [&rows](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "SELECT Emp_Name, Emp_Konto, Emp_Bankleitz, Emp_Inst, Betrag, \"Kunden-Ref\", Zweck, "
+            "Inhaber, Konto, Leer, Ident FROM DATEN ORDER BY rowid")));
+        while (query.next()) {
+            PaymentRecord record;
+            for (int i = 0; i < kFieldCount; ++i) {
+                record.values[i] = query.value(i).toString();
+            }
+            rows.push_back(record);
+        }
+    });
+    return rows;
+}
+
+void ExecOnStore(const QString& directory, const QString& sql) {
+    WithConnection(directory, [&sql](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+    });
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}

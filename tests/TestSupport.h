@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+#include <vector>
+
+#include "PaymentRecord.h"
+
+// A record from field values given in field order; missing ones stay empty.
+PaymentRecord MakeRecord(std::initializer_list<QString> values);
+// A record with just a name and an ident.
+PaymentRecord NameIdent(const QString& name, const QString& ident);
+
+// Makes DATEN.DB in directory holding these rows, in this row id order.
+void WriteStore(const QString& directory, const std::vector<PaymentRecord>& rows);
+
+// The rows of DATEN.DB read through a connection of its own, by row id.
+std::vector<PaymentRecord> ReadStore(const QString& directory);
+
+// Runs SQL on DATEN.DB through a connection of its own (another program).
+void ExecOnStore(const QString& directory, const QString& sql);
+
+QByteArray ReadFileBytes(const QString& path);

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "AppError.h"
+#include "ListExport.h"
+#include "PaymentTable.h"
+#include "TestSupport.h"
+
+namespace {
+
+QByteArray Spaces(int n) {
+    return QByteArray(n, ' ');
+}
+
+PaymentRecord Payee(const QString& name, const QString& konto, const QString& blz,
+                    const QString& ident) {
+    PaymentRecord record;
+    record[PaymentField::Emp_Name] = name;
+    record[PaymentField::Emp_Konto] = konto;
+    record[PaymentField::Emp_Bankleitz] = blz;
+    record[PaymentField::Ident] = ident;
+    return record;
+}
+
+class ListExportTest : public ::testing::Test {
+  protected:
+    QString list() const { return tmp_.filePath(QStringLiteral("Liste.txt")); }
+    QTemporaryDir tmp_;
+    PaymentTable table_;
+};
+
+TEST_F(ListExportTest, WritesFixedColumnsInTheCurrentOrdering) {
+    WriteStore(tmp_.path(), {Payee("Zoë Würth", "123", "37040044", "7"),
+                             Payee(QString(60, u'A'), "12345678901234", "12345678901", "10"),
+                             Payee("Bär", "", "", "12345")});
+    table_.Open(tmp_.path());
+    ListExport(table_, list());
+    const QByteArray by_ident = "Zo\xEB W\x81rth" + Spaces(47) + " | 37040044   | 123" +
+                                Spaces(10) + " | 7\r\n" + QByteArray(56, 'A') +
+                                " | 1234567890 | 1234567890123 | 10\r\n" + "B\x84r" + Spaces(53) +
+                                " | " + Spaces(10) + " | " + Spaces(13) + " | 12345\r\n";
+    EXPECT_EQ(ReadFileBytes(list()), by_ident);
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("12345"));
+
+    table_.SelectIndex(QStringLiteral("IName"));
+    ListExport(table_, list());
+    const QList<QByteArray> lines = ReadFileBytes(list()).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("AAAA"));
+    EXPECT_TRUE(lines[1].startsWith("B\x84r "));
+    EXPECT_TRUE(lines[2].startsWith("Zo\xEB"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].indexOf(" | "), 56);
+    }
+}
+
+TEST_F(ListExportTest, EmptyTableGivesOneEmptyLine) {
+    WriteStore(tmp_.path(), {});
+    table_.Open(tmp_.path());
+    ListExport(table_, list());
+    EXPECT_EQ(ReadFileBytes(list()),
+              Spaces(56) + " | " + Spaces(10) + " | " + Spaces(13) + " | \r\n");
+}
+
+TEST_F(ListExportTest, FailuresRaiseTheSystemError) {
+    WriteStore(tmp_.path(), {Payee("A", "1", "2", "3")});
+    table_.Open(tmp_.path());
+    try {
+        ListExport(table_, tmp_.filePath(QStringLiteral("fehlt/Liste.txt")));
+        ADD_FAILURE();
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("E/A-Fehler 2"));
+    }
+    try {
+        ListExport(table_, QStringLiteral("/dev/full"));
+        ADD_FAILURE();
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("E/A-Fehler 28"));
+    }
+    // A closed table leaves no file behind.
+    PaymentTable closed;
+    EXPECT_THROW(ListExport(closed, list()), AppError);
+    EXPECT_FALSE(QFile::exists(list()));
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "AppError.h"
+#include "Collation.h"
+#include "PaymentTable.h"
+#include "StoreFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+const QString kClosed = QStringLiteral("Operation bei geschlossener Datenmenge nicht ausführbar");
+
+QString ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const AppError& error) {
+        return error.Message();
+    }
+    return QStringLiteral("no error");
+}
+
+// Names of all records in the table's current ordering.
+QStringList Names(PaymentTable& table) {
+    QStringList names;
+    for (qsizetype i = 0; i < table.RecordCount(); ++i) {
+        names << table.RecordAt(i)[PaymentField::Emp_Name];
+    }
+    return names;
+}
+
+QStringList Idents(PaymentTable& table) {
+    QStringList idents;
+    for (qsizetype i = 0; i < table.RecordCount(); ++i) {
+        idents << table.RecordAt(i)[PaymentField::Ident];
+    }
+    return idents;
+}
+
+class PaymentTableTest : public ::testing::Test {
+  protected:
+    QString dir() const { return tmp_.path(); }
+    void Open(const std::vector<PaymentRecord>& rows) {
+        WriteStore(dir(), rows);
+        table_.Open(dir());
+    }
+    QTemporaryDir tmp_;
+    PaymentTable table_;
+};
+
+TEST(Collation, SortsAsAGermanOfficeExpects) {
+    // Each list is in ascending order.
+    const QStringList ordered[] = {
+        {"9", "10", "011", "100", "A2", "a10"},
+        {"Abel", "ägidius", "Ahrens", "Zander"},
+        {"Mueller", "Muller", "Müller", "Mullerin"},
+        {"Strasse", "Straße", "Strassen"},
+    };
+    for (const QStringList& list : ordered) {
+        for (int i = 1; i < list.size(); ++i) {
+            EXPECT_LE(SortKey(list[i - 1]), SortKey(list[i])) << list[i - 1].toStdString();
+        }
+    }
+    EXPECT_EQ(SortKey(QStringLiteral("MÜLLER")), SortKey(QStringLiteral("müller")));
+    EXPECT_EQ(SortKey(QStringLiteral("Straße")), SortKey(QStringLiteral("STRASSE")));
+    EXPECT_EQ(SortKey(QStringLiteral("007")), SortKey(QStringLiteral("7")));
+}
+
+TEST_F(PaymentTableTest, OpeningRefusesWhatItCannotUseAndChangesNothing) {
+    const QString missing_dir = dir() + QStringLiteral("/fehlt");
+    EXPECT_EQ(ErrorOf([&] { table_.Open(missing_dir); }),
+              QStringLiteral("Das Verzeichnis %1 existiert nicht.").arg(missing_dir));
+    EXPECT_FALSE(QDir(missing_dir).exists());
+
+    const QString db = StoreFilePath(dir());
+    EXPECT_EQ(ErrorOf([&] { table_.Open(dir()); }),
+              QStringLiteral("Die Tabelle %1 existiert nicht.").arg(db));
+    EXPECT_FALSE(QFile::exists(db));
+
+    struct Case {
+        QByteArray bytes;
+        QString message;
+    };
+    // The start of a Paradox 7 table: record size, header size, file type,
+    // maximum table size, and the version byte at 0x39.
+    QByteArray paradox(0x800, '\0');
+    paradox[0x00] = 0x5A;
+    paradox[0x03] = 0x08;
+    paradox[0x05] = 0x02;
+    paradox[0x39] = 0x0C;
+    const Case cases[] = {
+        {paradox, QStringLiteral("Die Datei %1 ist eine Tabelle des alten Programms "
+                                 "(Paradox) und muss zuerst übernommen werden.")},
+        {"Name;Konto\n", QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.")},
+    };
+    for (const Case& c : cases) {
+        QFile file(db);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_TRUE(ErrorOf([&] { table_.Open(dir()); }).startsWith(c.message.arg(db)));
+        EXPECT_EQ(ReadFileBytes(db), c.bytes);
+        EXPECT_FALSE(table_.IsOpen());
+    }
+
+    // An SQLite file of some other program.
+    QFile::remove(db);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        other.setDatabaseName(db);
+        ASSERT_TRUE(other.open());
+        QSqlQuery(other).exec(QStringLiteral("CREATE TABLE DATEN (Name TEXT)"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    const QByteArray before = ReadFileBytes(db);
+    EXPECT_EQ(
+        ErrorOf([&] { table_.Open(dir()); }),
+        QStringLiteral("Die Datei %1 enthält keine Tabelle DATEN mit dem Feld Emp_Name.").arg(db));
+    EXPECT_EQ(ReadFileBytes(db), before);
+}
+
+TEST_F(PaymentTableTest, EveryOperationOnAClosedTableFails) {
+    const std::function<void()> operations[] = {
+        [&] { table_.CommitAndReload(); },
+        [&] { table_.Field(QStringLiteral("Betrag")); },
+        [&] { table_.SetField(QStringLiteral("Betrag"), QStringLiteral("1,00")); },
+        [&] { table_.Edit(); },
+        [&] { table_.Insert(); },
+        [&] { table_.Delete(); },
+        [&] { table_.First(); },
+        [&] { table_.Next(); },
+        [&] { table_.Prior(); },
+        [&] { table_.Last(); },
+        [&] { table_.AtEnd(); },
+        [&] { table_.SelectIndex(QStringLiteral("IName")); },
+        [&] { table_.FindKeyExact(QStringLiteral("1")); },
+        [&] { table_.FindNearest(QStringLiteral("A")); },
+    };
+    for (const auto& operation : operations) {
+        EXPECT_EQ(ErrorOf(operation), kClosed);
+    }
+}
+
+TEST_F(PaymentTableTest, EmptyTable) {
+    Open({});
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QString());
+    table_.First();
+    EXPECT_TRUE(table_.AtEnd());
+    // Edit on an empty table starts a new record; left untouched it vanishes.
+    table_.Edit();
+    EXPECT_EQ(table_.State(), RecordState::Inserting);
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.RecordCount(), 0);
+    EXPECT_TRUE(ReadStore(dir()).empty());
+}
+
+TEST_F(PaymentTableTest, OrderingsFollowGermanCollationAndStayWhereTheRecordIs) {
+    Open({NameIdent("Zander", "10"), NameIdent("ähler", "9"), NameIdent("Abel", "10"),
+          NameIdent("schulz", "2"), NameIdent("Straße", "100"), NameIdent("Ahrens", "9")});
+    EXPECT_EQ(Idents(table_), QStringList({"2", "9", "9", "10", "10", "100"}));
+    EXPECT_EQ(Names(table_),
+              QStringList({"schulz", "ähler", "Ahrens", "Abel", "Zander", "Straße"}));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("schulz"));
+
+    table_.Last();
+    table_.SelectIndex(QStringLiteral("IName"));
+    EXPECT_EQ(Names(table_),
+              QStringList({"Abel", "ähler", "Ahrens", "schulz", "Straße", "Zander"}));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Straße"));
+    EXPECT_EQ(table_.Position(), 4);
+
+    table_.SelectIndex(QStringLiteral("IIdent"));
+    // Equal idents stay in the order they were stored.
+    EXPECT_EQ(Names(table_),
+              QStringList({"schulz", "ähler", "Ahrens", "Zander", "Abel", "Straße"}));
+    EXPECT_EQ(ErrorOf([&] { table_.SelectIndex(QStringLiteral("IFoo")); }),
+              QStringLiteral("Index 'IFoo' nicht gefunden"));
+}
+
+TEST_F(PaymentTableTest, FindKeyExactAndFindNearest) {
+    Open({NameIdent("Zander", "10"), NameIdent("Müller", "010"), NameIdent("Abel", "7"),
+          NameIdent("Mayer", "Eingabe")});
+    table_.SelectIndex(QStringLiteral("IIdent"));
+    table_.First();
+    EXPECT_TRUE(table_.FindKeyExact(QStringLiteral("010")));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Müller"));
+    EXPECT_TRUE(table_.FindKeyExact(QStringLiteral("10")));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Zander"));
+    for (const char* absent : {"1", "0010", "7 ", "", "eingabe"}) {
+        EXPECT_FALSE(table_.FindKeyExact(QString::fromUtf8(absent))) << absent;
+        EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Zander"));
+    }
+
+    table_.SelectIndex(QStringLiteral("IName"));
+    const std::pair<const char*, const char*> nearest[] = {
+        {"m", "Mayer"}, {"MU", "Müller"}, {"mül", "Müller"},    {"", "Abel"},
+        {"B", "Mayer"}, {"zz", "Zander"}, {"Eingabe", "Mayer"},
+    };
+    for (const auto& [text, name] : nearest) {
+        table_.FindNearest(QString::fromUtf8(text));
+        EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QString::fromUtf8(name)) << text;
+    }
+}
+
+TEST_F(PaymentTableTest, WalkingSetsAtEndOnlyAfterTheLastRecord) {
+    Open({NameIdent("A", "1"), NameIdent("B", "2")});
+    table_.First();
+    EXPECT_FALSE(table_.AtEnd());
+    table_.Next();
+    EXPECT_FALSE(table_.AtEnd());
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("2"));
+    table_.Next();
+    EXPECT_TRUE(table_.AtEnd());
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("2"));
+    table_.Prior();
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("1"));
+    table_.Prior();
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("1"));
+}
+
+TEST_F(PaymentTableTest, EditsAreSavedByMovingOrCommittingAndDroppedWhenUnchanged) {
+    Open({NameIdent("Abel", "1"), NameIdent("Berg", "2"), NameIdent("Claus", "3")});
+    EXPECT_EQ(ErrorOf([&] { table_.SetField(QStringLiteral("Betrag"), QStringLiteral("1")); }),
+              QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
+
+    // Moving saves, and the saved record is sorted to its new place, from
+    // where the move goes on: here it is the last record now.
+    table_.Edit();
+    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("12,50"));
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("9"));
+    table_.Next();
+    EXPECT_EQ(table_.State(), RecordState::Browsing);
+    EXPECT_EQ(Idents(table_), QStringList({"2", "3", "9"}));
+    EXPECT_EQ(ReadStore(dir())[0][PaymentField::Betrag], QStringLiteral("12,50"));
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("9"));
+    EXPECT_TRUE(table_.AtEnd());
+    table_.Prior();
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("3"));
+
+    // CommitAndReload saves and keeps the record current.
+    table_.Edit();
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("0"));
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("0"));
+    EXPECT_EQ(table_.Position(), 0);
+
+    // An edit that changed nothing is dropped: nothing is written.
+    const QByteArray before = ReadFileBytes(StoreFilePath(dir()));
+    table_.Edit();
+    table_.SetField(QStringLiteral("Zweck"), QStringLiteral("x"));
+    table_.SetField(QStringLiteral("Zweck"), QString());
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.State(), RecordState::Browsing);
+    EXPECT_EQ(ReadFileBytes(StoreFilePath(dir())), before);
+}
+
+TEST_F(PaymentTableTest, InsertAndDelete) {
+    Open({NameIdent("Abel", "1"), NameIdent("Claus", "3")});
+    table_.Insert();
+    table_.CommitAndReload();  // untouched: vanishes
+    EXPECT_EQ(table_.RecordCount(), 2);
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Abel"));
+
+    table_.Insert();
+    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Berg"));
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("2"));
+    table_.Last();  // saves before moving
+    EXPECT_EQ(Names(table_), QStringList({"Abel", "Berg", "Claus"}));
+    EXPECT_EQ(ReadStore(dir()).size(), 3u);
+
+    table_.MoveTo(1);
+    table_.Delete();
+    EXPECT_EQ(Names(table_), QStringList({"Abel", "Claus"}));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Claus"));
+    table_.Delete();
+    table_.Delete();
+    EXPECT_EQ(table_.RecordCount(), 0);
+    EXPECT_TRUE(ReadStore(dir()).empty());
+}
+
+TEST_F(PaymentTableTest, AnotherProgramsChangesAreSeenAtTheNextCommitAndReload) {
+    Open({NameIdent("Abel", "1"), NameIdent("Berg", "2")});
+    table_.Next();
+    ExecOnStore(dir(), QStringLiteral("UPDATE DATEN SET Betrag = '9,99' WHERE Ident = '2'"));
+    ExecOnStore(dir(), QStringLiteral("INSERT INTO DATEN (Emp_Name, Ident) VALUES ('Aal', '0')"));
+    EXPECT_EQ(table_.Field(QStringLiteral("Betrag")), QString());
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.Field(QStringLiteral("Betrag")), QStringLiteral("9,99"));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Berg"));
+    EXPECT_EQ(Names(table_), QStringList({"Aal", "Abel", "Berg"}));
+
+    // The current record deleted elsewhere: its neighbour becomes current.
+    ExecOnStore(dir(), QStringLiteral("DELETE FROM DATEN WHERE Ident = '2'"));
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Abel"));
+
+    // Edited here while deleted elsewhere: what was typed is kept.
+    table_.Edit();
+    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("1,00"));
+    ExecOnStore(dir(), QStringLiteral("DELETE FROM DATEN WHERE Ident = '1'"));
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.Field(QStringLiteral("Betrag")), QStringLiteral("1,00"));
+    EXPECT_EQ(ReadStore(dir()).size(), 2u);
+}
+
+TEST_F(PaymentTableTest, ARefusedChangeStaysPending) {
+    Open({NameIdent("Abel", "1")});
+    table_.Edit();
+    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("5,00"));
+
+    // Another program holds the file locked for writing.
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+    other.setDatabaseName(StoreFilePath(dir()));
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    EXPECT_EQ(ErrorOf([&] { table_.CommitAndReload(); }),
+              QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
+                  .arg(StoreFilePath(dir())));
+    EXPECT_EQ(table_.State(), RecordState::Editing);
+    EXPECT_EQ(table_.Field(QStringLiteral("Betrag")), QStringLiteral("5,00"));
+    EXPECT_THROW(table_.Next(), AppError);
+    ASSERT_TRUE(lock.exec(QStringLiteral("COMMIT")));
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("locker");
+
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.State(), RecordState::Browsing);
+    EXPECT_EQ(ReadStore(dir())[0][PaymentField::Betrag], QStringLiteral("5,00"));
+}
+
+TEST_F(PaymentTableTest, ALockedFileCannotBeOpened) {
+    WriteStore(dir(), {NameIdent("Abel", "1")});
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker2");
+    other.setDatabaseName(StoreFilePath(dir()));
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    EXPECT_EQ(ErrorOf([&] { table_.Open(dir()); }),
+              QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
+                  .arg(StoreFilePath(dir())));
+    EXPECT_FALSE(table_.IsOpen());
+    lock.exec(QStringLiteral("ROLLBACK"));
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("locker2");
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "AmountCheck.h"
+#include "AppError.h"
+#include "PaymentTable.h"
+#include "PrintJob.h"
+#include "PrinterCharset.h"
+#include "TestSupport.h"
+
+namespace {
+
+QByteArray Repeat(const QByteArray& bytes, int times) {
+    QByteArray out;
+    for (int i = 0; i < times; ++i) {
+        out += bytes;
+    }
+    return out;
+}
+
+QByteArray Spaces(int n) {
+    return QByteArray(n, ' ');
+}
+
+const QByteArray kBlank(" \r\n");
+const QByteArray kMargin = Spaces(8);
+
+PaymentRecord FullRecord(const QString& betrag) {
+    return MakeRecord({"Müller GmbH", "1234567890", "37040044", "Commerzbank Köln", betrag,
+                       "R-2026-17", "Rechnung 4711", "Straßenbau Ost", "9876543", "15.12.2026",
+                       "42"});
+}
+
+// Everything up to and including the line of the holder's account.
+const QByteArray kFullHead =
+    Repeat(kBlank, 4) + "\x1b\x33\x02" + Repeat(kBlank, 18) + "\x1b\x40" + kMargin +
+    "M\x81ller GmbH\r\n" + kBlank + kMargin + "1234567890" + Spaces(28) + "37040044\r\n" + kBlank +
+    kMargin + "Commerzbank K\x94ln\r\n" + kBlank + kMargin + Spaces(22) + "EUR" + Spaces(4);
+const QByteArray kFullMiddle = "\r\n" + kBlank + kMargin + "R-2026-17\r\n" + kBlank + kMargin +
+                               "Rechnung 4711\r\n" + kBlank + kMargin +
+                               "Stra\xE1"
+                               "enbau Ost\r\n" +
+                               kBlank + kMargin + "9876543\r\n";
+const QByteArray kDateLine = Spaces(70) + "15.12.2026\r\n";
+
+class PrintJobTest : public ::testing::Test {
+  protected:
+    QByteArray Print(const PaymentRecord& record) {
+        WriteStore(tmp_.path(), {record});
+        table_.Open(tmp_.path());
+        warning_ = PrintJob(table_, device());
+        return ReadFileBytes(device());
+    }
+    QString device() const { return tmp_.filePath(QStringLiteral("lpt.prn")); }
+
+    QTemporaryDir tmp_;
+    PaymentTable table_;
+    std::optional<PrintWarning> warning_;
+};
+
+TEST_F(PrintJobTest, WorkedExampleByteForByte) {
+    const QByteArray expected = kFullHead + "1234,56" + kFullMiddle + Repeat(kBlank, 6) +
+                                kDateLine + kMargin + Spaces(17) + "*1234" + Spaces(5) + "56\r\n" +
+                                kBlank + kMargin + Spaces(10) +
+                                "--     ein    zwei   drei   vier   " + "\f";
+    EXPECT_EQ(Print(FullRecord(QStringLiteral("1234,56"))), expected);
+    EXPECT_FALSE(warning_);
+}
+
+struct AmountCase {
+    const char* betrag;
+    QByteArray amount_text;  // after the margin
+    QByteArray words;        // after the margin and 10 spaces
+};
+
+TEST_F(PrintJobTest, AmountLinesAndWords) {
+    const AmountCase cases[] = {
+        {"100,00", Spaces(18) + "*100" + Spaces(5) + "--", "--     --     ein    null   null   "},
+        {"5,00", Spaces(20) + "*5" + Spaces(5) + "--", Repeat("--     ", 4) + "f\x81nf   "},
+        {"123456,78", Spaces(15) + "*123456" + Spaces(5) + "78",
+         "zwei   drei   vier   f\x81nf   sechs  "},
+        {"1.234,00", Spaces(16) + "*1.234" + Spaces(5) + "--", "ein    zwei   drei   vier   "},
+        {"123456789012345678901,07", "*123456789012345678901" + Spaces(5) + "07",
+         "sieben acht   neun   null   ein    "},
+        {"1234567890123456789012.99", "*1234567890123456789012" + Spaces(5) + "99",
+         "acht   neun   null   ein    zwei   "},
+    };
+    for (const AmountCase& c : cases) {
+        QTemporaryDir dir;
+        WriteStore(dir.path(), {FullRecord(QString::fromLatin1(c.betrag))});
+        PaymentTable table;
+        table.Open(dir.path());
+        const QString out = dir.filePath(QStringLiteral("out"));
+        ASSERT_FALSE(PrintJob(table, out)) << c.betrag;
+        const QByteArray expected = kFullHead + c.betrag + kFullMiddle + Repeat(kBlank, 6) +
+                                    kDateLine + kMargin + c.amount_text + "\r\n" + kBlank +
+                                    kMargin + Spaces(10) + c.words + "\f";
+        EXPECT_EQ(ReadFileBytes(out), expected) << c.betrag;
+    }
+}
+
+TEST_F(PrintJobTest, EmptyAmountLeavesTheSecondSectionEmpty) {
+    EXPECT_EQ(Print(FullRecord(QString())), kFullHead + kFullMiddle + "\f");
+}
+
+TEST_F(PrintJobTest, EmptyTablePrintsEmptyFieldsAndAFormFeed) {
+    WriteStore(tmp_.path(), {});
+    table_.Open(tmp_.path());
+    ASSERT_FALSE(PrintJob(table_, device()));
+    const QByteArray expected =
+        Repeat(kBlank, 4) + "\x1b\x33\x02" + Repeat(kBlank, 18) + "\x1b\x40" + kMargin + "\r\n" +
+        kBlank + kMargin + Spaces(38) + "\r\n" + kBlank + kMargin + "\r\n" + kBlank + kMargin +
+        Spaces(22) + "EUR" + Spaces(4) + "\r\n" + kBlank + kMargin + "\r\n" + kBlank + kMargin +
+        "\r\n" + kBlank + kMargin + "\r\n" + kBlank + kMargin + "\r\n\f";
+    EXPECT_EQ(ReadFileBytes(device()), expected);
+}
+
+TEST_F(PrintJobTest, LongAccountIsCutAndOddCharactersKeepTheirColumn) {
+    PaymentRecord record = FullRecord(QString());
+    record[PaymentField::Emp_Konto] = QString(40, u'1');
+    record[PaymentField::Emp_Name] = QStringLiteral("Ωmega €");
+    const QByteArray out = Print(record);
+    EXPECT_TRUE(out.contains(kMargin + QByteArray(38, '1') + "37040044\r\n"));
+    EXPECT_TRUE(out.contains(kMargin + "?mega \x80\r\n"));
+}
+
+TEST_F(PrintJobTest, UnfitAmountsPrintNothingAndNameThePosition) {
+    const std::pair<const char*, int> cases[] = {
+        {"12a4,00", 3}, {",50", 1},  {"1234", 2},  {"5,0x", 4},    {"1234,5", 4},
+        {"5", 1},       {"-,00", 2}, {"1e,00", 3}, {"12,3,45", 3}, {"1 000,00", 2},
+    };
+    for (const auto& [betrag, position] : cases) {
+        QTemporaryDir dir;
+        WriteStore(dir.path(), {FullRecord(QString::fromLatin1(betrag))});
+        PaymentTable table;
+        table.Open(dir.path());
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const auto warning = PrintJob(table, out);
+        ASSERT_TRUE(warning) << betrag;
+        EXPECT_EQ(warning->Text(), QStringLiteral("Error at position: %1").arg(position)) << betrag;
+        EXPECT_FALSE(QFile::exists(out)) << betrag;
+    }
+}
+
+TEST(AmountCheck, NumberRule) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"", 1},
+        {"123", std::nullopt},
+        {"  -12", std::nullopt},
+        {"+", 2},
+        {"  ", 3},
+        {"1.", std::nullopt},
+        {"1.5e3", std::nullopt},
+        {"1e", 3},
+        {"1e+", 4},
+        {"1e+x", 4},
+        {"1.2.3", 4},
+        {".5", std::nullopt},
+        {"1E-07", std::nullopt},
+        {"12a4", 3},
+        {"1,5", 2},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(NumberRuleFailure(text), expected) << text;
+    }
+}
+
+TEST_F(PrintJobTest, APendingEditIsSavedAndPrinted) {
+    WriteStore(tmp_.path(), {FullRecord(QString())});
+    table_.Open(tmp_.path());
+    table_.Edit();
+    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("7,00"));
+    ASSERT_FALSE(PrintJob(table_, device()));
+    EXPECT_TRUE(ReadFileBytes(device()).contains(Spaces(20) + "*7" + Spaces(5) + "--\r\n"));
+    EXPECT_EQ(ReadStore(tmp_.path())[0][PaymentField::Betrag], QStringLiteral("7,00"));
+}
+
+TEST_F(PrintJobTest, OutputFailuresRaiseTheSystemError) {
+    WriteStore(tmp_.path(), {FullRecord(QStringLiteral("1,00"))});
+    table_.Open(tmp_.path());
+    const std::pair<QString, QString> cases[] = {
+        {tmp_.filePath(QStringLiteral("fehlt/lpt")), QStringLiteral("E/A-Fehler 2")},
+        {QStringLiteral("/dev/full"), QStringLiteral("E/A-Fehler 28")},
+        {tmp_.path(), QStringLiteral("E/A-Fehler 21")},
+    };
+    for (const auto& [device, message] : cases) {
+        try {
+            PrintJob(table_, device);
+            ADD_FAILURE() << device.toStdString();
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.Message(), message);
+        }
+    }
+}
+
+TEST(PrinterCharset, ChangesExactlySevenLetters) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) {
+        all.append(static_cast<char>(b));
+    }
+    const QByteArray converted = ToPrinterCharset(all);
+    ASSERT_EQ(converted.size(), 256);
+    const std::pair<int, int> changed[] = {{0xC4, 0x8E}, {0xD6, 0x99}, {0xDC, 0x9A}, {0xDF, 0xE1},
+                                           {0xE4, 0x84}, {0xF6, 0x94}, {0xFC, 0x81}};
+    int differences = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (converted[b] != all[b]) {
+            ++differences;
+        }
+    }
+    EXPECT_EQ(differences, 7);
+    for (const auto& [from, to] : changed) {
+        EXPECT_EQ(static_cast<unsigned char>(converted[from]), to);
+    }
+    EXPECT_EQ(ToPrinterCharset(QStringLiteral("ÄÖÜäöüßé")),
+              QByteArray("\x8E\x99\x9A\x84\x94\x81\xE1\xE9"));
+}
+
+}  // namespace

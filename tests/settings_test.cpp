@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "IniFile.h"
+#include "Settings.h"
+
+namespace {
+
+TEST(IniValue, MatchesLikeTheWindowsProfileFunctions) {
+    const QString ini = QStringLiteral(
+        "; comment\r\n"
+        "[other]\r\n"
+        "DatenPath=wrong\r\n"
+        "[ CONFIGURATION ]\r\n"
+        "  datenpath  =   \"D:\\Daten\\Neu\"  \r\n"
+        "DatenPath=second\r\n"
+        "Leer=\r\n"
+        "Quoted='x'\r\n"
+        "Half=\"x\r\n"
+        "[Drucker]\n"
+        "Druckerschnitt=lpt2\n");
+    EXPECT_EQ(IniValue(ini, QStringLiteral("Configuration"), QStringLiteral("DatenPath")),
+              QStringLiteral("D:\\Daten\\Neu"));
+    EXPECT_EQ(IniValue(ini, QStringLiteral("Configuration"), QStringLiteral("Leer")), QString());
+    EXPECT_EQ(IniValue(ini, QStringLiteral("Configuration"), QStringLiteral("Quoted")),
+              QStringLiteral("x"));
+    EXPECT_EQ(IniValue(ini, QStringLiteral("Configuration"), QStringLiteral("Half")),
+              QStringLiteral("\"x"));
+    EXPECT_EQ(IniValue(ini, QStringLiteral("drucker"), QStringLiteral("DRUCKERSCHNITT")),
+              QStringLiteral("lpt2"));
+    EXPECT_FALSE(IniValue(ini, QStringLiteral("Configuration"), QStringLiteral("Missing")));
+    EXPECT_FALSE(IniValue(ini, QStringLiteral("Missing"), QStringLiteral("DatenPath")));
+}
+
+TEST(DecodeIniBytes, ReadsUtf8ElseWindows1252) {
+    EXPECT_EQ(DecodeIniBytes("P=C:\\\xC3\xBC"
+                             "berweis"),
+              QStringLiteral("P=C:\\überweis"));
+    EXPECT_EQ(DecodeIniBytes("\xEF\xBB\xBFP=1"), QStringLiteral("P=1"));
+    EXPECT_EQ(DecodeIniBytes("P=C:\\\xFC"
+                             "berweis"),
+              QStringLiteral("P=C:\\überweis"));
+}
+
+TEST(SettingsPaths, MapWindowsValuesToThisSystem) {
+    const QString home = QDir::homePath();
+    EXPECT_EQ(TableDirectory(QStringLiteral("C:\\überweis")), home + QStringLiteral("/überweis"));
+    EXPECT_EQ(TableDirectory(QStringLiteral("d:\\daten\\sub\\")),
+              home + QStringLiteral("/daten/sub"));
+    EXPECT_EQ(TableDirectory(QStringLiteral("/srv/daten")), QStringLiteral("/srv/daten"));
+    EXPECT_EQ(TableDirectory(QString()), QDir::currentPath());
+    EXPECT_EQ(PrinterDevice(QStringLiteral("lpt1")), QStringLiteral("/dev/lp0"));
+    EXPECT_EQ(PrinterDevice(QStringLiteral("LPT3")), QStringLiteral("/dev/lp2"));
+    EXPECT_EQ(PrinterDevice(QStringLiteral("Lpt2:")), QStringLiteral("/dev/lp1"));
+    EXPECT_EQ(PrinterDevice(QStringLiteral("lpt4")), QStringLiteral("lpt4"));
+    EXPECT_EQ(PrinterDevice(QStringLiteral("/tmp/druck.prn")), QStringLiteral("/tmp/druck.prn"));
+}
+
+class LoadSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        saved_home_ = qgetenv("XDG_CONFIG_HOME");
+        saved_dirs_ = qgetenv("XDG_CONFIG_DIRS");
+        qputenv("XDG_CONFIG_HOME", user_dir().toUtf8());
+        qputenv("XDG_CONFIG_DIRS", system_dir().toUtf8());
+        QDir().mkpath(user_dir());
+        QDir().mkpath(system_dir());
+    }
+    void TearDown() override {
+        qputenv("XDG_CONFIG_HOME", saved_home_);
+        qputenv("XDG_CONFIG_DIRS", saved_dirs_);
+    }
+    QString user_dir() const { return home_.filePath(QStringLiteral("user")); }
+    QString system_dir() const { return home_.filePath(QStringLiteral("system")); }
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir home_;
+    QByteArray saved_home_;
+    QByteArray saved_dirs_;
+};
+
+TEST_F(LoadSettingsTest, NoFileGivesTheDefaults) {
+    const Settings settings = LoadSettings();
+    EXPECT_EQ(settings.DatenPath, QStringLiteral("C:\\überweis"));
+    EXPECT_EQ(settings.Druckerschnitt, QStringLiteral("lpt1"));
+    EXPECT_EQ(TableDirectory(settings.DatenPath), QDir::homePath() + QStringLiteral("/überweis"));
+    EXPECT_EQ(PrinterDevice(settings.Druckerschnitt), QStringLiteral("/dev/lp0"));
+}
+
+TEST_F(LoadSettingsTest, UserFileWinsAndEmptyValueStaysEmpty) {
+    Write(system_dir() + QStringLiteral("/Ueberw.Ini"),
+          "[Configuration]\nDatenPath=/system\n[Drucker]\nDruckerschnitt=lpt2\n");
+    EXPECT_EQ(LoadSettings().DatenPath, QStringLiteral("/system"));
+
+    // Spelt as on the old Windows machine, in Windows-1252, with other keys.
+    Write(user_dir() + QStringLiteral("/UEBERW.INI"),
+          "[Configuration]\r\nDatenPath=\r\nSonstiges=1\r\n[Drucker]\r\n"
+          "Druckerschnitt=C:\\Dr\xFC"
+          "ck.prn\r\n");
+    const Settings settings = LoadSettings();
+    EXPECT_EQ(settings.DatenPath, QString());
+    EXPECT_EQ(TableDirectory(settings.DatenPath), QDir::currentPath());
+    EXPECT_EQ(settings.Druckerschnitt, QStringLiteral("C:\\Drück.prn"));
+}
+
+TEST_F(LoadSettingsTest, MissingKeyKeepsItsDefault) {
+    Write(user_dir() + QStringLiteral("/Ueberw.Ini"), "[Drucker]\nDruckerschnitt=/tmp/x\n");
+    const Settings settings = LoadSettings();
+    EXPECT_EQ(settings.DatenPath, QStringLiteral("C:\\überweis"));
+    EXPECT_EQ(settings.Druckerschnitt, QStringLiteral("/tmp/x"));
+}
+
+}  // namespace
