@@ -12,13 +12,14 @@ QByteArray Substring(const QByteArray& text, int index, int count) {
     return text.mid(start - 1, std::min(count, available));
 }
 
-QByteArray PadCut(const QByteArray& text, int n) {
+QByteArray PadCut(QByteArray text, int n) {
     if (n <= 0) {
         return {};
     }
-    QByteArray result = text.left(n);
-    if (result.size() < n) {
-        result.append(n - result.size(), ' ');
+    if (text.size() > n) {
+        text.truncate(n);
+    } else {
+        text.append(n - text.size(), ' ');
     }
-    return result;
+    return text;
 }

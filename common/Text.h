@@ -11,4 +11,4 @@
 QByteArray Substring(const QByteArray& text, int index, int count);
 
 // The text followed by spaces, cut to exactly n characters.
-QByteArray PadCut(const QByteArray& text, int n);
+QByteArray PadCut(QByteArray text, int n);

@@ -12,10 +12,15 @@ const QByteArray kSeparator(" | ");
 
 QByteArray ListLine(const PaymentRecord& record) {
     auto ansi = [&record](PaymentField field) { return ToWindows1252(record[field]); };
-    return ToPrinterCharset(PadCut(ansi(PaymentField::Emp_Name), 56) + kSeparator +
-                            PadCut(ansi(PaymentField::Emp_Bankleitz), 10) + kSeparator +
-                            PadCut(ansi(PaymentField::Emp_Konto), 13) + kSeparator +
-                            ansi(PaymentField::Ident));
+    QByteArray line = PadCut(ansi(PaymentField::Emp_Name), 56);
+    line.reserve(96 + record[PaymentField::Ident].size());
+    line += kSeparator;
+    line += PadCut(ansi(PaymentField::Emp_Bankleitz), 10);
+    line += kSeparator;
+    line += PadCut(ansi(PaymentField::Emp_Konto), 13);
+    line += kSeparator;
+    line += ansi(PaymentField::Ident);
+    return ToPrinterCharset(std::move(line));
 }
 
 void ListExport(PaymentTable& table, const QString& path) {

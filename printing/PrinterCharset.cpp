@@ -2,9 +2,8 @@
 
 #include "Windows1252.h"
 
-QByteArray ToPrinterCharset(const QByteArray& ansi) {
-    QByteArray out = ansi;
-    for (char& c : out) {
+QByteArray ToPrinterCharset(QByteArray ansi) {
+    for (char& c : ansi) {
         switch (static_cast<unsigned char>(c)) {
             case 0xC4:
                 c = static_cast<char>(0x8E);
@@ -31,7 +30,7 @@ QByteArray ToPrinterCharset(const QByteArray& ansi) {
                 break;
         }
     }
-    return out;
+    return ansi;
 }
 
 QByteArray ToPrinterCharset(const QString& text) {

@@ -6,9 +6,11 @@
 
 namespace {
 
-template <typename T>
-int Compare(const T& a, const T& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
+int Compare(const QByteArray& a, const QByteArray& b) {
+    return a.compare(b);
+}
+int Compare(const QString& a, const QString& b) {
+    return a.compare(b);
 }
 
 }  // namespace

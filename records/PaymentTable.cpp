@@ -10,6 +10,7 @@
 
 #include "AppError.h"
 #include "Collation.h"
+#include "RowReader.h"
 #include "StoreFile.h"
 
 namespace {
@@ -17,10 +18,11 @@ namespace {
 const QString kClosedMessage =
     QStringLiteral("Operation bei geschlossener Datenmenge nicht ausführbar");
 
-// Rows read in one go around the current record: enough that walking the
-// whole table costs few queries, few enough that one move stays cheap.
-constexpr qsizetype kWindowSize = 256;
-constexpr qsizetype kWindowBehind = 32;
+// Rows read ahead: a walk through the table reads many at a time, a jump
+// only a few around its target.
+constexpr qsizetype kWalkWindow = 256;
+constexpr qsizetype kJumpBehind = 8;
+constexpr qsizetype kJumpAhead = 24;
 
 QString ColumnList() {
     QStringList columns;
@@ -67,10 +69,16 @@ void PaymentTable::Open(const QString& directory) {
     open_ = true;
     try {
         QSqlQuery pragma(QSqlDatabase::database(connection_));
-        if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
-            FailSql(pragma.lastError());
+        // Full sync: a save reaches the disk before it counts as done. Reading
+        // through a memory map spares a system call for every page.
+        for (const char* statement :
+             {"PRAGMA synchronous = FULL", "PRAGMA mmap_size = 268435456"}) {
+            if (!pragma.exec(QString::fromLatin1(statement))) {
+                FailSql(pragma.lastError());
+            }
         }
         CheckSchema();
+        reader_ = std::make_unique<RowReader>(QSqlDatabase::database(connection_), path_);
         ordering_ = OrderingKind::IdentName;
         LoadKeys();
         Go(0);
@@ -81,6 +89,7 @@ void PaymentTable::Open(const QString& directory) {
 }
 
 void PaymentTable::Close() {
+    reader_.reset();  // its statements must go before the connection
     if (!connection_.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -94,7 +103,7 @@ void PaymentTable::Close() {
     for (Ordering& ordering : orderings_) {
         ordering.Assign({});
     }
-    window_.clear();
+    ForgetWindow();
     current_ = original_ = PaymentRecord();
     current_rowid_ = 0;
     position_ = 0;
@@ -138,24 +147,16 @@ qint64 PaymentTable::DataVersion() {
 void PaymentTable::LoadKeys() {
     // Taken before reading, so a write that slips in between is seen next time.
     const qint64 version = DataVersion();
-    QSqlQuery query(QSqlDatabase::database(connection_));
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT rowid, Ident, Emp_Name FROM DATEN"))) {
-        FailSql(query.lastError());
-    }
     std::unordered_map<qint64, KeyEntry> entries;
-    while (query.next()) {
+    reader_->ScanKeys([&entries](qint64 rowid, QString ident, QString name) {
         KeyEntry entry;
-        entry.rowid = query.value(0).toLongLong();
-        entry.ident = query.value(1).toString();
-        entry.name = query.value(2).toString();
-        entry.ident_key = SortKey(entry.ident);
-        entry.name_key = SortKey(entry.name);
-        entries.emplace(entry.rowid, std::move(entry));
-    }
-    if (query.lastError().isValid()) {
-        FailSql(query.lastError());
-    }
+        entry.rowid = rowid;
+        entry.ident_key = SortKey(ident);
+        entry.name_key = SortKey(name);
+        entry.ident = std::move(ident);
+        entry.name = std::move(name);
+        entries.emplace(rowid, std::move(entry));
+    });
     data_version_ = version;
     entries_ = std::move(entries);
     std::vector<const KeyEntry*> rows;
@@ -166,7 +167,7 @@ void PaymentTable::LoadKeys() {
     for (Ordering& ordering : orderings_) {
         ordering.Assign(rows);
     }
-    window_.clear();
+    ForgetWindow();
 }
 
 void PaymentTable::CommitAndReload() {
@@ -264,7 +265,7 @@ void PaymentTable::Delete() {
     query.addBindValue(current_rowid_);
     RunInTransaction(query);
     ForgetKeys(current_rowid_);
-    window_.remove(current_rowid_);
+    ForgetWindow();
     emit RowsChanged();
     Go(std::min(position_, Active().Size() - 1));
 }
@@ -290,8 +291,7 @@ void PaymentTable::Post() {
     }
     // Only now, once the store has it, is the change no longer pending.
     state_ = RecordState::Browsing;
-    original_ = current_;
-    window_.insert(current_rowid_, current_);
+    ForgetWindow();
     position_ = Active().PositionOf(&entries_.at(current_rowid_));
     emit RowsChanged();
 }
@@ -378,7 +378,7 @@ void PaymentTable::Go(qsizetype position) {
     if (Active().Size() == 0) {
         position_ = 0;
         current_rowid_ = 0;
-        current_ = original_ = PaymentRecord();
+        current_ = PaymentRecord();
         at_end_ = true;
         emit CurrentChanged();
         return;
@@ -390,38 +390,49 @@ void PaymentTable::Go(qsizetype position) {
 }
 
 void PaymentTable::LoadCurrent() {
-    if (!window_.contains(current_rowid_)) {
+    if (!FromWindow(position_)) {
         FetchWindow(position_);
     }
-    current_ = original_ = window_.value(current_rowid_);
+    current_ = *FromWindow(position_);
+}
+
+void PaymentTable::ForgetWindow() {
+    window_.clear();
+    window_begin_ = window_end_ = 0;
+}
+
+const PaymentRecord* PaymentTable::FromWindow(qsizetype position) const {
+    if (position < window_begin_ || position >= window_end_) {
+        return nullptr;
+    }
+    return &window_[position - window_begin_];
 }
 
 void PaymentTable::FetchWindow(qsizetype position) {
-    const qsizetype begin = std::max<qsizetype>(0, position - kWindowBehind);
-    const qsizetype end = std::min(Active().Size(), begin + kWindowSize);
-    QStringList ids;
-    ids.reserve(end - begin);
+    const qsizetype size = Active().Size();
+    qsizetype begin;
+    qsizetype end;
+    if (position == window_end_) {
+        begin = position;
+        end = position + kWalkWindow;
+    } else if (position == window_begin_ - 1) {
+        end = position + 1;
+        begin = end - kWalkWindow;
+    } else {
+        begin = position - kJumpBehind;
+        end = position + kJumpAhead;
+    }
+    begin = std::max<qsizetype>(begin, 0);
+    end = std::min(end, size);
+    ForgetWindow();
+    std::vector<qint64> rowids;
+    rowids.reserve(end - begin);
     for (qsizetype i = begin; i < end; ++i) {
-        ids << QString::number(Active().At(i)->rowid);
+        rowids.push_back(Active().At(i)->rowid);
     }
-    // The list holds only row ids taken from the store itself.
-    QSqlQuery query(QSqlDatabase::database(connection_));
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT rowid, %1 FROM DATEN WHERE rowid IN (%2)")
-                        .arg(ColumnList(), ids.join(u',')))) {
-        FailSql(query.lastError());
-    }
-    window_.clear();
-    while (query.next()) {
-        PaymentRecord record;
-        for (int i = 0; i < kFieldCount; ++i) {
-            record.values[i] = query.value(i + 1).toString();
-        }
-        window_.insert(query.value(0).toLongLong(), std::move(record));
-    }
-    if (query.lastError().isValid()) {
-        FailSql(query.lastError());
-    }
+    window_ = reader_->ReadRows(rowids);
+    window_begin_ = begin;
+    window_end_ = end;
 }
 
 void PaymentTable::First() {
@@ -480,12 +491,10 @@ PaymentRecord PaymentTable::RecordAt(qsizetype position) {
     if (rowid == current_rowid_ && state_ == RecordState::Editing) {
         return current_;
     }
-    if (!window_.contains(rowid)) {
+    if (!FromWindow(position)) {
         FetchWindow(position);
-        // Keep the current record's values at hand for the next move.
-        window_.insert(current_rowid_, original_);
     }
-    return window_.value(rowid);
+    return *FromWindow(position);
 }
 
 void PaymentTable::SelectIndex(const QString& name) {
@@ -503,10 +512,7 @@ void PaymentTable::SelectIndex(const QString& name) {
     if (current_rowid_ != 0) {
         position_ = Active().PositionOf(&entries_.at(current_rowid_));
     }
-    window_.clear();
-    if (current_rowid_ != 0) {
-        window_.insert(current_rowid_, current_);
-    }
+    ForgetWindow();
     emit RowsChanged();
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "Ordering.h"
 
 class QSqlError;
 class QSqlQuery;
+class RowReader;
 #include "PaymentRecord.h"
 
 enum class RecordState { Browsing, Editing, Inserting };
@@ -102,6 +104,8 @@ class PaymentTable : public QObject {
     void Go(qsizetype position);
     void LoadCurrent();
     void FetchWindow(qsizetype position);
+    void ForgetWindow();
+    const PaymentRecord* FromWindow(qsizetype position) const;
     Ordering& Active() { return orderings_[static_cast<int>(ordering_)]; }
     const Ordering& Active() const { return orderings_[static_cast<int>(ordering_)]; }
 
@@ -117,7 +121,8 @@ class PaymentTable : public QObject {
     OrderingKind ordering_ = OrderingKind::IdentName;
 
     // The current record: its row id (0 for none or a new one), its place
-    // in the active ordering, its values and the values it had when editing began.
+    // in the active ordering, its values, and while editing the values it had
+    // when editing began.
     qint64 current_rowid_ = 0;
     qsizetype position_ = 0;
     PaymentRecord current_;
@@ -125,6 +130,11 @@ class PaymentTable : public QObject {
     RecordState state_ = RecordState::Browsing;
     bool at_end_ = false;
 
-    // Rows read ahead around the current record, by row id.
-    QHash<qint64, PaymentRecord> window_;
+    std::unique_ptr<RowReader> reader_;
+    // Rows read ahead around the current record: those at the positions
+    // [window_begin_, window_end_) of the active ordering. Forgotten whenever
+    // rows move.
+    std::vector<PaymentRecord> window_;
+    qsizetype window_begin_ = 0;
+    qsizetype window_end_ = 0;
 };

@@ -85,10 +85,13 @@ QString StoreSchemaSql() {
 }
 
 QString StoreErrorMessage(const QSqlError& error, const QString& path) {
-    const int code = error.nativeErrorCode().toInt() & 0xFF;  // primary SQLite result code
-    switch (code) {
-        case 5:  // SQLITE_BUSY
-        case 6:  // SQLITE_LOCKED
+    return StoreErrorMessage(error.nativeErrorCode().toInt(), error.text(), path);
+}
+
+QString StoreErrorMessage(int code, const QString& text, const QString& path) {
+    switch (code & 0xFF) {  // the primary result code
+        case 5:             // SQLITE_BUSY
+        case 6:             // SQLITE_LOCKED
             return QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
                 .arg(Native(path));
         case 8:  // SQLITE_READONLY
@@ -105,8 +108,7 @@ QString StoreErrorMessage(const QSqlError& error, const QString& path) {
             return QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.")
                 .arg(Native(path));
         default:
-            return QStringLiteral("Datenbankfehler bei der Tabelle %1: %2")
-                .arg(Native(path), error.text());
+            return QStringLiteral("Datenbankfehler bei der Tabelle %1: %2").arg(Native(path), text);
     }
 }
 

@@ -28,6 +28,8 @@ QString StoreSchemaSql();
 
 // A German message for a failure of the SQLite layer on the store at path.
 QString StoreErrorMessage(const QSqlError& error, const QString& path);
+// The same for an SQLite result code and its text.
+QString StoreErrorMessage(int code, const QString& text, const QString& path);
 
 // Opens a Qt SQL connection to an existing store without ever creating one.
 // Raises AppError when that fails.

@@ -1,0 +1,239 @@
+// Speed of the payment table, the print job and the list export on tables of
+// 10,000 and 100,000 records. Run: build/bench/table_bench
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <map>
+#include <memory>
+
+#include "ListExport.h"
+#include "PaymentForm.h"
+#include "PaymentTable.h"
+#include "PrintJob.h"
+#include "StoreFile.h"
+
+namespace {
+
+const char* const kSurnames[] = {"Müller",  "Schmidt",  "Schneider", "Fischer", "Weber",
+                                 "Meyer",   "Wagner",   "Becker",    "Schulz",  "Hoffmann",
+                                 "Schäfer", "Koch",     "Bauer",     "Richter", "Klein",
+                                 "Wolf",    "Schröder", "Neumann",   "Schwarz", "Zimmermann"};
+
+// Tables of n records, in folders that live until main ends, and tables kept
+// open for the benchmarks of single operations.
+std::map<int, std::unique_ptr<QTemporaryDir>> g_folders;
+std::map<int, std::unique_ptr<PaymentTable>> g_open_tables;
+
+QString TableWith(int n) {
+    auto& dir = g_folders[n];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        CreateStore(dir->path());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fill");
+            db.setDatabaseName(StoreFilePath(dir->path()));
+            db.open();
+            db.transaction();
+            QSqlQuery insert(db);
+            insert.prepare(
+                QStringLiteral("INSERT INTO DATEN VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (int i = 0; i < n; ++i) {
+                const int r = (i * 7919) % n;  // idents and names not in row order
+                insert.addBindValue(
+                    QStringLiteral("%1, Anna %2").arg(QString::fromUtf8(kSurnames[r % 20])).arg(r));
+                insert.addBindValue(QString::number(1000000 + r));
+                insert.addBindValue(QStringLiteral("37040044"));
+                insert.addBindValue(QStringLiteral("Commerzbank Köln"));
+                insert.addBindValue(
+                    QStringLiteral("%1,%2").arg(r % 5000).arg(r % 100, 2, 10, QLatin1Char('0')));
+                insert.addBindValue(QStringLiteral("R-%1").arg(r));
+                insert.addBindValue(QStringLiteral("Rechnung %1").arg(r));
+                insert.addBindValue(QStringLiteral("Straßenbau Ost GmbH"));
+                insert.addBindValue(QStringLiteral("9876543"));
+                insert.addBindValue(QStringLiteral("15.12.2026"));
+                insert.addBindValue(QString::number(r));
+                insert.exec();
+            }
+            db.commit();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("fill");
+    }
+    return dir->path();
+}
+
+PaymentTable& OpenTable(int n) {
+    auto& table = g_open_tables[n];
+    if (!table) {
+        table = std::make_unique<PaymentTable>();
+        table->Open(TableWith(n));
+    }
+    return *table;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000);
+}
+
+void BM_Open(benchmark::State& state) {
+    const QString dir = TableWith(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        PaymentTable table;
+        table.Open(dir);
+        benchmark::DoNotOptimize(table.RecordCount());
+    }
+}
+BENCHMARK(BM_Open)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+void BM_CommitAndReload(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        table.CommitAndReload();
+    }
+}
+BENCHMARK(BM_CommitAndReload)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_FindKeyExact(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    PaymentTable& table = OpenTable(n);
+    table.SelectIndex(QStringLiteral("IIdent"));
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.FindKeyExact(QString::number((i += 4999) % n)));
+    }
+}
+BENCHMARK(BM_FindKeyExact)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_FindNearest(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    table.SelectIndex(QStringLiteral("IName"));
+    int i = 0;
+    for (auto _ : state) {
+        table.FindNearest(QString::fromUtf8(kSurnames[i++ % 20]) + QStringLiteral(", Anna 5"));
+    }
+}
+BENCHMARK(BM_FindNearest)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectIndex(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    bool by_name = false;
+    for (auto _ : state) {
+        table.SelectIndex((by_name = !by_name) ? QStringLiteral("IName")
+                                               : QStringLiteral("IIdent"));
+    }
+}
+BENCHMARK(BM_SelectIndex)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_NextPriorFirstLast(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    table.MoveTo(table.RecordCount() / 2);
+    int step = 0;
+    for (auto _ : state) {
+        switch (step++ % 4) {
+            case 0:
+                table.Next();
+                break;
+            case 1:
+                table.Prior();
+                break;
+            case 2:
+                table.First();
+                break;
+            case 3:
+                table.Last();
+                break;
+        }
+    }
+}
+BENCHMARK(BM_NextPriorFirstLast)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_Next(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    table.First();
+    for (auto _ : state) {
+        table.Next();
+        if (table.AtEnd()) {
+            table.First();
+        }
+    }
+}
+BENCHMARK(BM_Next)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_PrintJob(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    table.MoveTo(table.RecordCount() / 3);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PrintJob(table, QStringLiteral("/dev/null")));
+    }
+}
+BENCHMARK(BM_PrintJob)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveEdit(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    table.MoveTo(table.RecordCount() / 4);
+    int i = 0;
+    for (auto _ : state) {
+        table.Edit();
+        table.SetField(PaymentField::Betrag, QStringLiteral("%1,00").arg(++i));
+        table.CommitAndReload();
+    }
+}
+BENCHMARK(BM_SaveEdit)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+// The yardstick for saving: one UPDATE of one row in its own transaction,
+// with the same full sync, on the same file.
+void BM_BareUpdate(benchmark::State& state) {
+    const QString dir = TableWith(static_cast<int>(state.range(0)));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bare");
+        db.setDatabaseName(StoreFilePath(dir));
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral("UPDATE DATEN SET Betrag = ? WHERE rowid = 7"));
+        int i = 0;
+        for (auto _ : state) {
+            db.transaction();
+            update.addBindValue(QStringLiteral("%1,00").arg(++i));
+            update.exec();
+            db.commit();
+        }
+        update.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bare");
+}
+BENCHMARK(BM_BareUpdate)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+void BM_ListExport(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("Liste.txt"));
+    for (auto _ : state) {
+        ListExport(table, path);
+    }
+}
+BENCHMARK(BM_ListExport)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The tables close before the application object goes.
+    g_open_tables.clear();
+    g_folders.clear();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+}

@@ -1,0 +1,114 @@
+#include "RowReader.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include "AppError.h"
+#include "StoreFile.h"
+
+namespace {
+
+QString ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+// Resets a statement when the reading is done, on every path, so that no
+// read lock is held between commands.
+struct ResetOnExit {
+    sqlite3_stmt* statement;
+    ~ResetOnExit() { sqlite3_reset(statement); }
+};
+
+}  // namespace
+
+RowReader::RowReader(const QSqlDatabase& db, const QString& path) : path_(path) {
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        handle_ = *static_cast<sqlite3* const*>(handle.constData());
+    }
+    if (!handle_) {
+        throw AppError(QStringLiteral("Die Tabelle %1 kann nicht geöffnet werden.").arg(path));
+    }
+    QString columns;
+    for (const QString& name : FieldNames()) {
+        columns += QStringLiteral(", \"%1\"").arg(name);
+    }
+    scan_ = Prepare(QStringLiteral("SELECT rowid, Ident, Emp_Name FROM DATEN"));
+    row_sql_prefix_ =
+        QStringLiteral("SELECT rowid%1 FROM DATEN WHERE rowid IN (").arg(columns).toUtf8();
+}
+
+RowReader::~RowReader() {
+    sqlite3_finalize(scan_);
+}
+
+sqlite3_stmt* RowReader::Prepare(const QString& sql) {
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int code = sqlite3_prepare_v2(handle_, utf8.constData(), static_cast<int>(utf8.size()),
+                                        &statement, nullptr);
+    if (code != SQLITE_OK) {
+        Fail(code);
+    }
+    return statement;
+}
+
+void RowReader::Fail(int code) {
+    throw AppError(StoreErrorMessage(code, QString::fromUtf8(sqlite3_errmsg(handle_)), path_));
+}
+
+void RowReader::ScanKeys(const std::function<void(qint64, QString, QString)>& visit) {
+    ResetOnExit reset{scan_};
+    int code;
+    while ((code = sqlite3_step(scan_)) == SQLITE_ROW) {
+        visit(sqlite3_column_int64(scan_, 0), ColumnText(scan_, 1), ColumnText(scan_, 2));
+    }
+    if (code != SQLITE_DONE) {
+        Fail(code);
+    }
+}
+
+std::vector<PaymentRecord> RowReader::ReadRows(const std::vector<qint64>& rowids) {
+    std::vector<PaymentRecord> records(rowids.size());
+    if (rowids.empty()) {
+        return records;
+    }
+    // One statement for all rows: SQLite seeks them in row id order on one
+    // cursor. The list holds only row ids taken from the store itself.
+    QByteArray sql = row_sql_prefix_;
+    QHash<qint64, size_t> index;
+    index.reserve(static_cast<qsizetype>(rowids.size()));
+    for (size_t r = 0; r < rowids.size(); ++r) {
+        if (r > 0) {
+            sql += ',';
+        }
+        sql += QByteArray::number(rowids[r]);
+        index.insert(rowids[r], r);
+    }
+    sql += ')';
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()),
+                                  &statement, nullptr);
+    if (code != SQLITE_OK) {
+        Fail(code);
+    }
+    struct Finalize {
+        sqlite3_stmt* statement;
+        ~Finalize() { sqlite3_finalize(statement); }
+    } finalize{statement};
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+        PaymentRecord& record = records[index.value(sqlite3_column_int64(statement, 0))];
+        for (int i = 0; i < kFieldCount; ++i) {
+            record.values[i] = ColumnText(statement, i + 1);
+        }
+    }
+    if (code != SQLITE_DONE) {
+        Fail(code);
+    }
+    return records;
+}
