@@ -1,7 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program.
+# Installs what is missing, builds, and starts the program. Without an
+# "Ueberw.Ini" of the user's own, it starts on a demo table inside the build
+# folder and prints into a file there; the user's configuration is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-echo "Das Programm folgt mit dem Fenster."
+build_dir=$(realpath "${BUILD_DIR:-build}")
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt): das Fenster kann nicht erscheinen." >&2
+  echo "Unter einer grafischen Sitzung erneut starten, oder: xvfb-run scripts/run.sh" >&2
+  exit 1
+fi
+
+has_settings=false
+system_dirs=${XDG_CONFIG_DIRS:-/etc/xdg}
+for dir in "${XDG_CONFIG_HOME:-$HOME/.config}" ${system_dirs//:/ }; do
+  if [ -d "$dir" ] && [ -n "$(find "$dir" -maxdepth 1 -iname 'ueberw.ini' -print -quit 2>/dev/null)" ]; then
+    has_settings=true
+  fi
+done
+
+if $has_settings; then
+  exec "$build_dir/app/ueberweis"
+fi
+
+demo="$build_dir/demo"
+mkdir -p "$demo/config"
+if [ ! -f "$demo/daten/DATEN.DB" ]; then
+  "$build_dir/tools/ueberweis-db" demo "$demo/daten"
+fi
+cat > "$demo/config/Ueberw.Ini" <<INI
+[Configuration]
+DatenPath=$demo/daten
+[Drucker]
+Druckerschnitt=$demo/drucker.prn
+INI
+echo "Demo: Tabelle $demo/daten/DATEN.DB, gedruckt wird in $demo/drucker.prn, die Liste entsteht in $demo/Liste.txt"
+cd "$demo"
+XDG_CONFIG_HOME="$demo/config" exec "$build_dir/app/ueberweis"

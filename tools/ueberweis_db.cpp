@@ -1,5 +1,6 @@
 // ueberweis-db: looks after the payment table outside the window.
 //   ueberweis-db create DIR   makes a new, empty table DIR/DATEN.DB
+//   ueberweis-db demo DIR     makes a table with a dozen made-up payees
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QTextStream>
 
 #include "AppError.h"
+#include "DemoTable.h"
 #include "StoreFile.h"
 
 namespace {
@@ -23,7 +25,8 @@ QTextStream& Err() {
 
 int Usage() {
     Err() << "Aufruf:\n"
-          << "  ueberweis-db create VERZEICHNIS   legt eine neue, leere Tabelle DATEN.DB an\n";
+          << "  ueberweis-db create VERZEICHNIS   legt eine neue, leere Tabelle DATEN.DB an\n"
+          << "  ueberweis-db demo VERZEICHNIS     legt eine Tabelle mit Beispieldaten an\n";
     Err().flush();
     return 2;
 }
@@ -43,6 +46,12 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 2 && args[0] == QStringLiteral("create")) {
             return Create(args[1]);
+        }
+        if (args.size() == 2 && args[0] == QStringLiteral("demo")) {
+            CreateDemoTable(args[1]);
+            Out() << "Beispieltabelle angelegt: "
+                  << QDir::toNativeSeparators(StoreFilePath(args[1])) << "\n";
+            return 0;
         }
         return Usage();
     } catch (const AppError& error) {

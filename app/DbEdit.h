@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include "PaymentRecord.h"
+
+class PaymentTable;
+
+// An edit bound to one field of the table's current record: it shows the
+// field, and typing into it puts the record into editing and sets the field.
+class DbEdit : public QLineEdit {
+    Q_OBJECT
+
+  public:
+    DbEdit(PaymentTable& table, PaymentField field, QWidget* parent);
+
+    PaymentField Field() const { return field_; }
+    // Whether the whole text is selected when the edit gets the focus
+    // other than by a mouse click.
+    void SetAutoSelect(bool on) { auto_select_ = on; }
+    // Shows the current record's value (keeps the cursor when it is the same).
+    void ShowField();
+
+  signals:
+    // The user changed the text; the window hands it to the table.
+    void Typed(DbEdit* edit, const QString& text);
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+  private:
+    PaymentTable& table_;
+    PaymentField field_;
+    bool auto_select_ = true;
+};

@@ -1,0 +1,28 @@
+#include "Dialogs.h"
+
+#include <QInputDialog>
+#include <QPushButton>
+
+bool QtDialogs::ShowMessage(QWidget* parent, const MessageRequest& request) {
+    QMessageBox box(request.icon, request.caption, request.text, QMessageBox::NoButton, parent);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    if (request.with_cancel) {
+        box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    }
+    box.setDefaultButton(ok);
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
+std::optional<QString> QtDialogs::AskText(QWidget* parent, const InputRequest& request) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(request.caption);
+    dialog.setLabelText(request.prompt);
+    dialog.setTextValue(request.value);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// A message box as the window asks for it.
+struct MessageRequest {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool with_cancel = false;  // "OK" and "Abbrechen" instead of "OK" alone
+};
+
+// An input dialog: caption, prompt and the text the edit starts with.
+struct InputRequest {
+    QString caption;
+    QString prompt;
+    QString value;
+};
+
+// Every modal dialog of the program goes through this one seam, so that the
+// window can be driven without a person (the tests answer it themselves).
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+    // True when the user chose "OK".
+    virtual bool ShowMessage(QWidget* parent, const MessageRequest& request) = 0;
+    // The text, or nothing when the dialog was cancelled or closed.
+    virtual std::optional<QString> AskText(QWidget* parent, const InputRequest& request) = 0;
+};
+
+// The real dialogs, with German button texts whatever the machine's language.
+class QtDialogs : public Dialogs {
+  public:
+    bool ShowMessage(QWidget* parent, const MessageRequest& request) override;
+    std::optional<QString> AskText(QWidget* parent, const InputRequest& request) override;
+};

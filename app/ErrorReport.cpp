@@ -1,0 +1,28 @@
+#include "ErrorReport.h"
+
+#include <exception>
+
+#include "AppError.h"
+#include "Dialogs.h"
+
+QString ErrorReportText(const QString& message) {
+    if (!message.isEmpty() && message.back() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
+bool RunCommand(Dialogs& dialogs, QWidget* parent, const std::function<void()>& command) {
+    QString message;
+    try {
+        command();
+        return true;
+    } catch (const AppError& error) {
+        message = error.Message();
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    }
+    dialogs.ShowMessage(
+        parent, {kApplicationTitle, ErrorReportText(message), QMessageBox::Critical, false});
+    return false;
+}

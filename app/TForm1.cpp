@@ -1,0 +1,402 @@
+#include "TForm1.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include "CommandButton.h"
+#include "DataSource.h"
+#include "DbEdit.h"
+#include "DbGrid.h"
+#include "DbNavigator.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "ListExport.h"
+#include "PrintJob.h"
+
+namespace {
+
+// The client area of the old window (outer size 493 x 433 with its frame).
+constexpr int kClientWidth = 485;
+constexpr int kClientHeight = 406;
+
+const QColor kYellow(0xFF, 0xFF, 0x00);
+const QColor kAqua(0x00, 0xFF, 0xFF);
+
+const QString kListNotice = QStringLiteral(
+    "Es wird die Datei LISTE.TXT im Anwenderverzeichnis erstellt.                "
+    "Diese Liste.txt kann mit Excel weiter verarbeitet werden.                   "
+    "Verwenden Sie Datei öffnen.. / Dateityp: Textdatei (*.prn;*.txt;*.csr) Feste Breite / "
+    "Windows (ANSI).");
+
+// Fonts of the old form, with the closest families a Linux desktop has.
+QFont SystemFont(bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(13);
+    font.setBold(bold);
+    return font;
+}
+
+QFont LabelFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(12);
+    return font;
+}
+
+QFont CreditFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                      QStringLiteral("DejaVu Serif")});
+    font.setPixelSize(12);
+    return font;
+}
+
+// A caption with its "&" letter underlined, as the old labels drew it; the
+// key itself belongs to a hidden button, not to the label.
+QString CaptionHtml(const QString& caption) {
+    const qsizetype amp = caption.indexOf(u'&');
+    if (amp < 0 || amp + 1 >= caption.size()) {
+        return caption.toHtmlEscaped();
+    }
+    return caption.left(amp).toHtmlEscaped() + QStringLiteral("<u>") +
+           caption.mid(amp + 1, 1).toHtmlEscaped() + QStringLiteral("</u>") +
+           caption.mid(amp + 2).toHtmlEscaped();
+}
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Auszahlungsanordnung drucken mit Druckerfont"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setFont(SystemFont(false));
+
+    DataSource1 = new DataSource(Table1, this);
+    CreateControls();
+    SetTabOrder();
+    FormCreate();
+    DataSource1->ShowAll();
+}
+
+TForm1::~TForm1() {
+    // Controls go before the table they show.
+    delete DBGrid1;
+    DBGrid1 = nullptr;
+}
+
+void TForm1::CreateControls() {
+    struct LabelSpec {
+        QLabel** label;
+        const char* name;
+        int x, y;
+        const char16_t* caption;
+    };
+    const LabelSpec labels[] = {
+        {&Label2, "Label2", 16, 16, u"Empfänger: Name, Vorname/Firma"},
+        {&Label3, "Label3", 16, 56, u"Konto-Nr. des Empfängers"},
+        {&Label4, "Label4", 336, 56, u"Bankleitzahl"},
+        {&Label5, "Label5", 16, 96, u"bei (Kreditinstitut)"},
+        {&Label6, "Label6", 312, 136, u"&Betrag: Euro, Cent"},
+        {&Label7, "Label7", 16, 176, u"Kunden-Referenznummer"},
+        {&Label8, "Label8", 16, 216, u"noch Verwendungszweck"},
+        {&Label1, "Label1", 16, 256, u"Kontoinhaber: Name, Vorname/Firma"},
+        {&Label9, "Label9", 16, 296, u"Konto-Nr. des Kontoinhabers"},
+        {&Label11, "Label11", 240, 296, u"D&atum"},
+        {&Label10, "Label10", 360, 296, u"Ident-Nr."},
+    };
+    // Labels first: they lie beneath every other control.
+    for (const LabelSpec& spec : labels) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(spec.name));
+        label->setFont(LabelFont());
+        label->setTextFormat(Qt::RichText);
+        label->setText(CaptionHtml(QString::fromUtf16(spec.caption)));
+        label->setAccessibleName(QString::fromUtf16(spec.caption));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(p);
+        label->move(spec.x, spec.y);
+        label->adjustSize();
+        *spec.label = label;
+    }
+    Label12 = new QLabel(QStringLiteral("Ueberw, Ver.: 1.03 NT"), this);
+    Label12->setObjectName(QStringLiteral("Label12"));
+    Label12->setFont(CreditFont());
+    QPalette grey = Label12->palette();
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    Label12->setPalette(grey);
+    Label12->move(360, 0);
+    Label12->adjustSize();
+
+    auto button = [this](QPushButton** slot, const char* name, const char16_t* caption, int x,
+                         int y, int w, int h) {
+        auto* b = new CommandButton(QString::fromUtf16(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(x, y, w, h);
+        b->setAutoDefault(false);
+        *slot = b;
+    };
+    auto edit = [this](DbEdit** slot, const char* name, PaymentField field, int x, int y, int w,
+                       const QColor& colour) {
+        auto* e = new DbEdit(Table1, field, this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(x, y, w, 24);
+        e->setFont(SystemFont(true));
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, colour.isValid() ? colour : p.color(QPalette::Base));
+        p.setColor(QPalette::Text, Qt::black);
+        e->setPalette(p);
+        connect(e, &DbEdit::Typed, this, &TForm1::EditTyped);
+        DataSource1->Bind(e);
+        *slot = e;
+    };
+    const QColor window;  // the system's window colour
+
+    // In the old form's order of creation: later controls lie on top.
+    button(&Button9, "Button9", u"&Name suchen", 344, 344, 129, 25);
+    button(&Button6, "Button6", u"&B", 376, 152, 41, 17);
+    button(&Button5, "Button5", u"&A", 288, 312, 33, 17);
+    button(&Button1, "Button1", u"&Drucken", 16, 372, 136, 25);
+    button(&Button2, "Button2", u"&Ende", 286, 372, 46, 25);
+    edit(&DBEdit1, "DBEdit1", PaymentField::Emp_Name, 16, 32, 457, window);
+    DBNavigator1 = new DbNavigator(this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setGeometry(16, 344, 308, 25);
+    connect(DBNavigator1, &DbNavigator::Clicked, this,
+            [this](DbNavigator::Action action) { NavigatorClick(action); });
+    edit(&DBEdit2, "DBEdit2", PaymentField::Emp_Konto, 16, 72, 177, window);
+    edit(&DBEdit3, "DBEdit3", PaymentField::Emp_Bankleitz, 336, 72, 137, window);
+    edit(&DBEdit4, "DBEdit4", PaymentField::Emp_Inst, 16, 112, 457, window);
+    edit(&DBEdit5, "DBEdit5", PaymentField::Betrag, 312, 152, 161, kYellow);
+    edit(&DBEdit6, "DBEdit6", PaymentField::Kunden_Ref, 16, 192, 457, window);
+    edit(&DBEdit7, "DBEdit7", PaymentField::Zweck, 16, 232, 457, window);
+    edit(&DBEdit8, "DBEdit8", PaymentField::Inhaber, 16, 272, 457, window);
+    edit(&DBEdit9, "DBEdit9", PaymentField::Konto, 16, 312, 193, window);
+    edit(&DBEdit10, "DBEdit10", PaymentField::Leer, 240, 312, 92, kYellow);
+    DBEdit10->SetAutoSelect(false);
+    edit(&DBEdit11, "DBEdit11", PaymentField::Ident, 344, 312, 129, kAqua);
+    button(&Button3, "Button3", u"&Ident suchen", 344, 372, 129, 25);
+    button(&Button7, "Button7", u"Liste", 241, 372, 46, 25);
+    button(&Button8, "Button8", u"&Tabelle", 151, 372, 91, 25);
+
+    DBGrid1 = new DbGrid(Table1, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->horizontalHeader()->setFont(SystemFont(false));
+    DBGrid1->setGeometry(8, 0, 33, 17);
+    DBGrid1->hide();
+    DataSource1->Bind(DBGrid1);
+    connect(DBGrid1, &DbGrid::DoubleClicked, this, [this] { Run([this] { DBGrid1DblClick(); }); });
+    connect(DBGrid1, &DbGrid::KeyUp, this,
+            [this](int key) { Run([this, key] { DBGrid1KeyUp(key); }); });
+    connect(DBGrid1, &DbGrid::RowChosen, this,
+            [this](int row) { Run([this, row] { Table1.MoveTo(row); }); });
+
+    Connect(Button1, &TForm1::Button1Click);
+    Connect(Button2, &TForm1::Button2Click);
+    Connect(Button3, &TForm1::Button3Click);
+    Connect(Button5, &TForm1::Button5Click);
+    Connect(Button6, &TForm1::Button6Click);
+    Connect(Button7, &TForm1::Button7Click);
+    Connect(Button8, &TForm1::Button8Click);
+    Connect(Button9, &TForm1::Button9Click);
+}
+
+void TForm1::SetTabOrder() {
+    QWidget* const order[] = {DBEdit1, DBEdit2, DBEdit3,  DBEdit4,  DBEdit5, DBEdit6, DBEdit7,
+                              DBEdit8, DBEdit9, DBEdit10, DBEdit11, Button1, Button8, Button7,
+                              Button2, Button9, Button3,  Button5,  Button6, DBGrid1};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    DBEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::Connect(QPushButton* button, void (TForm1::*handler)()) {
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+}
+
+bool TForm1::Run(const std::function<void()>& command) {
+    return RunCommand(dialogs_, this, command);
+}
+
+QString TForm1::Today() {
+    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+QString TForm1::AskText(const QString& caption, const QString& prompt) {
+    const QString initial = QStringLiteral("Eingabe");
+    // Cancelling goes on with the text the dialog started with.
+    return dialogs_.AskText(this, {caption, prompt, initial}).value_or(initial);
+}
+
+bool TForm1::InTableMode() const {
+    return table_mode_;
+}
+
+void TForm1::FormCreate() {
+    Settings1 = LoadSettings();
+    Run([this] { Table1.Open(TableDirectory(Settings1.DatenPath)); });
+}
+
+void TForm1::Button1Click() {
+    if (auto warning = PrintJob(Table1, PrinterDevice(Settings1.Druckerschnitt))) {
+        dialogs_.ShowMessage(
+            this, {QStringLiteral("Warnung"), warning->Text(), QMessageBox::Warning, false});
+    }
+}
+
+void TForm1::Button2Click() {
+    Table1.CommitAndReload();
+    closing_by_command_ = true;
+    close();
+    closing_by_command_ = false;
+}
+
+void TForm1::Button3Click() {
+    Table1.CommitAndReload();
+    const QString text =
+        AskText(QStringLiteral("Ident suchen"), QStringLiteral("Ident suchen: Volle Ident "));
+    Table1.SelectIndex(QStringLiteral("IIdent"));
+    if (Table1.FindKeyExact(text)) {
+        const QString date = Today();
+        Table1.Edit();
+        Table1.SetField(PaymentField::Leer, date);
+        DBEdit5->setFocus(Qt::OtherFocusReason);
+    } else {
+        dialogs_.ShowMessage(this, {kApplicationTitle, QStringLiteral("Datensatz nicht gefunden"),
+                                    QMessageBox::NoIcon, false});
+    }
+}
+
+void TForm1::Button5Click() {
+    DBEdit10->setFocus(Qt::OtherFocusReason);
+    Table1.Edit();
+    DBEdit10->setText(Today());
+    Table1.SetField(PaymentField::Leer, DBEdit10->text());
+}
+
+void TForm1::Button6Click() {
+    DBEdit5->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TForm1::Button7Click() {
+    Table1.CommitAndReload();
+    dialogs_.ShowMessage(
+        this, {QStringLiteral("Meldungsfenster"), kListNotice, QMessageBox::NoIcon, false});
+    ListExport(Table1, kListFileName);
+}
+
+void TForm1::Button8Click() {
+    Table1.CommitAndReload();
+    table_mode_ = true;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    showMaximized();
+    PlaceGrid();
+    DBGrid1->show();
+    DBGrid1->raise();
+    DBGrid1->FollowTable();
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::Button9Click() {
+    Table1.CommitAndReload();
+    Table1.SelectIndex(QStringLiteral("IName"));
+    const QString text = AskText(QStringLiteral("Empfänger suchen"),
+                                 QStringLiteral("Empfänger suchen: von vorne, ohne Stern "));
+    Table1.FindNearest(text);
+}
+
+void TForm1::DBGrid1DblClick() {
+    DBGrid1->hide();
+    table_mode_ = false;
+    showNormal();
+    setFixedSize(kClientWidth, kClientHeight);
+}
+
+void TForm1::DBGrid1KeyUp(int key) {
+    if (key == 13) {
+        DBGrid1DblClick();
+    }
+}
+
+void TForm1::PlaceGrid() {
+    // The old grid was the window's outer size less its frame; never let it
+    // reach past the client area.
+    const QRect outer = frameGeometry();
+    DBGrid1->setGeometry(0, 0, std::min(outer.width() - 8, width()),
+                         std::min(outer.height() - 27, height()));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (table_mode_) {
+        PlaceGrid();
+    }
+}
+
+void TForm1::NavigatorClick(int action) {
+    Run([this, action] {
+        switch (action) {
+            case DbNavigator::First:
+                Table1.First();
+                break;
+            case DbNavigator::Prior:
+                Table1.Prior();
+                break;
+            case DbNavigator::Next:
+                Table1.Next();
+                break;
+            case DbNavigator::Last:
+                Table1.Last();
+                break;
+            case DbNavigator::Insert:
+                Table1.Insert();
+                break;
+            case DbNavigator::Delete:
+                if (!Table1.IsOpen()) {
+                    Table1.Delete();  // reports the closed table
+                }
+                if (dialogs_.ShowMessage(
+                        this, {QStringLiteral("Bestätigung"), QStringLiteral("Datensatz löschen?"),
+                               QMessageBox::Question, true})) {
+                    Table1.Delete();
+                }
+                break;
+            case DbNavigator::Refresh:
+                Table1.CommitAndReload();
+                break;
+        }
+    });
+}
+
+void TForm1::EditTyped(DbEdit* edit, const QString& text) {
+    Run([this, edit, text] {
+        Table1.Edit();
+        Table1.SetField(edit->Field(), text);
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing in any way saves what is on the screen, as "&Ende" does; when
+    // the table refuses it, the window stays open so nothing typed is lost.
+    if (!closing_by_command_ && Table1.IsOpen() && !Run([this] { Table1.CommitAndReload(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "PaymentTable.h"
+#include "Settings.h"
+
+class DataSource;
+class DbEdit;
+class DbGrid;
+class DbNavigator;
+class Dialogs;
+class QLabel;
+class QPushButton;
+
+// The main window: a data-entry form laid out like the paper payment order,
+// with the navigator bar, the command buttons and the hidden table view.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Today's date as the system locale writes it in short form.
+    static QString Today();
+
+    // Non-visual parts.
+    PaymentTable Table1;
+    DataSource* DataSource1 = nullptr;
+    Settings Settings1;
+
+    // Controls, named as on the old form.
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
+           *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr;
+    DbEdit *DBEdit1 = nullptr, *DBEdit2 = nullptr, *DBEdit3 = nullptr, *DBEdit4 = nullptr,
+           *DBEdit5 = nullptr, *DBEdit6 = nullptr, *DBEdit7 = nullptr, *DBEdit8 = nullptr,
+           *DBEdit9 = nullptr, *DBEdit10 = nullptr, *DBEdit11 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button5 = nullptr,
+                *Button6 = nullptr, *Button7 = nullptr, *Button8 = nullptr, *Button9 = nullptr;
+    DbNavigator* DBNavigator1 = nullptr;
+    DbGrid* DBGrid1 = nullptr;
+
+    bool InTableMode() const;
+
+    // Handlers, one per event.
+    void FormCreate();
+    void Button1Click();  // "&Drucken"
+    void Button2Click();  // "&Ende"
+    void Button3Click();  // "&Ident suchen"
+    void Button5Click();  // Alt+A: date stamp
+    void Button6Click();  // Alt+B: go to the amount
+    void Button7Click();  // "Liste"
+    void Button8Click();  // "&Tabelle"
+    void Button9Click();  // "&Name suchen"
+    void DBGrid1DblClick();
+    void DBGrid1KeyUp(int key);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void CreateControls();
+    void SetTabOrder();
+    void Connect(QPushButton* button, void (TForm1::*handler)());
+    void NavigatorClick(int action);
+    void EditTyped(DbEdit* edit, const QString& text);
+    void PlaceGrid();
+    bool Run(const std::function<void()>& command);
+    QString AskText(const QString& caption, const QString& prompt);
+
+    Dialogs& dialogs_;
+    bool table_mode_ = false;
+    bool closing_by_command_ = false;
+};

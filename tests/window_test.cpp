@@ -1,0 +1,497 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <deque>
+#include <functional>
+
+#include "DbEdit.h"
+#include "DbGrid.h"
+#include "DbNavigator.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "StoreFile.h"
+#include "TForm1.h"
+#include "TestSupport.h"
+
+namespace {
+
+const QString kClosed = QStringLiteral("Operation bei geschlossener Datenmenge nicht ausführbar.");
+
+// Answers the window's dialogs from a script and keeps what was asked.
+class ScriptedDialogs : public Dialogs {
+  public:
+    struct Asked {
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool with_cancel = false;
+        QString value;  // input dialogs: the pre-filled text
+    };
+
+    bool ShowMessage(QWidget*, const MessageRequest& request) override {
+        asked.push_back({request.caption, request.text, request.icon, request.with_cancel, {}});
+        if (on_ask) {
+            on_ask();
+        }
+        if (confirmations.empty()) {
+            return true;
+        }
+        const bool answer = confirmations.front();
+        confirmations.pop_front();
+        return answer;
+    }
+
+    std::optional<QString> AskText(QWidget*, const InputRequest& request) override {
+        asked.push_back(
+            {request.caption, request.prompt, QMessageBox::NoIcon, true, request.value});
+        if (on_ask) {
+            on_ask();
+        }
+        if (inputs.empty()) {
+            ADD_FAILURE() << "unexpected input dialog " << request.caption.toStdString();
+            return std::nullopt;
+        }
+        auto answer = inputs.front();
+        inputs.pop_front();
+        return answer;
+    }
+
+    std::deque<std::optional<QString>> inputs;
+    std::deque<bool> confirmations;
+    std::vector<Asked> asked;
+    std::function<void()> on_ask;
+};
+
+PaymentRecord Payee(const QString& name, const QString& ident, const QString& betrag = {}) {
+    PaymentRecord record = NameIdent(name, ident);
+    record[PaymentField::Betrag] = betrag;
+    record[PaymentField::Emp_Konto] = QStringLiteral("123");
+    return record;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        saved_config_ = qgetenv("XDG_CONFIG_HOME");
+        saved_dirs_ = qgetenv("XDG_CONFIG_DIRS");
+        saved_cwd_ = QDir::currentPath();
+        QDir().mkpath(path("config"));
+        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", path("no-system-config").toUtf8());
+        QDir::setCurrent(tmp_.path());
+        WriteIni(path("daten"));
+    }
+    void TearDown() override {
+        form_.reset();
+        QDir::setCurrent(saved_cwd_);
+        qputenv("XDG_CONFIG_HOME", saved_config_);
+        qputenv("XDG_CONFIG_DIRS", saved_dirs_);
+    }
+
+    QString path(const char* name) const { return tmp_.filePath(QString::fromLatin1(name)); }
+    QString printer() const { return path("drucker.prn"); }
+
+    void WriteIni(const QString& daten) {
+        QFile ini(path("config") + QStringLiteral("/Ueberw.Ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Configuration]\nDatenPath=%1\n[Drucker]\nDruckerschnitt=%2\n")
+                      .arg(daten, printer())
+                      .toUtf8());
+    }
+
+    // Starts the window on a table of these payees (none: no table at all).
+    TForm1& Start(const std::optional<std::vector<PaymentRecord>>& rows) {
+        if (rows) {
+            WriteStore(path("daten"), *rows);
+        }
+        form_ = std::make_unique<TForm1>(dialogs_);
+        form_->show();
+        form_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        return *form_;
+    }
+
+    void Alt(Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form_.get(),
+                        key, Qt::AltModifier);
+    }
+
+    QString CurrentIdent() const { return form_->Table1.Field(QStringLiteral("Ident")); }
+
+    QTemporaryDir tmp_;
+    QByteArray saved_config_;
+    QByteArray saved_dirs_;
+    QString saved_cwd_;
+    ScriptedDialogs dialogs_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST(ErrorReport, AddsAFullStopAfterLettersAndDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"E/A-Fehler 28", "E/A-Fehler 28."},
+        {"Feld nicht gefunden", "Feld nicht gefunden."},
+        {"Schon zu Ende.", "Schon zu Ende."},
+        {"Klammer (x)", "Klammer (x)"},
+        {"Frage?", "Frage?."},
+        {"", ""},
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(ErrorReportText(QString::fromUtf8(message)), QString::fromUtf8(shown));
+    }
+}
+
+TEST_F(WindowTest, LayoutFollowsThePaperForm) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Auszahlungsanordnung drucken mit Druckerfont"));
+    EXPECT_EQ(form.size(), QSize(485, 406));
+
+    struct Place {
+        QWidget* widget;
+        QRect geometry;
+    };
+    const Place places[] = {
+        {form.DBEdit1, {16, 32, 457, 24}},    {form.DBEdit2, {16, 72, 177, 24}},
+        {form.DBEdit3, {336, 72, 137, 24}},   {form.DBEdit4, {16, 112, 457, 24}},
+        {form.DBEdit5, {312, 152, 161, 24}},  {form.DBEdit6, {16, 192, 457, 24}},
+        {form.DBEdit7, {16, 232, 457, 24}},   {form.DBEdit8, {16, 272, 457, 24}},
+        {form.DBEdit9, {16, 312, 193, 24}},   {form.DBEdit10, {240, 312, 92, 24}},
+        {form.DBEdit11, {344, 312, 129, 24}}, {form.DBNavigator1, {16, 344, 308, 25}},
+        {form.Button1, {16, 372, 136, 25}},   {form.Button8, {151, 372, 91, 25}},
+        {form.Button7, {241, 372, 46, 25}},   {form.Button2, {286, 372, 46, 25}},
+        {form.Button9, {344, 344, 129, 25}},  {form.Button3, {344, 372, 129, 25}},
+        {form.Button5, {288, 312, 33, 17}},   {form.Button6, {376, 152, 41, 17}},
+    };
+    for (const Place& place : places) {
+        EXPECT_EQ(place.widget->geometry(), place.geometry)
+            << place.widget->objectName().toStdString();
+    }
+    const std::pair<QLabel*, QPoint> labels[] = {
+        {form.Label2, {16, 16}},    {form.Label3, {16, 56}},    {form.Label4, {336, 56}},
+        {form.Label5, {16, 96}},    {form.Label6, {312, 136}},  {form.Label7, {16, 176}},
+        {form.Label8, {16, 216}},   {form.Label1, {16, 256}},   {form.Label9, {16, 296}},
+        {form.Label11, {240, 296}}, {form.Label10, {360, 296}}, {form.Label12, {360, 0}},
+    };
+    for (const auto& [label, at] : labels) {
+        EXPECT_EQ(label->pos(), at) << label->objectName().toStdString();
+    }
+    EXPECT_EQ(form.Label6->accessibleName(), QStringLiteral("&Betrag: Euro, Cent"));
+    EXPECT_TRUE(form.Label12->text().contains(QStringLiteral("Ver.: 1.03 NT")));
+
+    EXPECT_EQ(form.Button1->text(), QStringLiteral("&Drucken"));
+    EXPECT_EQ(form.Button7->text(), QStringLiteral("Liste"));
+    EXPECT_EQ(form.DBEdit5->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(form.DBEdit10->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(form.DBEdit11->palette().color(QPalette::Base), QColor(Qt::cyan));
+    EXPECT_TRUE(form.DBEdit1->font().bold());
+
+    // The A and B buttons lie under the date and amount edits: nobody sees them.
+    EXPECT_EQ(form.childAt(form.Button5->geometry().center()), form.DBEdit10);
+    EXPECT_EQ(form.childAt(form.Button6->geometry().center()), form.DBEdit5);
+    EXPECT_FALSE(form.DBGrid1->isVisible());
+
+    // Focus starts in the payee's name and walks in the old tab order.
+    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit1);
+    QWidget* const order[] = {form.DBEdit1, form.DBEdit2,  form.DBEdit3,  form.DBEdit4,
+                              form.DBEdit5, form.DBEdit6,  form.DBEdit7,  form.DBEdit8,
+                              form.DBEdit9, form.DBEdit10, form.DBEdit11, form.Button1,
+                              form.Button8, form.Button7,  form.Button2,  form.Button9,
+                              form.Button3, form.Button5,  form.Button6};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
+    }
+}
+
+TEST_F(WindowTest, AltKeysReachEveryCommandIncludingTheHiddenOnes) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    Alt(Qt::Key_B);
+    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit5);
+
+    Alt(Qt::Key_A);
+    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit10);
+    EXPECT_EQ(form.DBEdit10->text(), TForm1::Today());
+    EXPECT_EQ(form.Table1.Field(QStringLiteral("Leer")), TForm1::Today());
+
+    Alt(Qt::Key_D);  // prints, saving the stamped date first
+    EXPECT_TRUE(ReadFileBytes(printer()).contains(TForm1::Today().toLatin1() + "\r\n"));
+    EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Leer], TForm1::Today());
+
+    dialogs_.inputs = {QStringLiteral("Abel"), QStringLiteral("1")};
+    Alt(Qt::Key_N);
+    Alt(Qt::Key_I);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Empfänger suchen"));
+    EXPECT_EQ(dialogs_.asked[1].caption, QStringLiteral("Ident suchen"));
+
+    Alt(Qt::Key_T);
+    EXPECT_TRUE(form.InTableMode());
+    EXPECT_TRUE(form.DBGrid1->isVisible());
+    QTest::keyClick(form.DBGrid1, Qt::Key_Return);
+    EXPECT_FALSE(form.InTableMode());
+
+    Alt(Qt::Key_E);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(WindowTest, TypingAndMovingWithTheNavigatorSaves) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2")});
+    form.DBEdit5->setFocus();
+    QTest::keyClicks(form.DBEdit5, QStringLiteral("12,50"));
+    EXPECT_EQ(form.Table1.State(), RecordState::Editing);
+    form.DBNavigator1->Button(DbNavigator::Next)->click();
+    EXPECT_EQ(CurrentIdent(), QStringLiteral("2"));
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Berg"));
+    EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("12,50"));
+
+    // Insert, type, move: a new record. Delete asks first.
+    form.DBNavigator1->Button(DbNavigator::Insert)->click();
+    EXPECT_EQ(form.DBEdit1->text(), QString());
+    form.DBEdit1->setFocus();
+    QTest::keyClicks(form.DBEdit1, QStringLiteral("Caesar"));
+    form.DBNavigator1->Button(DbNavigator::First)->click();
+    EXPECT_EQ(ReadStore(path("daten")).size(), 3u);
+
+    dialogs_.confirmations = {false, true};
+    form.DBNavigator1->Button(DbNavigator::Delete)->click();
+    EXPECT_EQ(ReadStore(path("daten")).size(), 3u);
+    form.DBNavigator1->Button(DbNavigator::Delete)->click();
+    EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bestätigung"));
+    EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Datensatz löschen?"));
+    EXPECT_TRUE(dialogs_.asked[0].with_cancel);
+}
+
+TEST_F(WindowTest, IdentSearchStampsTheDateAndWaitsForTheAmount) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "10"), Payee("Berg", "9")});
+    dialogs_.inputs = {QStringLiteral("10")};
+    form.Button3->click();
+    EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Ident suchen: Volle Ident "));
+    EXPECT_EQ(dialogs_.asked[0].value, QStringLiteral("Eingabe"));
+    EXPECT_EQ(CurrentIdent(), QStringLiteral("10"));
+    EXPECT_EQ(form.Table1.CurrentOrdering(), OrderingKind::IIdent);
+    EXPECT_EQ(form.Table1.State(), RecordState::Editing);
+    EXPECT_EQ(form.DBEdit10->text(), TForm1::Today());
+    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit5);
+
+    // The amount typed next, then print: both are saved and printed.
+    QTest::keyClicks(form.DBEdit5, QStringLiteral("100,00"));
+    form.Button1->click();
+    const QByteArray printed = ReadFileBytes(printer());
+    EXPECT_TRUE(printed.contains(TForm1::Today().toLatin1()));
+    EXPECT_TRUE(printed.contains("*100     --"));
+    const auto stored = ReadStore(path("daten"));
+    EXPECT_EQ(stored[0][PaymentField::Betrag], QStringLiteral("100,00"));
+    EXPECT_EQ(stored[0][PaymentField::Leer], TForm1::Today());
+}
+
+TEST_F(WindowTest, CancelledIdentSearchLooksForEingabe) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2")});
+    form.Table1.Last();
+    dialogs_.inputs = {std::nullopt};
+    form.Button3->click();
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[1].text, QStringLiteral("Datensatz nicht gefunden"));
+    EXPECT_EQ(dialogs_.asked[1].caption, kApplicationTitle);
+    EXPECT_EQ(CurrentIdent(), QStringLiteral("2"));
+    EXPECT_EQ(form.Table1.CurrentOrdering(), OrderingKind::IIdent);
+
+    ExecOnStore(path("daten"),
+                QStringLiteral("UPDATE DATEN SET Ident = 'Eingabe' WHERE Ident = '1'"));
+    dialogs_.inputs = {std::nullopt};
+    form.Button3->click();
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Abel"));
+}
+
+TEST_F(WindowTest, NameSearchLandsOnTheNearestName) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Zander", "1"), Payee("Ebert", "2"),
+                                                    Payee("Müller", "3"), Payee("Abel", "4")});
+    // The name ordering is chosen before the dialog opens.
+    OrderingKind during_dialog = OrderingKind::IdentName;
+    dialogs_.on_ask = [&] { during_dialog = form.Table1.CurrentOrdering(); };
+    const std::pair<std::optional<QString>, const char*> cases[] = {
+        {QStringLiteral("mu"), "Müller"},
+        {QStringLiteral("B"), "Ebert"},
+        {std::nullopt, "Müller"},  // "Eingabe" comes after Ebert
+        {QStringLiteral("zz"), "Zander"},
+    };
+    for (const auto& [answer, name] : cases) {
+        dialogs_.inputs = {answer};
+        form.Button9->click();
+        EXPECT_EQ(form.DBEdit1->text(), QString::fromUtf8(name));
+        EXPECT_EQ(during_dialog, OrderingKind::IName);
+    }
+    EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Empfänger suchen: von vorne, ohne Stern "));
+    // The navigator follows the name ordering now.
+    form.DBNavigator1->Button(DbNavigator::First)->click();
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Abel"));
+}
+
+TEST_F(WindowTest, TableViewComesAndGoes) {
+    TForm1& form = Start(
+        std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2"), Payee("Claus", "3")});
+    form.Button8->click();
+    EXPECT_TRUE(form.InTableMode());
+    EXPECT_TRUE(form.DBGrid1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form.DBGrid1);
+    EXPECT_EQ(form.DBGrid1->pos(), QPoint(0, 0));
+    EXPECT_EQ(form.DBGrid1->model()->columnCount(), 11);
+    EXPECT_EQ(form.DBGrid1->model()->headerData(5, Qt::Horizontal).toString(),
+              QStringLiteral("Kunden-Ref"));
+    EXPECT_EQ(form.DBGrid1->model()->data(form.DBGrid1->model()->index(2, 0)).toString(),
+              QStringLiteral("Claus"));
+
+    // Moving in the grid moves the record; a key other than Enter does nothing.
+    QTest::keyClick(form.DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(CurrentIdent(), QStringLiteral("2"));
+    QTest::keyClick(form.DBGrid1, Qt::Key_Escape);
+    EXPECT_TRUE(form.InTableMode());
+    QTest::keyClick(form.DBGrid1, Qt::Key_Enter);
+    EXPECT_FALSE(form.InTableMode());
+    EXPECT_FALSE(form.DBGrid1->isVisible());
+    EXPECT_EQ(form.size(), QSize(485, 406));
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Berg"));
+
+    form.Button8->click();
+    QTest::mouseDClick(form.DBGrid1->viewport(), Qt::LeftButton, {},
+                       form.DBGrid1->visualRect(form.DBGrid1->model()->index(2, 1)).center());
+    EXPECT_FALSE(form.InTableMode());
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Claus"));
+}
+
+TEST_F(WindowTest, EndAndClosingTheWindowBothSave) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
+    QTest::keyClicks(form.DBEdit1, QStringLiteral("X"));
+    form.Button2->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Emp_Name], QStringLiteral("X"));
+
+    form.show();
+    form.DBEdit5->setFocus();
+    QTest::keyClicks(form.DBEdit5, QStringLiteral("7,00"));
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("7,00"));
+}
+
+TEST_F(WindowTest, ClosingStaysOpenWhenTheTableRefusesTheChange) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
+    form.DBEdit5->setFocus();
+    QTest::keyClicks(form.DBEdit5, QStringLiteral("9,99"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+        other.setDatabaseName(StoreFilePath(path("daten")));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        EXPECT_FALSE(form.close());
+        lock.exec(QStringLiteral("ROLLBACK"));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("locker");
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs_.asked[0].caption, kApplicationTitle);
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("gesperrt")));
+    EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("9,99"));
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("9,99"));
+}
+
+TEST_F(WindowTest, PrintingAnUnfitAmountWarnsAndPrintsNothing) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "12a4,00")});
+    form.Button1->click();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Warnung"));
+    EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Error at position: 3"));
+    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Warning);
+    EXPECT_FALSE(QFile::exists(printer()));
+}
+
+TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Berg", "2"), Payee("Abel", "1")});
+    form.Button7->click();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Meldungsfenster"));
+    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(QStringLiteral(
+        "Es wird die Datei LISTE.TXT im Anwenderverzeichnis erstellt.                "
+        "Diese Liste.txt")));
+    const QByteArray list = ReadFileBytes(path("Liste.txt"));
+    EXPECT_EQ(list, "Abel" + QByteArray(52, ' ') + " | " + QByteArray(10, ' ') + " | 123" +
+                        QByteArray(10, ' ') + " | 1\r\n" + "Berg" + QByteArray(52, ' ') + " | " +
+                        QByteArray(10, ' ') + " | 123" + QByteArray(10, ' ') + " | 2\r\n");
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Berg"));
+}
+
+TEST_F(WindowTest, WithoutATableTheWindowStillOpens) {
+    TForm1& form = Start(std::nullopt);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].text,
+              QStringLiteral("Das Verzeichnis %1 existiert nicht.").arg(path("daten")));
+    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(form.DBEdit1->text(), QString());
+    EXPECT_TRUE(form.DBEdit1->isReadOnly());
+
+    const std::function<void()> commands[] = {
+        [&] { form.Button1->click(); },
+        [&] { form.Button7->click(); },
+        [&] { form.Button8->click(); },
+        [&] { form.Button3->click(); },
+        [&] { form.Button9->click(); },
+        [&] { form.Button2->click(); },
+        [&] { Alt(Qt::Key_A); },
+        [&] { form.DBNavigator1->Button(DbNavigator::Next)->click(); },
+    };
+    for (const auto& command : commands) {
+        dialogs_.asked.clear();
+        command();
+        ASSERT_EQ(dialogs_.asked.size(), 1u);
+        EXPECT_EQ(dialogs_.asked[0].text, kClosed);
+    }
+    EXPECT_FALSE(QFile::exists(printer()));
+    EXPECT_FALSE(QFile::exists(path("Liste.txt")));
+
+    dialogs_.asked.clear();
+    Alt(Qt::Key_B);
+    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit5);
+    form.DBGrid1DblClick();
+    EXPECT_FALSE(form.InTableMode());
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_TRUE(form.close());
+}
+
+TEST_F(WindowTest, AnOldParadoxTableIsNamedAsSuch) {
+    const QString old_table = QStringLiteral(FIXTURES "/paradox/DATEN-cp850.DB");
+    if (!QFile::exists(old_table)) {
+        GTEST_SKIP() << "shared test files not found";
+    }
+    QDir().mkpath(path("daten"));
+    QFile::copy(old_table, StoreFilePath(path("daten")));
+    Start(std::nullopt);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("Tabelle des alten Programms")))
+        << dialogs_.asked[0].text.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
