@@ -64,9 +64,12 @@ void CheckStoreFile(const QString& path) {
     probe.close();
     if (!header.startsWith(kSqliteMagic)) {
         if (LooksLikeParadoxTable(header)) {
-            throw AppError(QStringLiteral("Die Datei %1 ist eine Tabelle des alten Programms "
-                                          "(Paradox) und muss zuerst übernommen werden.")
-                               .arg(Native(path)));
+            throw AppError(
+                QStringLiteral("Die Datei %1 ist eine Tabelle des alten Programms (Paradox) und "
+                               "muss zuerst übernommen werden: Benennen Sie sie um, etwa in "
+                               "DATEN-alt.DB, und rufen Sie dann „ueberweis-db import "
+                               "DATEN-alt.DB %2“ auf.")
+                    .arg(Native(path), Native(QFileInfo(path).absolutePath())));
         }
         throw AppError(
             QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.").arg(Native(path)));
@@ -132,7 +135,10 @@ void CreateStore(const QString& directory) {
         throw AppError(QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden.")
                            .arg(Native(directory)));
     }
-    const QString path = StoreFilePath(directory);
+    CreateStoreFile(StoreFilePath(directory));
+}
+
+void CreateStoreFile(const QString& path) {
     // O_EXCL semantics: never overwrite or reuse an existing store.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

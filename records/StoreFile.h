@@ -22,6 +22,8 @@ void CheckStoreFile(const QString& path);
 // Makes a new, empty store in directory (created when missing). An existing
 // DATEN.DB is never touched: that raises AppError.
 void CreateStore(const QString& directory);
+// The same at any path; the folder must exist.
+void CreateStoreFile(const QString& path);
 
 // The statement that makes the table DATEN: eleven text columns and a row id.
 QString StoreSchemaSql();

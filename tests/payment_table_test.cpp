@@ -96,8 +96,11 @@ TEST_F(PaymentTableTest, OpeningRefusesWhatItCannotUseAndChangesNothing) {
     paradox[0x05] = 0x02;
     paradox[0x39] = 0x0C;
     const Case cases[] = {
-        {paradox, QStringLiteral("Die Datei %1 ist eine Tabelle des alten Programms "
-                                 "(Paradox) und muss zuerst übernommen werden.")},
+        {paradox,
+         QStringLiteral("Die Datei %1 ist eine Tabelle des alten Programms "
+                        "(Paradox) und muss zuerst übernommen werden: Benennen Sie sie um, "
+                        "etwa in DATEN-alt.DB, und rufen Sie dann „ueberweis-db "
+                        "import DATEN-alt.DB")},
         {"Name;Konto\n", QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.")},
     };
     for (const Case& c : cases) {

@@ -1,14 +1,19 @@
 // ueberweis-db: looks after the payment table outside the window.
 //   ueberweis-db create DIR   makes a new, empty table DIR/DATEN.DB
 //   ueberweis-db demo DIR     makes a table with a dozen made-up payees
+//   ueberweis-db import OLD.DB DIR [--codepage N]
+//                             takes the old program's Paradox table over
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
+
 #include "AppError.h"
 #include "DemoTable.h"
+#include "ParadoxImport.h"
 #include "StoreFile.h"
 
 namespace {
@@ -26,7 +31,10 @@ QTextStream& Err() {
 int Usage() {
     Err() << "Aufruf:\n"
           << "  ueberweis-db create VERZEICHNIS   legt eine neue, leere Tabelle DATEN.DB an\n"
-          << "  ueberweis-db demo VERZEICHNIS     legt eine Tabelle mit Beispieldaten an\n";
+          << "  ueberweis-db demo VERZEICHNIS     legt eine Tabelle mit Beispieldaten an\n"
+          << "  ueberweis-db import ALT.DB VERZEICHNIS [--codepage N]\n"
+          << "                                    übernimmt die Paradox-Tabelle des alten "
+             "Programms\n";
     Err().flush();
     return 2;
 }
@@ -38,6 +46,35 @@ int Create(const QString& directory) {
     return 0;
 }
 
+int Import(QStringList args) {
+    std::optional<int> codepage;
+    const qsizetype option = args.indexOf(QStringLiteral("--codepage"));
+    if (option >= 0) {
+        bool ok = false;
+        const int value = option + 1 < args.size() ? args[option + 1].toInt(&ok) : 0;
+        if (!ok || value <= 0) {
+            return Usage();
+        }
+        codepage = value;
+        args.remove(option, 2);
+    }
+    if (args.size() != 2) {
+        return Usage();
+    }
+    const ImportResult result = ImportParadoxTable(args[0], args[1], codepage);
+    Out() << "Codepage: " << result.codepage << "\n";
+    for (const QString& field : result.skipped_fields) {
+        Out() << "Feld " << field << " der alten Tabelle wird nicht übernommen.\n";
+    }
+    for (const QString& field : result.missing_fields) {
+        Out() << "Feld " << field << " fehlt in der alten Tabelle und bleibt leer.\n";
+    }
+    Out() << "Gelesen: " << result.read << " Datensätze\n"
+          << "Geschrieben: " << result.written << " Datensätze in "
+          << QDir::toNativeSeparators(StoreFilePath(args[1])) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +83,9 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 2 && args[0] == QStringLiteral("create")) {
             return Create(args[1]);
+        }
+        if (!args.isEmpty() && args[0] == QStringLiteral("import")) {
+            return Import(args.mid(1));
         }
         if (args.size() == 2 && args[0] == QStringLiteral("demo")) {
             CreateDemoTable(args[1]);

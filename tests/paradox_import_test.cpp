@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <paradox.h>
+}
+
+#include <functional>
+
+#include "AppError.h"
+#include "ParadoxImport.h"
+#include "ParadoxWriter.h"
+#include "PaymentTable.h"
+#include "StoreFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+const QString kFixtures = QStringLiteral(FIXTURES "/paradox");
+
+QString ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const AppError& error) {
+        return error.Message();
+    }
+    return QStringLiteral("no error");
+}
+
+// The eleven fields as alpha fields, named in the case an old table may use.
+std::vector<ParadoxColumn> AlphaColumns() {
+    return {{"EMP_NAME", pxfAlpha, 40}, {"emp_konto", pxfAlpha, 12}, {"Emp_Bankleitz", pxfAlpha, 8},
+            {"Emp_Inst", pxfAlpha, 40}, {"Betrag", pxfAlpha, 12},    {"KUNDEN-REF", pxfAlpha, 27},
+            {"Zweck", pxfAlpha, 27},    {"Inhaber", pxfAlpha, 40},   {"Konto", pxfAlpha, 12},
+            {"Leer", pxfAlpha, 10},     {"Ident", pxfAlpha, 10}};
+}
+
+class ParadoxImportTest : public ::testing::Test {
+  protected:
+    QString path(const char* name) const { return tmp_.filePath(QString::fromLatin1(name)); }
+    // The files in a folder, hidden ones included.
+    static QStringList FilesIn(const QString& dir) {
+        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir tmp_;
+};
+
+TEST_F(ParadoxImportTest, TheOldPaymentTableArrivesExactly) {
+    const QString old_table = kFixtures + QStringLiteral("/DATEN-cp850.DB");
+    if (!QFile::exists(old_table)) {
+        GTEST_SKIP() << "shared test files not found";
+    }
+    const QByteArray before = ReadFileBytes(old_table);
+    const ImportResult result = ImportParadoxTable(old_table, path("neu"));
+    EXPECT_EQ(result.codepage, 850);
+    EXPECT_EQ(result.read, 10);
+    EXPECT_EQ(result.written, 10);
+    EXPECT_TRUE(result.skipped_fields.isEmpty());
+    EXPECT_TRUE(result.missing_fields.isEmpty());
+
+    QStringList lines;
+    for (const PaymentRecord& record : ReadStore(path("neu"))) {
+        lines << QStringList(record.values.begin(), record.values.end()).join(u'\t');
+    }
+    const QString expected =
+        QString::fromUtf8(ReadFileBytes(kFixtures + QStringLiteral("/DATEN-cp850.tsv")));
+    EXPECT_EQ(lines.join(u'\n') + u'\n', expected);
+    EXPECT_EQ(ReadFileBytes(old_table), before);
+    EXPECT_EQ(FilesIn(path("neu")), QStringList{QStringLiteral("DATEN.DB")});
+}
+
+TEST_F(ParadoxImportTest, TextInCodePages850And1252) {
+    struct Case {
+        int codepage;
+        QByteArray name;  // "Müller-Weiß" in that code page
+        QByteArray purpose;
+        QString purpose_text;
+    };
+    const Case cases[] = {
+        {850, "M\x81ller-Wei\xE1", "\x8E\x99\x9A\x84\x94\x81", QStringLiteral("ÄÖÜäöü")},
+        {1252, "M\xFCller-Wei\xDF", "Preis 5 \x80 \xC4\xD6\xDC", QStringLiteral("Preis 5 € ÄÖÜ")},
+    };
+    for (const Case& c : cases) {
+        const QString old_table = tmp_.filePath(QStringLiteral("alt%1.db").arg(c.codepage));
+        const QString dir = tmp_.filePath(QStringLiteral("neu%1").arg(c.codepage));
+        const QByteArray full_name(40, 'N');
+        WriteParadoxTable(old_table, c.codepage, AlphaColumns(),
+                          {{c.name, "1234567890", "37040044", "Bank", "1234,56", "Kd-1", c.purpose,
+                            "Inhaber", "88776655", "15.01.2004", "7"},
+                           {full_name, "", "", "", "", "", "", "", "", "", "8"}});
+        const ImportResult result = ImportParadoxTable(old_table, dir);
+        EXPECT_EQ(result.codepage, c.codepage);
+        EXPECT_EQ(result.written, 2);
+        const auto rows = ReadStore(dir);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][PaymentField::Emp_Name], QStringLiteral("Müller-Weiß"));
+        EXPECT_EQ(rows[0][PaymentField::Zweck], c.purpose_text);
+        EXPECT_EQ(rows[0][PaymentField::Kunden_Ref], QStringLiteral("Kd-1"));
+        EXPECT_EQ(rows[0][PaymentField::Ident], QStringLiteral("7"));
+        EXPECT_EQ(rows[1][PaymentField::Emp_Name], QString::fromLatin1(full_name));
+        EXPECT_EQ(rows[1][PaymentField::Betrag], QString());
+    }
+}
+
+TEST_F(ParadoxImportTest, OtherFieldsAreNamedAndMissingOnesStayEmpty) {
+    WriteParadoxTable(
+        path("alt.db"), 1252,
+        {{"Ident", pxfAlpha, 10}, {"Emp_Name", pxfAlpha, 30}, {"Bemerkung", pxfAlpha, 20}},
+        {{"1", "Abel", "egal"}});
+    const ImportResult result = ImportParadoxTable(path("alt.db"), path("neu"));
+    EXPECT_EQ(result.skipped_fields, QStringList{QStringLiteral("Bemerkung")});
+    EXPECT_EQ(result.missing_fields.size(), 9);
+    EXPECT_TRUE(result.missing_fields.contains(QStringLiteral("Kunden-Ref")));
+    const auto rows = ReadStore(path("neu"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], NameIdent(QStringLiteral("Abel"), QStringLiteral("1")));
+}
+
+TEST_F(ParadoxImportTest, NonTextFieldsBecomeTheTextTheOldProgramShowed) {
+    WriteParadoxTable(path("typen.db"), 1252,
+                      {{"Emp_Name", pxfAlpha, 20},
+                       {"Betrag", pxfCurrency, 8},
+                       {"Zweck", pxfNumber, 8},
+                       {"Ident", pxfLong, 4},
+                       {"Konto", pxfShort, 2},
+                       {"Leer", pxfDate, 4},
+                       {"Kunden-Ref", pxfTime, 4},
+                       {"Emp_Inst", pxfTimestamp, 8},
+                       {"Inhaber", pxfLogical, 1},
+                       {"Emp_Konto", pxfBCD, 17, 2}},
+                      {{"Voll", "1234.5", "0.25", "42", "-7", "2004-03-01", "13:45:10",
+                        "2004-03-01T13:45:10", "1", "123.45"},
+                       {"Leer", "", "", "", "", "", "", "", "", ""}});
+    ImportParadoxTable(path("typen.db"), path("neu"));
+    const auto rows = ReadStore(path("neu"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][PaymentField::Betrag], QStringLiteral("1234,50"));
+    EXPECT_EQ(rows[0][PaymentField::Zweck], QStringLiteral("0,25"));
+    EXPECT_EQ(rows[0][PaymentField::Ident], QStringLiteral("42"));
+    EXPECT_EQ(rows[0][PaymentField::Konto], QStringLiteral("-7"));
+    EXPECT_EQ(rows[0][PaymentField::Leer], QStringLiteral("01.03.2004"));
+    EXPECT_EQ(rows[0][PaymentField::Kunden_Ref], QStringLiteral("13:45:10"));
+    EXPECT_EQ(rows[0][PaymentField::Emp_Inst], QStringLiteral("01.03.2004 13:45:10"));
+    EXPECT_EQ(rows[0][PaymentField::Inhaber], QStringLiteral("Wahr"));
+    EXPECT_EQ(rows[0][PaymentField::Emp_Konto], QStringLiteral("123,45"));
+    PaymentRecord empty;
+    empty[PaymentField::Emp_Name] = QStringLiteral("Leer");
+    EXPECT_EQ(rows[1], empty);
+}
+
+TEST_F(ParadoxImportTest, RefusalsLeaveNoStoreBehind) {
+    // A field of the store whose type cannot be read as text.
+    WriteParadoxTable(path("memo.db"), 1252,
+                      {{"Emp_Name", pxfAlpha, 20}, {"Zweck", pxfMemoBLOb, 11}}, {{"Abel", ""}});
+    EXPECT_EQ(ErrorOf([&] { ImportParadoxTable(path("memo.db"), path("neu")); }),
+              QStringLiteral("Das Feld Zweck hat den Typ Memo, der nicht als Text übernommen "
+                             "werden kann."));
+    EXPECT_TRUE(FilesIn(path("neu")).isEmpty());
+
+    // Not a Paradox table at all.
+    QFile text(path("text.db"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Name;Konto\nAbel;1\n");
+    text.close();
+    EXPECT_TRUE(ErrorOf([&] {
+                    ImportParadoxTable(path("text.db"), path("neu"));
+                }).contains(QStringLiteral("keine lesbare Paradox-Tabelle")));
+    EXPECT_TRUE(FilesIn(path("neu")).isEmpty());
+
+    // An existing store is never replaced.
+    WriteParadoxTable(path("alt.db"), 850, AlphaColumns(), {});
+    WriteStore(path("voll"), {NameIdent(QStringLiteral("Abel"), QStringLiteral("1"))});
+    const QByteArray before = ReadFileBytes(StoreFilePath(path("voll")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    ImportParadoxTable(path("alt.db"), path("voll"));
+                }).contains(QStringLiteral("existiert bereits")));
+    EXPECT_EQ(ReadFileBytes(StoreFilePath(path("voll"))), before);
+    EXPECT_EQ(FilesIn(path("voll")), QStringList{QStringLiteral("DATEN.DB")});
+}
+
+TEST_F(ParadoxImportTest, AnEmptyTableGivesAnEmptyStore) {
+    WriteParadoxTable(path("alt.db"), 850, AlphaColumns(), {});
+    const ImportResult result = ImportParadoxTable(path("alt.db"), path("neu"));
+    EXPECT_EQ(result.read, 0);
+    EXPECT_EQ(result.written, 0);
+    PaymentTable table;
+    table.Open(path("neu"));
+    EXPECT_EQ(table.RecordCount(), 0);
+}
+
+TEST_F(ParadoxImportTest, CodePageZeroMeans437AndCanBeOverridden) {
+    WriteParadoxTable(path("alt.db"), 0, {{"Emp_Name", pxfAlpha, 20}}, {{"K\x94nig \x9B"}});
+    EXPECT_EQ(ImportParadoxTable(path("alt.db"), path("a")).codepage, 437);
+    EXPECT_EQ(ReadStore(path("a"))[0][PaymentField::Emp_Name], QStringLiteral("König ¢"));
+    EXPECT_EQ(ImportParadoxTable(path("alt.db"), path("b"), 850).codepage, 850);
+    EXPECT_EQ(ReadStore(path("b"))[0][PaymentField::Emp_Name], QStringLiteral("König ø"));
+    EXPECT_TRUE(ErrorOf([&] {
+                    ImportParadoxTable(path("alt.db"), path("c"), 932);
+                }).contains(QStringLiteral("nicht unterstützt")));
+}
+
+TEST_F(ParadoxImportTest, TablesOfOtherProgramsAreReadWhole) {
+    if (!QFile::exists(kFixtures)) {
+        GTEST_SKIP() << "shared test files not found";
+    }
+    const std::pair<const char*, int> tables[] = {
+        {"country.db", 18},    {"empty.db", 0},  {"AREACODES.DB", 370}, {"CONTACTS.DB", 55},
+        {"CUSTOMER.DB", 28},   {"date4.db", 3},  {"long.db", 3},        {"encrypted.db", 4},
+        {"TypSammlung.DB", 5}, {"MEMBRE.DB", 6}, {"ORDERS.DB", 224},    {"ZIPCODES.DB", 43185},
+        {"of.db", 2197},
+    };
+    for (const auto& [name, records] : tables) {
+        const QString dir = tmp_.filePath(QString::fromLatin1(name));
+        const ImportResult result = ImportParadoxTable(
+            kFixtures + QStringLiteral("/other/") + QString::fromLatin1(name), dir);
+        EXPECT_EQ(result.read, records) << name;
+        EXPECT_EQ(result.written, records) << name;
+        EXPECT_EQ(result.missing_fields.size(), 11) << name;
+    }
+    // Field names are text in the code page too.
+    const ImportResult german =
+        ImportParadoxTable(kFixtures + QStringLiteral("/other/TypSammlung.DB"), path("ts"));
+    EXPECT_TRUE(german.skipped_fields.contains(QStringLiteral("Währung")));
+    const ImportResult cyrillic =
+        ImportParadoxTable(kFixtures + QStringLiteral("/other/of.db"), path("of"), 866);
+    EXPECT_TRUE(cyrillic.skipped_fields.join(u' ').contains(QStringLiteral("Перечень")) ||
+                cyrillic.skipped_fields.join(u' ').contains(u'П'))
+        << cyrillic.skipped_fields.join(u',').toStdString();
+}
+
+TEST_F(ParadoxImportTest, TheCommandTellsWhatItReadAndWrote) {
+    WriteParadoxTable(path("alt.db"), 850, AlphaColumns(),
+                      {{"A", "", "", "", "", "", "", "", "", "", "1"},
+                       {"B", "", "", "", "", "", "", "", "", "", "2"}});
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(UEBERWEIS_DB),
+                  {QStringLiteral("import"), path("alt.db"), path("neu"),
+                   QStringLiteral("--codepage"), QStringLiteral("850")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString output = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Gelesen: 2 Datensätze"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Geschrieben: 2 Datensätze")));
+}
+
+}  // namespace
