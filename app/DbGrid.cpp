@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "AppError.h"
 #include "PaymentRecord.h"
 #include "PaymentTable.h"
 
@@ -21,7 +22,13 @@ QVariant PaymentTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || !table_.IsOpen()) {
         return {};
     }
-    return table_.RecordAt(index.row()).values[index.column()];
+    // Painting must not fail: a row the store cannot give now shows empty,
+    // and the next command reports the trouble.
+    try {
+        return table_.RecordAt(index.row()).values[index.column()];
+    } catch (const AppError&) {
+        return {};
+    }
 }
 
 QVariant PaymentTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

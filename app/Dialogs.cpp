@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QPushButton>
 
@@ -25,4 +26,13 @@ std::optional<QString> QtDialogs::AskText(QWidget* parent, const InputRequest& r
         return std::nullopt;
     }
     return dialog.textValue();
+}
+
+std::optional<QString> QtDialogs::AskSaveFileName(QWidget* parent, const QString& caption,
+                                                  const QString& suggested, const QString& filter) {
+    const QString name = QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return name;
 }

@@ -31,6 +31,10 @@ class Dialogs {
     virtual bool ShowMessage(QWidget* parent, const MessageRequest& request) = 0;
     // The text, or nothing when the dialog was cancelled or closed.
     virtual std::optional<QString> AskText(QWidget* parent, const InputRequest& request) = 0;
+    // A file name to save under, or nothing when the user cancelled.
+    virtual std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption,
+                                                   const QString& suggested,
+                                                   const QString& filter) = 0;
 };
 
 // The real dialogs, with German button texts whatever the machine's language.
@@ -38,4 +42,7 @@ class QtDialogs : public Dialogs {
   public:
     bool ShowMessage(QWidget* parent, const MessageRequest& request) override;
     std::optional<QString> AskText(QWidget* parent, const InputRequest& request) override;
+    std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption,
+                                           const QString& suggested,
+                                           const QString& filter) override;
 };

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "CommandButton.h"
@@ -16,8 +17,10 @@
 #include "DbNavigator.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
+#include "EscpPage.h"
 #include "ListExport.h"
 #include "PrintJob.h"
+#include "PrintPreview.h"
 
 namespace {
 
@@ -212,6 +215,10 @@ void TForm1::CreateControls() {
     Connect(Button7, &TForm1::Button7Click);
     Connect(Button8, &TForm1::Button8Click);
     Connect(Button9, &TForm1::Button9Click);
+
+    // The preview has a key but no button: the form keeps its old face.
+    auto* preview = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
+    connect(preview, &QShortcut::activated, this, [this] { Run([this] { FormPreviewKey(); }); });
 }
 
 void TForm1::SetTabOrder() {
@@ -321,6 +328,22 @@ void TForm1::Button9Click() {
     Table1.FindNearest(text);
 }
 
+void TForm1::FormPreviewKey() {
+    const PreparedForm form = PrepareForm(Table1);
+    if (form.warning) {
+        dialogs_.ShowMessage(
+            this, {QStringLiteral("Warnung"), form.warning->Text(), QMessageBox::Warning, false});
+        return;
+    }
+    auto* preview = new PrintPreview(
+        InterpretEscp(form.bytes), dialogs_, [this] { Run([this] { Button1Click(); }); }, this);
+    preview->show();
+}
+
+PrintPreview* TForm1::Preview() const {
+    return findChild<PrintPreview*>();
+}
+
 void TForm1::DBGrid1DblClick() {
     DBGrid1->hide();
     table_mode_ = false;
@@ -335,11 +358,9 @@ void TForm1::DBGrid1KeyUp(int key) {
 }
 
 void TForm1::PlaceGrid() {
-    // The old grid was the window's outer size less its frame; never let it
-    // reach past the client area.
-    const QRect outer = frameGeometry();
-    DBGrid1->setGeometry(0, 0, std::min(outer.width() - 8, width()),
-                         std::min(outer.height() - 27, height()));
+    // The old grid was the maximised window's outer size less its frame:
+    // exactly the client area, which it covers whole.
+    DBGrid1->setGeometry(rect());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

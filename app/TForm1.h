@@ -58,6 +58,10 @@ class TForm1 : public QWidget {
     void Button9Click();  // "&Name suchen"
     void DBGrid1DblClick();
     void DBGrid1KeyUp(int key);
+    void FormPreviewKey();  // Alt+V: print preview
+
+    // The open preview window, if any.
+    class PrintPreview* Preview() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,16 +6,23 @@
 #include "TextSink.h"
 #include "Windows1252.h"
 
-std::optional<PrintWarning> PrintJob(PaymentTable& table, const QString& device) {
+PreparedForm PrepareForm(PaymentTable& table) {
     table.CommitAndReload();
     const PaymentRecord& record = table.Current();
-    // Checked before the output is opened, so a form is printed whole or not at all.
     if (auto failure = AmountFailure(ToWindows1252(record[PaymentField::Betrag]))) {
-        return PrintWarning{*failure};
+        return {PrintWarning{*failure}, {}};
     }
-    const QByteArray bytes = PaymentFormBytes(record);
+    return {std::nullopt, PaymentFormBytes(record)};
+}
+
+std::optional<PrintWarning> PrintJob(PaymentTable& table, const QString& device) {
+    // Checked before the output is opened, so a form is printed whole or not at all.
+    const PreparedForm form = PrepareForm(table);
+    if (form.warning) {
+        return form.warning;
+    }
     TextSink sink(device);
-    sink.Write(bytes);
+    sink.Write(form.bytes);
     sink.Close();
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -11,6 +12,15 @@ struct PrintWarning {
     int position = 0;
     QString Text() const { return QStringLiteral("Error at position: %1").arg(position); }
 };
+
+// The form of the current record, as the printer is to get it: saves a
+// pending change first, then checks the amount. Either the warning or the
+// bytes are set.
+struct PreparedForm {
+    std::optional<PrintWarning> warning;
+    QByteArray bytes;
+};
+PreparedForm PrepareForm(PaymentTable& table);
 
 // Prints the current record of table onto one payment order form at the
 // output named device: saves a pending change first, then writes the whole

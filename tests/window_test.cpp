@@ -20,6 +20,7 @@
 #include "DbNavigator.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
+#include "PrintPreview.h"
 #include "StoreFile.h"
 #include "TForm1.h"
 #include "TestSupport.h"
@@ -67,6 +68,13 @@ class ScriptedDialogs : public Dialogs {
         return answer;
     }
 
+    std::optional<QString> AskSaveFileName(QWidget*, const QString& caption, const QString&,
+                                           const QString&) override {
+        asked.push_back({caption, {}, QMessageBox::NoIcon, true, {}});
+        return save_as;
+    }
+
+    std::optional<QString> save_as;
     std::deque<std::optional<QString>> inputs;
     std::deque<bool> confirmations;
     std::vector<Asked> asked;
@@ -153,7 +161,12 @@ TEST(ErrorReport, AddsAFullStopAfterLettersAndDigits) {
 }
 
 TEST_F(WindowTest, LayoutFollowsThePaperForm) {
-    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
+    PaymentRecord full = Payee("Abel", "1", "5,00");
+    full[PaymentField::Leer] = QStringLiteral("01.02.2026");
+    for (QString& value : full.values) {
+        value = value.isEmpty() ? QStringLiteral("x") : value;
+    }
+    TForm1& form = Start(std::vector<PaymentRecord>{full});
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Auszahlungsanordnung drucken mit Druckerfont"));
     EXPECT_EQ(form.size(), QSize(485, 406));
 
@@ -211,6 +224,11 @@ TEST_F(WindowTest, LayoutFollowsThePaperForm) {
     for (size_t i = 1; i < std::size(order); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
+        // Every edit but the date selects its whole text when entered.
+        if (auto* edit = qobject_cast<DbEdit*>(order[i])) {
+            EXPECT_EQ(edit->hasSelectedText(), edit != form.DBEdit10 && !edit->text().isEmpty())
+                << i;
+        }
     }
 }
 
@@ -346,7 +364,7 @@ TEST_F(WindowTest, TableViewComesAndGoes) {
     EXPECT_TRUE(form.InTableMode());
     EXPECT_TRUE(form.DBGrid1->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), form.DBGrid1);
-    EXPECT_EQ(form.DBGrid1->pos(), QPoint(0, 0));
+    EXPECT_EQ(form.DBGrid1->geometry(), form.rect());
     EXPECT_EQ(form.DBGrid1->model()->columnCount(), 11);
     EXPECT_EQ(form.DBGrid1->model()->headerData(5, Qt::Horizontal).toString(),
               QStringLiteral("Kunden-Ref"));
@@ -485,6 +503,53 @@ TEST_F(WindowTest, AnOldParadoxTableIsNamedAsSuch) {
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("Tabelle des alten Programms")))
         << dialogs_.asked[0].text.toStdString();
+}
+
+TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    form.DBEdit5->setFocus();
+    form.DBEdit5->selectAll();
+    QTest::keyClicks(form.DBEdit5, QStringLiteral("1234,56"));
+    Alt(Qt::Key_V);
+    // Like printing, the preview saves what is on the screen first.
+    EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("1234,56"));
+    PrintPreview* preview = form.Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->PrintButton->text(), QStringLiteral("&Drucken"));
+    EXPECT_EQ(preview->PdfButton->text(), QStringLiteral("Als PDF speichern ..."));
+    EXPECT_EQ(preview->CloseButton->text(), QStringLiteral("Schließen"));
+    // Nothing of the form's face changed.
+    EXPECT_EQ(form.size(), QSize(485, 406));
+
+    const double fitted = preview->Zoom();
+    preview->findChild<QPushButton*>(QStringLiteral("ZoomIn"))->click();
+    EXPECT_GT(preview->Zoom(), fitted);
+
+    // Printing from the preview gives the very bytes the main window prints.
+    preview->PrintButton->click();
+    const QByteArray from_preview = ReadFileBytes(printer());
+    QFile::remove(printer());
+    form.Button1->click();
+    EXPECT_EQ(ReadFileBytes(printer()), from_preview);
+    EXPECT_TRUE(from_preview.contains("*1234     56"));
+
+    dialogs_.save_as = path("vorschau");
+    preview->PdfButton->click();
+    EXPECT_TRUE(ReadFileBytes(path("vorschau.pdf")).startsWith("%PDF"));
+
+    preview->CloseButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form.Preview(), nullptr);
+}
+
+TEST_F(WindowTest, PreviewOfAnUnfitAmountWarnsInstead) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "1234")});
+    Alt(Qt::Key_V);
+    EXPECT_EQ(form.Preview(), nullptr);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Warnung"));
+    EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Error at position: 2"));
 }
 
 }  // namespace

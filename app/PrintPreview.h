@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "EscpPage.h"
+
+class Dialogs;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+// The preview of one payment order: the page exactly as the printer will
+// fill it, scaled to fit and zoomable, with "&Drucken", "Als PDF speichern ..."
+// and "Schließen".
+class PrintPreview : public QWidget {
+    Q_OBJECT
+
+  public:
+    PrintPreview(std::vector<PrintedPage> pages, Dialogs& dialogs, std::function<void()> print,
+                 QWidget* parent);
+
+    // Zoom: 1.0 shows the paper at its true size on the screen.
+    double Zoom() const { return zoom_; }
+    void SetZoom(double zoom);
+    void FitWidth();
+
+    QPushButton* PrintButton = nullptr;
+    QPushButton* PdfButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+    void SaveAsPdf();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void ShowPages();
+
+    std::vector<PrintedPage> pages_;
+    Dialogs& dialogs_;
+    std::function<void()> print_;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* picture_ = nullptr;
+    double zoom_ = 1.0;
+    bool fitted_ = false;
+};

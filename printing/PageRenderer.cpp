@@ -1,0 +1,159 @@
+#include "PageRenderer.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+
+#include "AppError.h"
+
+namespace {
+
+// A typewriter face: at 12 points its characters are 1/10 inch apart, the
+// printer's 10 per inch.
+QFont PrinterFont(double dpi) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("Courier New"),
+                      QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(std::max(1, qRound(dpi / 6.0)));
+    return font;
+}
+
+// Width of the picture in 1/360 inch: the paper, or more when text runs past it.
+int PictureWidth(const PrintedPage& page) {
+    int right = kPaperWidth;
+    for (const PlacedChar& c : page.chars) {
+        right = std::max(right, c.x + kColumnWidth * 2);
+    }
+    return right;
+}
+
+void PaintRulers(QPainter& painter, const PrintedPage& page, double scale, int width) {
+    painter.save();
+    QFont small = painter.font();
+    small.setPixelSize(std::max(6, qRound(scale * 22)));
+    painter.setFont(small);
+    const QColor faint(215, 225, 240);
+    const QColor label(150, 165, 190);
+    for (int column = 10; column * kColumnWidth < width; column += 10) {
+        const double x = column * kColumnWidth * scale;
+        painter.setPen(faint);
+        painter.drawLine(QPointF(x, 0), QPointF(x, page.bottom * scale));
+        painter.setPen(label);
+        painter.drawText(QPointF(x + 2, small.pixelSize()), QString::number(column + 1));
+    }
+    for (int y = kUnitsPerInch; y < page.bottom; y += kUnitsPerInch) {
+        painter.setPen(faint);
+        painter.drawLine(QPointF(0, y * scale), QPointF(width * scale, y * scale));
+        painter.setPen(label);
+        painter.drawText(QPointF(2, y * scale - 2), QStringLiteral("%1\"").arg(y / kUnitsPerInch));
+    }
+    painter.restore();
+}
+
+// Paints a page with the painter's origin at the paper's top left corner;
+// scale turns 1/360 inch into device pixels.
+void PaintPage(QPainter& painter, const PrintedPage& page, double dpi, bool rulers) {
+    const double scale = dpi / kUnitsPerInch;
+    const int width = PictureWidth(page);
+    painter.fillRect(QRectF(0, 0, width * scale, page.bottom * scale), Qt::white);
+    if (width > kPaperWidth) {
+        // Past the paper's edge.
+        const double edge = kPaperWidth * scale;
+        painter.fillRect(QRectF(edge, 0, (width - kPaperWidth) * scale, page.bottom * scale),
+                         QColor(255, 228, 228));
+        painter.setPen(QPen(Qt::red, std::max(1.0, scale * 4), Qt::DashLine));
+        painter.drawLine(QPointF(edge, 0), QPointF(edge, page.bottom * scale));
+    }
+    const QFont font = PrinterFont(dpi);
+    painter.setFont(font);
+    if (rulers) {
+        PaintRulers(painter, page, scale, width);
+    }
+    const double ascent = QFontMetricsF(font, painter.device()).ascent();
+    for (const PlacedChar& c : page.chars) {
+        const bool beyond = c.x + kColumnWidth > kPaperWidth;
+        painter.setPen(beyond ? Qt::red : Qt::black);
+        painter.drawText(QPointF(c.x * scale, c.y * scale + ascent), QString(QChar(c.ch)));
+    }
+}
+
+}  // namespace
+
+QImage RenderPage(const PrintedPage& page, const RenderOptions& options) {
+    const double scale = options.dpi / kUnitsPerInch;
+    QImage image(qCeil(PictureWidth(page) * scale), qCeil(page.bottom * scale),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(options.dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(options.dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PaintPage(painter, page, options.dpi, options.rulers);
+    painter.end();
+    return image;
+}
+
+QImage RenderPages(const std::vector<PrintedPage>& pages, const RenderOptions& options) {
+    std::vector<QImage> images;
+    int width = 1;
+    int height = 0;
+    const int gap = qRound(options.dpi / 8);
+    for (const PrintedPage& page : pages) {
+        images.push_back(RenderPage(page, options));
+        width = std::max(width, images.back().width());
+        height += images.back().height() + (images.size() > 1 ? gap : 0);
+    }
+    QImage sheet(width, std::max(height, 1), QImage::Format_RGB32);
+    sheet.fill(QColor(160, 160, 160));
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& image : images) {
+        painter.drawImage(0, y, image);
+        y += image.height() + gap;
+    }
+    painter.end();
+    return sheet;
+}
+
+void WritePages(const std::vector<PrintedPage>& pages, const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("pdf")) {
+        QPdfWriter writer(path);
+        writer.setResolution(720);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("ueberweis"));
+        QPainter painter;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const QSizeF inches(PictureWidth(pages[i]) / double(kUnitsPerInch),
+                                pages[i].bottom / double(kUnitsPerInch));
+            writer.setPageSize(QPageSize(inches, QPageSize::Inch));
+            if (i == 0) {
+                if (!painter.begin(&writer)) {
+                    throw AppError(
+                        QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
+                }
+            } else {
+                writer.newPage();
+            }
+            PaintPage(painter, pages[i], writer.resolution(), true);
+        }
+        if (pages.empty() || !painter.end()) {
+            throw AppError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
+        }
+        return;
+    }
+    if (suffix != QStringLiteral("png")) {
+        throw AppError(QStringLiteral("Die Vorschau wird als .png oder .pdf gespeichert, nicht als "
+                                      "%1.")
+                           .arg(path));
+    }
+    if (!RenderPages(pages).save(path, "PNG")) {
+        throw AppError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
+    }
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "EscpPage.h"
+#include "PageRenderer.h"
+#include "PaymentForm.h"
+#include "TestSupport.h"
+
+namespace {
+
+// 1/360 inch from inches, for positions computed by hand.
+int Units(double inches) {
+    return static_cast<int>(std::lround(inches * kUnitsPerInch));
+}
+
+// The first character placed at or after column (1-based) on the line at y.
+const PlacedChar* At(const PrintedPage& page, int y, int column) {
+    const PlacedChar* first = nullptr;
+    for (const PlacedChar& c : page.chars) {
+        if (c.y == y && c.x >= (column - 1) * kColumnWidth && (!first || c.x < first->x)) {
+            first = &c;
+        }
+    }
+    return first;
+}
+
+TEST(EscpPage, EveryLineOfTheFormLandsWhereThePaperExpectsIt) {
+    const PaymentRecord record =
+        MakeRecord({"Müller GmbH", "1234567890", "37040044", "Commerzbank Köln", "1234,56",
+                    "R-2026-17", "Rechnung 4711", "Straßenbau Ost", "9876543", "15.12.2026", "42"});
+    const auto pages = InterpretEscp(PaymentFormBytes(record));
+    ASSERT_EQ(pages.size(), 1u);
+    const PrintedPage& page = pages[0];
+
+    // Four lines at 1/6 inch, then 18 at 2/180 inch: the payee line's top.
+    const double first = 4.0 / 6 + 18 * 2.0 / 180;  // 0.8667 inch
+    const double line = 1.0 / 6;
+    struct Expect {
+        const char* what;
+        double y;  // inches from the top of the form
+        double x;  // inches from the left edge
+        char16_t first_char;
+    };
+    // The holder's account is line 14; its line end and six blank lines follow.
+    const double date_y = first + 21 * line;
+    const Expect expected[] = {
+        {"payee", first, 0.8, u'M'},
+        {"account", first + 2 * line, 0.8, u'1'},
+        {"bank code", first + 2 * line, 4.6, u'3'},
+        {"bank", first + 4 * line, 0.8, u'C'},
+        {"EUR", first + 6 * line, 3.0, u'E'},
+        {"amount", first + 6 * line, 3.7, u'1'},
+        {"reference", first + 8 * line, 0.8, u'R'},
+        {"purpose", first + 10 * line, 0.8, u'R'},
+        {"holder", first + 12 * line, 0.8, u'S'},
+        {"holder's account", first + 14 * line, 0.8, u'9'},
+        {"date", date_y, 7.0, u'1'},
+        {"amount with asterisk", date_y + line, 2.5, u'*'},
+        {"words", date_y + 3 * line, 1.8, u'-'},
+        {"second word", date_y + 3 * line, 2.5, u'e'},
+        {"fifth word", date_y + 3 * line, 4.6, u'v'},
+    };
+    for (const Expect& e : expected) {
+        const PlacedChar* c = At(page, Units(e.y), static_cast<int>(std::lround(e.x * 10)) + 1);
+        ASSERT_NE(c, nullptr) << e.what;
+        EXPECT_EQ(c->x, Units(e.x)) << e.what;
+        EXPECT_EQ(c->ch, e.first_char) << e.what;
+    }
+    // The cents end in column 37.
+    const PlacedChar* last_cent = At(page, Units(date_y + line), 37);
+    ASSERT_NE(last_cent, nullptr);
+    EXPECT_EQ(last_cent->x, Units(3.6));
+    EXPECT_EQ(last_cent->ch, u'6');
+    // The umlauts went out as code page 437 and come back as letters.
+    EXPECT_EQ(At(page, Units(first), 10)->ch, u'ü');
+    EXPECT_EQ(At(page, Units(first + 12 * line), 13)->ch, u'ß');
+    EXPECT_FALSE(page.Overflows());
+}
+
+TEST(EscpPage, ControlCodes) {
+    // ESC "@" restores the spacing and leaves the head where it is.
+    auto pages = InterpretEscp("AB\x1b@CD\x1b\x33\x05\nE\x1b@\nF\x07G");
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<PlacedChar> expected = {
+        {0, 0, u'A'},    {36, 0, u'B'},   {72, 0, u'C'},   {108, 0, u'D'},
+        {144, 10, u'E'}, {180, 70, u'F'}, {216, 70, u'G'},  // BEL is ignored
+    };
+    EXPECT_EQ(pages[0].chars, expected);
+
+    // A form feed ends the page; the next starts at the top left corner.
+    pages = InterpretEscp("A\r\n\x0c  B\x0c");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].chars, (std::vector<PlacedChar>{{72, 0, u'B'}}));
+
+    pages = InterpretEscp("\x84\x94\x81\xE1\x8E\x99\x9A");
+    QString letters;
+    for (const PlacedChar& c : pages[0].chars) {
+        letters += QChar(c.ch);
+    }
+    EXPECT_EQ(letters, QStringLiteral("äöüßÄÖÜ"));
+}
+
+bool IsInk(QRgb pixel) {
+    return qGray(pixel) < 160;
+}
+
+TEST(PageRenderer, InkLiesWhereTheTextIsAndNowhereElse) {
+    const auto pages =
+        InterpretEscp("\r\n\r\n   Abc \x84\x94\x81\xE1 W\r\n" + QByteArray(84, ' ') + "XYZ");
+    const PrintedPage& page = pages[0];
+    ASSERT_TRUE(page.Overflows());
+    RenderOptions options;
+    options.dpi = 120;
+    options.rulers = false;
+    const QImage image = RenderPage(page, options);
+    const double scale = options.dpi / kUnitsPerInch;
+    // X fills column 85, the paper's last; Y and Z lie beyond, and the
+    // picture grows to show them with room for one more column.
+    EXPECT_EQ(image.width(), (84 + 2 + 2) * 12);
+
+    auto cell = [scale](const PlacedChar& c) {
+        return QRectF(c.x * scale - 1, c.y * scale - 1, kColumnWidth * scale + 2,
+                      kDefaultLineSpacing * scale + 2);
+    };
+    const int edge = std::lround(kPaperWidth * scale);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!IsInk(image.pixel(x, y)) || std::abs(x - edge) <= 2) {
+                continue;  // the dashed paper edge is no text
+            }
+            bool inside = false;
+            for (const PlacedChar& c : page.chars) {
+                inside = inside || cell(c).contains(x + 0.5, y + 0.5);
+            }
+            ASSERT_TRUE(inside) << "ink at " << x << "," << y;
+        }
+    }
+    for (const PlacedChar& c : page.chars) {
+        const QRect box = cell(c).toAlignedRect() & image.rect();
+        int ink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                ink += IsInk(image.pixel(x, y)) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 3) << QString(QChar(c.ch)).toStdString();
+    }
+    // The characters past the edge are drawn in red.
+    const PlacedChar& z = page.chars.back();
+    bool red = false;
+    const QRect z_box = cell(z).toAlignedRect() & image.rect();
+    for (int y = z_box.top(); y <= z_box.bottom(); ++y) {
+        for (int x = z_box.left(); x <= z_box.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            red = red || (colour.red() > 180 && colour.green() < 90);
+        }
+    }
+    EXPECT_TRUE(red);
+}
+
+TEST(PageRenderer, UmlautsAreDrawnAsThoseLetters) {
+    RenderOptions options;
+    options.rulers = false;
+    const QImage from_printer = RenderPage(InterpretEscp("\x84")[0], options);
+    PrintedPage by_hand;
+    by_hand.chars = {{0, 0, u'ä'}};
+    by_hand.bottom = kDefaultLineSpacing;
+    EXPECT_EQ(from_printer, RenderPage(by_hand, options));
+    EXPECT_NE(from_printer, RenderPage(InterpretEscp("a")[0], options));
+}
+
+TEST(UeberweisVorschau, RendersAPrintFileToPngAndPdf) {
+    QTemporaryDir tmp;
+    const QString print_file = tmp.filePath(QStringLiteral("druck.prn"));
+    QFile file(print_file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(PaymentFormBytes(MakeRecord({"Abel", "1", "2", "Bank", "5,00"})));
+    file.close();
+    for (const char* name : {"seite.png", "seite.pdf"}) {
+        QProcess process;
+        process.start(QStringLiteral(UEBERWEIS_VORSCHAU),
+                      {print_file, tmp.filePath(QString::fromLatin1(name))});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    const QImage png(tmp.filePath(QStringLiteral("seite.png")));
+    EXPECT_EQ(png.width(), 1020);  // 8.5 inches at 120 dots per inch
+    EXPECT_TRUE(ReadFileBytes(tmp.filePath(QStringLiteral("seite.pdf"))).startsWith("%PDF"));
+
+    QProcess missing;
+    missing.start(QStringLiteral(UEBERWEIS_VORSCHAU),
+                  {tmp.filePath(QStringLiteral("fehlt")), tmp.filePath(QStringLiteral("x.png"))});
+    ASSERT_TRUE(missing.waitForFinished(30000));
+    EXPECT_EQ(missing.exitCode(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
