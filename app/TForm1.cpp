@@ -101,13 +101,13 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateControls() {
-    struct LabelSpec {
+    struct LabelPlace {
         QLabel** label;
         const char* name;
         int x, y;
         const char16_t* caption;
     };
-    const LabelSpec labels[] = {
+    const LabelPlace labels[] = {
         {&Label2, "Label2", 16, 16, u"Empfänger: Name, Vorname/Firma"},
         {&Label3, "Label3", 16, 56, u"Konto-Nr. des Empfängers"},
         {&Label4, "Label4", 336, 56, u"Bankleitzahl"},
@@ -121,19 +121,19 @@ void TForm1::CreateControls() {
         {&Label10, "Label10", 360, 296, u"Ident-Nr."},
     };
     // Labels first: they lie beneath every other control.
-    for (const LabelSpec& spec : labels) {
+    for (const LabelPlace& place : labels) {
         auto* label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(spec.name));
+        label->setObjectName(QString::fromLatin1(place.name));
         label->setFont(LabelFont());
         label->setTextFormat(Qt::RichText);
-        label->setText(CaptionHtml(QString::fromUtf16(spec.caption)));
-        label->setAccessibleName(QString::fromUtf16(spec.caption));
+        label->setText(CaptionHtml(QString::fromUtf16(place.caption)));
+        label->setAccessibleName(QString::fromUtf16(place.caption));
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(p);
-        label->move(spec.x, spec.y);
+        label->move(place.x, place.y);
         label->adjustSize();
-        *spec.label = label;
+        *place.label = label;
     }
     Label12 = new QLabel(QStringLiteral("Ueberw, Ver.: 1.03 NT"), this);
     Label12->setObjectName(QStringLiteral("Label12"));

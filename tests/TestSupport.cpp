@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppError.h"
 #include "StoreFile.h"
 
 PaymentRecord MakeRecord(std::initializer_list<QString> values) {
@@ -91,4 +92,13 @@ QByteArray ReadFileBytes(const QString& path) {
         return {};
     }
     return file.readAll();
+}
+
+QString ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const AppError& error) {
+        return error.Message();
+    }
+    return QStringLiteral("no error");
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -24,3 +25,6 @@ std::vector<PaymentRecord> ReadStore(const QString& directory);
 void ExecOnStore(const QString& directory, const QString& sql);
 
 QByteArray ReadFileBytes(const QString& path);
+
+// The message of the AppError that action raises, or "no error".
+QString ErrorOf(const std::function<void()>& action);

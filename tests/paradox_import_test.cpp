@@ -23,15 +23,6 @@ namespace {
 
 const QString kFixtures = QStringLiteral(FIXTURES "/paradox");
 
-QString ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 // The eleven fields as alpha fields, named in the case an old table may use.
 std::vector<ParadoxColumn> AlphaColumns() {
     return {{"EMP_NAME", pxfAlpha, 40}, {"emp_konto", pxfAlpha, 12}, {"Emp_Bankleitz", pxfAlpha, 8},

@@ -18,15 +18,6 @@ namespace {
 
 const QString kClosed = QStringLiteral("Operation bei geschlossener Datenmenge nicht ausführbar");
 
-QString ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 // Names of all records in the table's current ordering.
 QStringList Names(PaymentTable& table) {
     QStringList names;

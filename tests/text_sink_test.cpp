@@ -10,15 +10,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 TEST(TextSink, WritesLinesWithCrLfAndEmptiesAnOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
