@@ -1,5 +1,6 @@
 #include "ListExport.h"
 
+#include "PaymentRecord.h"
 #include "PaymentTable.h"
 #include "PrinterCharset.h"
 #include "Text.h"
@@ -27,9 +28,14 @@ void ListExport(PaymentTable& table, const QString& path) {
     // The table is asked first, so that a closed table leaves no file behind.
     table.First();
     TextSink sink(path);
-    do {
-        sink.WriteLine(ListLine(table.Current()));
-        table.Next();
-    } while (!table.AtEnd());
+    if (table.RecordCount() == 0) {
+        // Like the walk that writes its line before it looks for the end.
+        sink.WriteLine(ListLine(PaymentRecord()));
+    } else {
+        table.ScanInOrder(
+            {PaymentField::Emp_Name, PaymentField::Emp_Bankleitz, PaymentField::Emp_Konto,
+             PaymentField::Ident},
+            [&sink](const PaymentRecord& record) { sink.WriteLine(ListLine(record)); });
+    }
     sink.Close();
 }

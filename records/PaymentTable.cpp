@@ -497,6 +497,37 @@ PaymentRecord PaymentTable::RecordAt(qsizetype position) {
     return *FromWindow(position);
 }
 
+void PaymentTable::ScanInOrder(const std::vector<PaymentField>& fields,
+                               const std::function<void(const PaymentRecord&)>& visit) {
+    RequireOpen();
+    Post();
+    const qsizetype count = Active().Size();
+    const size_t width = fields.size();
+    // The file is read in its own order, which is far quicker than seeking
+    // every row; the values are put in their place in ours.
+    std::unordered_map<qint64, qsizetype> place;
+    place.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        place.emplace(Active().At(i)->rowid, i);
+    }
+    std::vector<QString> values(count * width);
+    reader_->ScanFields(fields, [&](qint64 rowid, const QString* row) {
+        auto found = place.find(rowid);
+        if (found != place.end()) {  // else written by another program since the last reload
+            std::copy(row, row + width, values.begin() + found->second * width);
+        }
+    });
+    PaymentRecord record;
+    for (qsizetype i = 0; i < count; ++i) {
+        for (size_t f = 0; f < width; ++f) {
+            record[fields[f]] = std::move(values[i * width + f]);
+        }
+        visit(record);
+    }
+    Go(count - 1);
+    at_end_ = true;
+}
+
 void PaymentTable::SelectIndex(const QString& name) {
     RequireOpen();
     OrderingKind kind;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,13 @@ class PaymentTable : public QObject {
     qsizetype Position() const;
     // A stored record by its place in the current ordering.
     PaymentRecord RecordAt(qsizetype position);
+
+    // Hands every stored record, in the current ordering, to visit, with
+    // only the given fields filled in. Saves a pending change first, reads the
+    // file in one pass, and ends with the last record current, as a walk
+    // with First and Next does.
+    void ScanInOrder(const std::vector<PaymentField>& fields,
+                     const std::function<void(const PaymentRecord&)>& visit);
 
     // "IIdent" or "IName". Saves a pending change first.
     void SelectIndex(const QString& name);

@@ -73,6 +73,30 @@ void RowReader::ScanKeys(const std::function<void(qint64, QString, QString)>& vi
     }
 }
 
+void RowReader::ScanFields(const std::vector<PaymentField>& fields,
+                           const std::function<void(qint64, const QString*)>& visit) {
+    QString columns;
+    for (const PaymentField field : fields) {
+        columns += QStringLiteral(", \"%1\"").arg(FieldNames()[static_cast<int>(field)]);
+    }
+    sqlite3_stmt* statement = Prepare(QStringLiteral("SELECT rowid%1 FROM DATEN").arg(columns));
+    struct Finalize {
+        sqlite3_stmt* statement;
+        ~Finalize() { sqlite3_finalize(statement); }
+    } finalize{statement};
+    std::vector<QString> values(fields.size());
+    int code;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            values[i] = ColumnText(statement, static_cast<int>(i) + 1);
+        }
+        visit(sqlite3_column_int64(statement, 0), values.data());
+    }
+    if (code != SQLITE_DONE) {
+        Fail(code);
+    }
+}
+
 std::vector<PaymentRecord> RowReader::ReadRows(const std::vector<qint64>& rowids) {
     std::vector<PaymentRecord> records(rowids.size());
     if (rowids.empty()) {

@@ -24,6 +24,10 @@ class RowReader {
 
     // Calls visit with the row id, Ident and Emp_Name of every row.
     void ScanKeys(const std::function<void(qint64, QString, QString)>& visit);
+    // Calls visit with the row id and the values of these fields of every
+    // row, in the file's own order: one sequential pass.
+    void ScanFields(const std::vector<PaymentField>& fields,
+                    const std::function<void(qint64, const QString*)>& visit);
     // These rows, in this order, all read in one read transaction (one lock
     // of the file instead of one per row); a row that is gone reads as empty.
     std::vector<PaymentRecord> ReadRows(const std::vector<qint64>& rowids);
