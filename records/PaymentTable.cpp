@@ -504,17 +504,24 @@ void PaymentTable::ScanInOrder(const std::vector<PaymentField>& fields,
     const qsizetype count = Active().Size();
     const size_t width = fields.size();
     // The file is read in its own order, which is far quicker than seeking
-    // every row; the values are put in their place in ours.
-    std::unordered_map<qint64, qsizetype> place;
-    place.reserve(count);
+    // every row; the values are put in their place in ours. SQLite hands the
+    // rows over by ascending row id, so a sorted list of our places is
+    // walked alongside.
+    std::vector<std::pair<qint64, qsizetype>> places;
+    places.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        place.emplace(Active().At(i)->rowid, i);
+        places.emplace_back(Active().At(i)->rowid, i);
     }
+    std::sort(places.begin(), places.end());
     std::vector<QString> values(count * width);
+    auto next = places.cbegin();
     reader_->ScanFields(fields, [&](qint64 rowid, const QString* row) {
-        auto found = place.find(rowid);
-        if (found != place.end()) {  // else written by another program since the last reload
-            std::copy(row, row + width, values.begin() + found->second * width);
+        while (next != places.cend() && next->first < rowid) {
+            ++next;
+        }
+        // A row another program added since the last reload has no place.
+        if (next != places.cend() && next->first == rowid) {
+            std::copy(row, row + width, values.begin() + next->second * width);
         }
     });
     PaymentRecord record;

@@ -79,7 +79,9 @@ void RowReader::ScanFields(const std::vector<PaymentField>& fields,
     for (const PaymentField field : fields) {
         columns += QStringLiteral(", \"%1\"").arg(FieldNames()[static_cast<int>(field)]);
     }
-    sqlite3_stmt* statement = Prepare(QStringLiteral("SELECT rowid%1 FROM DATEN").arg(columns));
+    // A rowid table is stored in row id order: sorting costs nothing.
+    sqlite3_stmt* statement =
+        Prepare(QStringLiteral("SELECT rowid%1 FROM DATEN ORDER BY rowid").arg(columns));
     struct Finalize {
         sqlite3_stmt* statement;
         ~Finalize() { sqlite3_finalize(statement); }

@@ -25,7 +25,7 @@ class RowReader {
     // Calls visit with the row id, Ident and Emp_Name of every row.
     void ScanKeys(const std::function<void(qint64, QString, QString)>& visit);
     // Calls visit with the row id and the values of these fields of every
-    // row, in the file's own order: one sequential pass.
+    // row, by ascending row id, the file's own order: one sequential pass.
     void ScanFields(const std::vector<PaymentField>& fields,
                     const std::function<void(qint64, const QString*)>& visit);
     // These rows, in this order, all read in one read transaction (one lock
