@@ -12,8 +12,28 @@ int Compare(const QByteArray& a, const QByteArray& b) {
 int Compare(const QString& a, const QString& b) {
     return a.compare(b);
 }
+int Compare(quint64 a, quint64 b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Keys compare byte by byte, a shorter key first: so do their first eight
+// bytes read as a big-endian number with zeros after the end.
+quint64 Prefix(const QByteArray& key) {
+    quint64 prefix = 0;
+    for (int i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    return prefix;
+}
 
 }  // namespace
+
+void KeyEntry::MakeKeys() {
+    ident_key = SortKey(ident);
+    name_key = SortKey(name);
+    ident_prefix = Prefix(ident_key);
+    name_prefix = Prefix(name_key);
+}
 
 const QByteArray& Ordering::FirstKey(const KeyEntry* entry) const {
     return kind_ == OrderingKind::IName ? entry->name_key : entry->ident_key;
@@ -57,6 +77,21 @@ void Ordering::Assign(std::vector<const KeyEntry*> entries) {
     rows_ = std::move(entries);
     std::sort(rows_.begin(), rows_.end(),
               [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+}
+
+void Ordering::AssignRefining(const Ordering& by_ident) {
+    rows_ = by_ident.rows_;
+    auto less = [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); };
+    for (auto run = rows_.begin(); run != rows_.end();) {
+        auto end = run + 1;
+        while (end != rows_.end() && (*end)->ident_key == (*run)->ident_key) {
+            ++end;
+        }
+        if (end - run > 1) {
+            std::sort(run, end, less);
+        }
+        run = end;
+    }
 }
 
 void Ordering::Insert(const KeyEntry* entry) {

@@ -12,6 +12,13 @@ struct KeyEntry {
     QString name;
     QByteArray ident_key;
     QByteArray name_key;
+    // The first eight bytes of each key as one number, so that most
+    // comparisons need no look at the keys themselves.
+    quint64 ident_prefix = 0;
+    quint64 name_prefix = 0;
+
+    // Fills in the keys from ident and name.
+    void MakeKeys();
 };
 
 // The three orderings of the table: the opening one over "Ident;Emp_Name",
@@ -28,6 +35,9 @@ class Ordering {
 
     OrderingKind Kind() const { return kind_; }
     void Assign(std::vector<const KeyEntry*> entries);
+    // The same rows as an ordering that is already sorted by Ident's key:
+    // only each run of equal keys still needs sorting.
+    void AssignRefining(const Ordering& by_ident);
     void Insert(const KeyEntry* entry);
     void Remove(const KeyEntry* entry);
 

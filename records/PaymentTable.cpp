@@ -148,13 +148,13 @@ void PaymentTable::LoadKeys() {
     // Taken before reading, so a write that slips in between is seen next time.
     const qint64 version = DataVersion();
     std::unordered_map<qint64, KeyEntry> entries;
+    entries.reserve(entries_.size() + 1024);
     reader_->ScanKeys([&entries](qint64 rowid, QString ident, QString name) {
         KeyEntry entry;
         entry.rowid = rowid;
-        entry.ident_key = SortKey(ident);
-        entry.name_key = SortKey(name);
         entry.ident = std::move(ident);
         entry.name = std::move(name);
+        entry.MakeKeys();
         entries.emplace(rowid, std::move(entry));
     });
     data_version_ = version;
@@ -164,9 +164,10 @@ void PaymentTable::LoadKeys() {
     for (const auto& [rowid, entry] : entries_) {
         rows.push_back(&entry);
     }
-    for (Ordering& ordering : orderings_) {
-        ordering.Assign(rows);
-    }
+    Ordering& by_ident = orderings_[static_cast<int>(OrderingKind::IIdent)];
+    by_ident.Assign(rows);
+    orderings_[static_cast<int>(OrderingKind::IdentName)].AssignRefining(by_ident);
+    orderings_[static_cast<int>(OrderingKind::IName)].Assign(std::move(rows));
     ForgetWindow();
 }
 
@@ -353,8 +354,7 @@ void PaymentTable::StoreKeys(qint64 rowid, const PaymentRecord& record) {
     entry.rowid = rowid;
     entry.ident = record[PaymentField::Ident];
     entry.name = record[PaymentField::Emp_Name];
-    entry.ident_key = SortKey(entry.ident);
-    entry.name_key = SortKey(entry.name);
+    entry.MakeKeys();
     auto [it, inserted] = entries_.insert_or_assign(rowid, std::move(entry));
     for (Ordering& ordering : orderings_) {
         ordering.Insert(&it->second);
