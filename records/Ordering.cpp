@@ -18,13 +18,21 @@ int Compare(quint64 a, quint64 b) {
 
 // Keys compare byte by byte, a shorter key first: so do their first eight
 // bytes read as a big-endian number with zeros after the end.
-quint64 Prefix(const QByteArray& key) {
+quint64 Prefix(const QByteArray& key, int from = 0) {
     quint64 prefix = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = from; i < from + 8; ++i) {
         prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     }
     return prefix;
 }
+
+// A row for sorting: the first sixteen bytes of its first key beside it, so
+// that most comparisons touch neither the row nor its keys.
+struct SortItem {
+    quint64 head;
+    quint64 next;
+    const KeyEntry* entry;
+};
 
 }  // namespace
 
@@ -74,9 +82,24 @@ bool Ordering::Less(const KeyEntry* a, const KeyEntry* b) const {
 }
 
 void Ordering::Assign(std::vector<const KeyEntry*> entries) {
-    rows_ = std::move(entries);
-    std::sort(rows_.begin(), rows_.end(),
-              [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+    std::vector<SortItem> items;
+    items.reserve(entries.size());
+    for (const KeyEntry* entry : entries) {
+        const QByteArray& key = FirstKey(entry);
+        items.push_back({Prefix(key), Prefix(key, 8), entry});
+    }
+    std::sort(items.begin(), items.end(), [this](const SortItem& a, const SortItem& b) {
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
+        if (a.next != b.next) {
+            return a.next < b.next;
+        }
+        return Less(a.entry, b.entry);
+    });
+    rows_.resize(items.size());
+    std::transform(items.begin(), items.end(), rows_.begin(),
+                   [](const SortItem& item) { return item.entry; });
 }
 
 void Ordering::AssignRefining(const Ordering& by_ident) {
