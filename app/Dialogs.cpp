@@ -3,9 +3,15 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 
 bool QtDialogs::ShowMessage(QWidget* parent, const MessageRequest& request) {
-    QMessageBox box(request.icon, request.caption, request.text, QMessageBox::NoButton, parent);
+    // Old message texts break their lines with long runs of spaces, which
+    // filled the old box's lines to its width; here they become line breaks.
+    static const QRegularExpression line_filler(QStringLiteral(" {8,}"));
+    QString text = request.text;
+    text.replace(line_filler, QStringLiteral("\n"));
+    QMessageBox box(request.icon, request.caption, text, QMessageBox::NoButton, parent);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     if (request.with_cancel) {
         box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
