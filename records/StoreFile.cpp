@@ -68,8 +68,11 @@ void CheckStoreFile(const QString& path) {
                 QStringLiteral("Die Datei %1 ist eine Tabelle des alten Programms (Paradox) und "
                                "muss zuerst übernommen werden: Benennen Sie sie um, etwa in "
                                "DATEN-alt.DB, und rufen Sie dann „ueberweis-db import "
-                               "DATEN-alt.DB %2“ auf.")
-                    .arg(Native(path), Native(QFileInfo(path).absolutePath())));
+                               "%2 %3“ auf.")
+                    .arg(Native(path),
+                         Native(QFileInfo(path).absoluteDir().filePath(
+                             QStringLiteral("DATEN-alt.DB"))),
+                         Native(QFileInfo(path).absolutePath())));
         }
         throw AppError(
             QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.").arg(Native(path)));

@@ -91,7 +91,7 @@ TEST_F(PaymentTableTest, OpeningRefusesWhatItCannotUseAndChangesNothing) {
          QStringLiteral("Die Datei %1 ist eine Tabelle des alten Programms "
                         "(Paradox) und muss zuerst übernommen werden: Benennen Sie sie um, "
                         "etwa in DATEN-alt.DB, und rufen Sie dann „ueberweis-db "
-                        "import DATEN-alt.DB")},
+                        "import ")},
         {"Name;Konto\n", QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.")},
     };
     for (const Case& c : cases) {
@@ -99,7 +99,8 @@ TEST_F(PaymentTableTest, OpeningRefusesWhatItCannotUseAndChangesNothing) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);
         file.close();
-        EXPECT_TRUE(ErrorOf([&] { table_.Open(dir()); }).startsWith(c.message.arg(db)));
+        const QString message = ErrorOf([&] { table_.Open(dir()); });
+        EXPECT_TRUE(message.startsWith(c.message.arg(db))) << message.toStdString();
         EXPECT_EQ(ReadFileBytes(db), c.bytes);
         EXPECT_FALSE(table_.IsOpen());
     }

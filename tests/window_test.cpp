@@ -503,6 +503,11 @@ TEST_F(WindowTest, AnOldParadoxTableIsNamedAsSuch) {
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("Tabelle des alten Programms")))
         << dialogs_.asked[0].text.toStdString();
+    // It tells the command that takes the table over, with its real paths.
+    EXPECT_TRUE(
+        dialogs_.asked[0].text.contains(QStringLiteral("„ueberweis-db import %1 %2“")
+                                            .arg(path("daten/DATEN-alt.DB"), path("daten"))))
+        << dialogs_.asked[0].text.toStdString();
 }
 
 TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
