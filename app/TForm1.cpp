@@ -166,7 +166,7 @@ void TForm1::CreateControls() {
         DataSource1->Bind(e);
         *slot = e;
     };
-    const QColor window;  // the system's window colour
+    const QColor window;  // left invalid: the edit keeps the system's window colour
 
     // In the old form's order of creation: later controls lie on top.
     button(&Button9, "Button9", u"&Name suchen", 344, 344, 129, 25);
