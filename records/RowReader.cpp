@@ -24,6 +24,29 @@ struct ResetOnExit {
     ~ResetOnExit() { sqlite3_reset(statement); }
 };
 
+// Finalizes a statement made for one read, on every path.
+struct FinalizeOnExit {
+    sqlite3_stmt* statement;
+    ~FinalizeOnExit() { sqlite3_finalize(statement); }
+};
+
+// ", "Name1", "Name2" ...: the quoted column names of these fields.
+QString QuotedColumns(const std::vector<PaymentField>& fields) {
+    QString columns;
+    for (const PaymentField field : fields) {
+        columns += QStringLiteral(", \"%1\"").arg(FieldNames()[static_cast<int>(field)]);
+    }
+    return columns;
+}
+
+std::vector<PaymentField> AllFields() {
+    std::vector<PaymentField> fields;
+    for (int i = 0; i < kFieldCount; ++i) {
+        fields.push_back(static_cast<PaymentField>(i));
+    }
+    return fields;
+}
+
 }  // namespace
 
 RowReader::RowReader(const QSqlDatabase& db, const QString& path) : path_(path) {
@@ -34,13 +57,9 @@ RowReader::RowReader(const QSqlDatabase& db, const QString& path) : path_(path) 
     if (!handle_) {
         throw AppError(QStringLiteral("Die Tabelle %1 kann nicht geöffnet werden.").arg(path));
     }
-    QString columns;
-    for (const QString& name : FieldNames()) {
-        columns += QStringLiteral(", \"%1\"").arg(name);
-    }
     scan_ = Prepare(QStringLiteral("SELECT rowid, Ident, Emp_Name FROM DATEN"));
-    row_sql_prefix_ =
-        QStringLiteral("SELECT rowid%1 FROM DATEN WHERE rowid IN (").arg(columns).toUtf8();
+    row_sql_prefix_ = QStringLiteral("SELECT rowid%1 FROM DATEN WHERE rowid IN (")
+                          .arg(QuotedColumns(AllFields()));
 }
 
 RowReader::~RowReader() {
@@ -75,17 +94,10 @@ void RowReader::ScanKeys(const std::function<void(qint64, QString, QString)>& vi
 
 void RowReader::ScanFields(const std::vector<PaymentField>& fields,
                            const std::function<void(qint64, const QString*)>& visit) {
-    QString columns;
-    for (const PaymentField field : fields) {
-        columns += QStringLiteral(", \"%1\"").arg(FieldNames()[static_cast<int>(field)]);
-    }
     // A rowid table is stored in row id order: sorting costs nothing.
-    sqlite3_stmt* statement =
-        Prepare(QStringLiteral("SELECT rowid%1 FROM DATEN ORDER BY rowid").arg(columns));
-    struct Finalize {
-        sqlite3_stmt* statement;
-        ~Finalize() { sqlite3_finalize(statement); }
-    } finalize{statement};
+    sqlite3_stmt* statement = Prepare(
+        QStringLiteral("SELECT rowid%1 FROM DATEN ORDER BY rowid").arg(QuotedColumns(fields)));
+    FinalizeOnExit finalize{statement};
     std::vector<QString> values(fields.size());
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -106,27 +118,20 @@ std::vector<PaymentRecord> RowReader::ReadRows(const std::vector<qint64>& rowids
     }
     // One statement for all rows: SQLite seeks them in row id order on one
     // cursor. The list holds only row ids taken from the store itself.
-    QByteArray sql = row_sql_prefix_;
+    QString sql = row_sql_prefix_;
     QHash<qint64, size_t> index;
     index.reserve(static_cast<qsizetype>(rowids.size()));
     for (size_t r = 0; r < rowids.size(); ++r) {
         if (r > 0) {
-            sql += ',';
+            sql += u',';
         }
-        sql += QByteArray::number(rowids[r]);
+        sql += QString::number(rowids[r]);
         index.insert(rowids[r], r);
     }
-    sql += ')';
-    sqlite3_stmt* statement = nullptr;
-    int code = sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()),
-                                  &statement, nullptr);
-    if (code != SQLITE_OK) {
-        Fail(code);
-    }
-    struct Finalize {
-        sqlite3_stmt* statement;
-        ~Finalize() { sqlite3_finalize(statement); }
-    } finalize{statement};
+    sql += u')';
+    sqlite3_stmt* statement = Prepare(sql);
+    FinalizeOnExit finalize{statement};
+    int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
         PaymentRecord& record = records[index.value(sqlite3_column_int64(statement, 0))];
         for (int i = 0; i < kFieldCount; ++i) {

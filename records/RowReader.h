@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -28,8 +27,8 @@ class RowReader {
     // row, by ascending row id, the file's own order: one sequential pass.
     void ScanFields(const std::vector<PaymentField>& fields,
                     const std::function<void(qint64, const QString*)>& visit);
-    // These rows, in this order, all read in one read transaction (one lock
-    // of the file instead of one per row); a row that is gone reads as empty.
+    // These rows, in this order, all read by one statement (one lock of the
+    // file instead of one per row); a row that is gone reads as empty.
     std::vector<PaymentRecord> ReadRows(const std::vector<qint64>& rowids);
 
   private:
@@ -39,5 +38,5 @@ class RowReader {
     QString path_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* scan_ = nullptr;
-    QByteArray row_sql_prefix_;
+    QString row_sql_prefix_;
 };

@@ -141,14 +141,17 @@ void CreateStore(const QString& directory) {
     CreateStoreFile(StoreFilePath(directory));
 }
 
+QString StoreExistsMessage(const QString& path) {
+    return QStringLiteral("Die Tabelle %1 existiert bereits und wird nicht überschrieben.")
+        .arg(Native(path));
+}
+
 void CreateStoreFile(const QString& path) {
     // O_EXCL semantics: never overwrite or reuse an existing store.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (file.exists()) {
-            throw AppError(QStringLiteral("Die Tabelle %1 existiert bereits und wird nicht "
-                                          "überschrieben.")
-                               .arg(Native(path)));
+            throw AppError(StoreExistsMessage(path));
         }
         throw AppError(
             QStringLiteral("Die Tabelle %1 kann nicht angelegt werden.").arg(Native(path)));

@@ -25,6 +25,9 @@ void CreateStore(const QString& directory);
 // The same at any path; the folder must exist.
 void CreateStoreFile(const QString& path);
 
+// The message for a store that is there already and is not overwritten.
+QString StoreExistsMessage(const QString& path);
+
 // The statement that makes the table DATEN: eleven text columns and a row id.
 QString StoreSchemaSql();
 

@@ -261,9 +261,7 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
                                 std::optional<int> codepage) {
     const QString target = StoreFilePath(directory);
     if (QFileInfo::exists(target)) {
-        throw AppError(QStringLiteral("Die Tabelle %1 existiert bereits und wird nicht "
-                                      "überschrieben.")
-                           .arg(Native(target)));
+        throw AppError(StoreExistsMessage(target));
     }
     QStringList messages;
     ParadoxFile table(old_path, messages);
@@ -376,9 +374,7 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
             const int error = errno;
             throw AppError(
                 error == EEXIST
-                    ? QStringLiteral("Die Tabelle %1 existiert bereits und wird nicht "
-                                     "überschrieben.")
-                          .arg(Native(target))
+                    ? StoreExistsMessage(target)
                     : QStringLiteral("Die Tabelle %1 kann nicht angelegt werden: %2")
                           .arg(Native(target), QString::fromLocal8Bit(std::strerror(error))));
         }
