@@ -16,7 +16,6 @@ class DataSource : public QObject {
   public:
     DataSource(PaymentTable& table, QObject* parent);
 
-    PaymentTable& Table() const { return table_; }
     void Bind(DbEdit* edit);
     void Bind(DbGrid* grid);
     // Shows the current state in every bound control.

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -28,6 +29,9 @@ std::optional<QString> QtDialogs::AskText(QWidget* parent, const InputRequest& r
     dialog.setTextValue(request.value);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    // A fixed size, as the old input box had: window managers then draw no
+    // resize handle along its bottom edge, and it maps at its final size.
+    dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

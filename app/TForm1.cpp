@@ -1,7 +1,9 @@
 #include "TForm1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -10,6 +12,7 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "AppError.h"
 #include "CommandButton.h"
 #include "DataSource.h"
 #include "DbEdit.h"
@@ -18,9 +21,11 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "EscpPage.h"
+#include "FirstStartHelp.h"
 #include "ListExport.h"
 #include "PrintJob.h"
 #include "PrintPreview.h"
+#include "StoreFile.h"
 
 namespace {
 
@@ -75,6 +80,11 @@ QString CaptionHtml(const QString& caption) {
            caption.mid(amp + 2).toHtmlEscaped();
 }
 
+// A caption as a screen reader should say it: without the "&" key mark.
+QString PlainCaption(QString caption) {
+    return caption.remove(u'&');
+}
+
 }  // namespace
 
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
@@ -90,6 +100,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     DataSource1 = new DataSource(Table1, this);
     CreateControls();
     SetTabOrder();
+    NameEditsAfterTheirCaptions();
     FormCreate();
     DataSource1->ShowAll();
 }
@@ -127,7 +138,7 @@ void TForm1::CreateControls() {
         label->setFont(LabelFont());
         label->setTextFormat(Qt::RichText);
         label->setText(CaptionHtml(QString::fromUtf16(place.caption)));
-        label->setAccessibleName(QString::fromUtf16(place.caption));
+        label->setAccessibleName(PlainCaption(QString::fromUtf16(place.caption)));
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(p);
@@ -207,6 +218,15 @@ void TForm1::CreateControls() {
     connect(DBGrid1, &DbGrid::RowChosen, this,
             [this](int row) { Run([this, row] { Table1.MoveTo(row); }); });
 
+    // In the table view nothing under the grid may take the focus: the user
+    // would type into a record they cannot see.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (table_mode_ && now && now->window() == this && now != DBGrid1 &&
+            !DBGrid1->isAncestorOf(now)) {
+            DBGrid1->setFocus(Qt::OtherFocusReason);
+        }
+    });
+
     Connect(Button1, &TForm1::Button1Click);
     Connect(Button2, &TForm1::Button2Click);
     Connect(Button3, &TForm1::Button3Click);
@@ -219,6 +239,19 @@ void TForm1::CreateControls() {
     // The preview has a key but no button: the form keeps its old face.
     auto* preview = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
     connect(preview, &QShortcut::activated, this, [this] { Run([this] { FormPreviewKey(); }); });
+}
+
+void TForm1::NameEditsAfterTheirCaptions() {
+    const std::pair<DbEdit*, QLabel*> pairs[] = {
+        {DBEdit1, Label2}, {DBEdit2, Label3},   {DBEdit3, Label4},   {DBEdit4, Label5},
+        {DBEdit5, Label6}, {DBEdit6, Label7},   {DBEdit7, Label8},   {DBEdit8, Label1},
+        {DBEdit9, Label9}, {DBEdit10, Label11}, {DBEdit11, Label10},
+    };
+    for (const auto& [edit, label] : pairs) {
+        edit->setAccessibleName(label->accessibleName());
+    }
+    Button5->setAccessibleName(QStringLiteral("Datum eintragen"));
+    Button6->setAccessibleName(QStringLiteral("Zum Betrag"));
 }
 
 void TForm1::SetTabOrder() {
@@ -255,8 +288,21 @@ bool TForm1::InTableMode() const {
 }
 
 void TForm1::FormCreate() {
-    Settings1 = LoadSettings();
-    Run([this] { Table1.Open(TableDirectory(Settings1.DatenPath)); });
+    const QString settings_file = FindSettingsFile();
+    Settings1 = LoadSettingsFile(settings_file);
+    Run([this, &settings_file] {
+        const QString directory = TableDirectory(Settings1.DatenPath);
+        try {
+            Table1.Open(directory);
+        } catch (const AppError& error) {
+            // A new office has no table yet: say how to make one.
+            if (QFileInfo::exists(StoreFilePath(directory))) {
+                throw;
+            }
+            throw AppError(error.Message() + u' ' +
+                           FirstStartHelp(settings_file, Settings1.DatenPath, directory));
+        }
+    });
 }
 
 void TForm1::Button1Click() {
@@ -282,7 +328,7 @@ void TForm1::Button3Click() {
         const QString date = Today();
         Table1.Edit();
         Table1.SetField(PaymentField::Leer, date);
-        DBEdit5->setFocus(Qt::OtherFocusReason);
+        FocusEdit(DBEdit5, Qt::OtherFocusReason);
     } else {
         dialogs_.ShowMessage(this, {kApplicationTitle, QStringLiteral("Datensatz nicht gefunden"),
                                     QMessageBox::NoIcon, false});
@@ -290,14 +336,23 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button5Click() {
-    DBEdit10->setFocus(Qt::OtherFocusReason);
+    FocusEdit(DBEdit10, Qt::OtherFocusReason);
     Table1.Edit();
     DBEdit10->setText(Today());
     Table1.SetField(PaymentField::Leer, DBEdit10->text());
 }
 
 void TForm1::Button6Click() {
-    DBEdit5->setFocus(Qt::ShortcutFocusReason);
+    FocusEdit(DBEdit5, Qt::ShortcutFocusReason);
+}
+
+void TForm1::FocusEdit(DbEdit* edit, Qt::FocusReason reason) {
+    // The user must see the edit that takes the typing: the table view, which
+    // covers every edit, gives way first, its selected record staying current.
+    if (table_mode_) {
+        DBGrid1DblClick();
+    }
+    edit->setFocus(reason);
 }
 
 void TForm1::Button7Click() {
@@ -309,6 +364,9 @@ void TForm1::Button7Click() {
 
 void TForm1::Button8Click() {
     Table1.CommitAndReload();
+    if (!table_mode_) {
+        normal_place_ = geometry();
+    }
     table_mode_ = true;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -349,6 +407,9 @@ void TForm1::DBGrid1DblClick() {
     table_mode_ = false;
     showNormal();
     setFixedSize(kClientWidth, kClientHeight);
+    if (normal_place_) {
+        setGeometry(*normal_place_);
+    }
 }
 
 void TForm1::DBGrid1KeyUp(int key) {

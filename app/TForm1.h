@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "PaymentTable.h"
 #include "Settings.h"
@@ -70,6 +71,8 @@ class TForm1 : public QWidget {
   private:
     void CreateControls();
     void SetTabOrder();
+    void NameEditsAfterTheirCaptions();
+    void FocusEdit(DbEdit* edit, Qt::FocusReason reason);
     void Connect(QPushButton* button, void (TForm1::*handler)());
     void NavigatorClick(int action);
     void EditTyped(DbEdit* edit, const QString& text);
@@ -79,5 +82,6 @@ class TForm1 : public QWidget {
 
     Dialogs& dialogs_;
     bool table_mode_ = false;
+    std::optional<QRect> normal_place_;  // where the window was before the table view
     bool closing_by_command_ = false;
 };

@@ -4,12 +4,14 @@
 #include <QScreen>
 
 #include "Dialogs.h"
+#include "GermanQtTexts.h"
 #include "TForm1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ueberweis"));
     QApplication::setDesktopFileName(QStringLiteral("ueberweis"));
+    InstallGermanQtTexts(app);
     QtDialogs dialogs;
     TForm1 Form1(dialogs);
     Form1.show();

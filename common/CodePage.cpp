@@ -27,7 +27,7 @@ bool ConvertByte(iconv_t cd, unsigned char byte, char16_t& out) {
 
 }  // namespace
 
-CodePageDecoder::CodePageDecoder(int codepage) : codepage_(codepage) {
+CodePageDecoder::CodePageDecoder(int codepage) {
     if (codepage == 1252) {
         // Our own table: it keeps the five bytes iconv leaves undefined.
         const QString all = FromWindows1252([] {

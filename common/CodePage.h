@@ -12,13 +12,11 @@ class CodePageDecoder {
   public:
     explicit CodePageDecoder(int codepage);
 
-    int CodePage() const { return codepage_; }
     QString Decode(const char* bytes, qsizetype length) const;
     QString Decode(const QByteArray& bytes) const {
         return Decode(bytes.constData(), bytes.size());
     }
 
   private:
-    int codepage_;
     std::array<char16_t, 256> table_{};
 };

@@ -24,13 +24,24 @@ QFont PrinterFont(double dpi) {
     return font;
 }
 
-// Width of the picture in 1/360 inch: the paper, or more when text runs past it.
+// Width of the picture in 1/360 inch: the paper, or, when text runs past its
+// edge, up to that text and one column of room beside it.
 int PictureWidth(const PrintedPage& page) {
     int right = kPaperWidth;
     for (const PlacedChar& c : page.chars) {
-        right = std::max(right, c.x + kColumnWidth * 2);
+        right = std::max(right, c.x + kColumnWidth);
     }
-    return right;
+    return right > kPaperWidth ? right + kColumnWidth : right;
+}
+
+void SetResolution(QImage& image, double dpi) {
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+}
+
+AppError NoPages() {
+    return AppError(
+        QStringLiteral("Die Druckdaten ergeben keine Seite: es gibt nichts zu zeigen."));
 }
 
 void PaintRulers(QPainter& painter, const PrintedPage& page, double scale, int width) {
@@ -89,8 +100,7 @@ QImage RenderPage(const PrintedPage& page, const RenderOptions& options) {
     const double scale = options.dpi / kUnitsPerInch;
     QImage image(qCeil(PictureWidth(page) * scale), qCeil(page.bottom * scale),
                  QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(options.dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(options.dpi / 0.0254));
+    SetResolution(image, options.dpi);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -110,6 +120,7 @@ QImage RenderPages(const std::vector<PrintedPage>& pages, const RenderOptions& o
         height += images.back().height() + (images.size() > 1 ? gap : 0);
     }
     QImage sheet(width, std::max(height, 1), QImage::Format_RGB32);
+    SetResolution(sheet, options.dpi);
     sheet.fill(QColor(160, 160, 160));
     QPainter painter(&sheet);
     int y = 0;
@@ -122,6 +133,9 @@ QImage RenderPages(const std::vector<PrintedPage>& pages, const RenderOptions& o
 }
 
 void WritePages(const std::vector<PrintedPage>& pages, const QString& path) {
+    if (pages.empty()) {
+        throw NoPages();
+    }
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QStringLiteral("pdf")) {
         QPdfWriter writer(path);
@@ -143,7 +157,7 @@ void WritePages(const std::vector<PrintedPage>& pages, const QString& path) {
             }
             PaintPage(painter, pages[i], writer.resolution(), true);
         }
-        if (pages.empty() || !painter.end()) {
+        if (!painter.end()) {
             throw AppError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
         }
         return;

@@ -12,9 +12,6 @@ int Compare(const QByteArray& a, const QByteArray& b) {
 int Compare(const QString& a, const QString& b) {
     return a.compare(b);
 }
-int Compare(quint64 a, quint64 b) {
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
 
 // Keys compare byte by byte, a shorter key first: so do their first eight
 // bytes read as a big-endian number with zeros after the end.
@@ -39,8 +36,6 @@ struct SortItem {
 void KeyEntry::MakeKeys() {
     ident_key = SortKey(ident);
     name_key = SortKey(name);
-    ident_prefix = Prefix(ident_key);
-    name_prefix = Prefix(name_key);
 }
 
 const QByteArray& Ordering::FirstKey(const KeyEntry* entry) const {

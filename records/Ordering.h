@@ -12,10 +12,6 @@ struct KeyEntry {
     QString name;
     QByteArray ident_key;
     QByteArray name_key;
-    // The first eight bytes of each key as one number, so that most
-    // comparisons need no look at the keys themselves.
-    quint64 ident_prefix = 0;
-    quint64 name_prefix = 0;
 
     // Fills in the keys from ident and name.
     void MakeKeys();

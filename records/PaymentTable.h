@@ -37,7 +37,6 @@ class PaymentTable : public QObject {
     // Closes the store; a pending change is dropped.
     void Close();
     bool IsOpen() const { return open_; }
-    QString FilePath() const { return path_; }
 
     // Saves a pending change (or drops it when nothing was changed), then
     // reads the table again; the current record stays current.

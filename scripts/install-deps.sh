@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages needed to build, test and run ueberweis,
-# but only those that are missing. Run as root (or with sudo available).
+# Installs the Debian 12 packages that ueberweis needs, but only those that
+# are missing. "run" (the default) brings what building and running the
+# program takes; "test" adds what the tests and benchmarks take.
+# Installing needs root; as another user it says what to install and stops.
 set -euo pipefail
 
-packages=(
+what=${1:-run}
+run_packages=(
   cmake make g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-  libsqlite3-dev libgtest-dev libbenchmark-dev
-  pxlib-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-translations-l10n
+  libsqlite3-dev pxlib-dev
+  fonts-dejavu-core fonts-liberation2
 )
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth)
+
+case "$what" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "Aufruf: scripts/install-deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -22,11 +34,20 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    as_root=(sudo)
+  else
+    echo "Es fehlen Debian-Pakete: ${missing[*]}" >&2
+    echo "Sie zu installieren braucht Administratorrechte. Bitte als root ausführen:" >&2
+    echo "  apt-get update && apt-get install ${missing[*]}" >&2
+    echo "(zum Beispiel nach „su -“), oder dieses Skript selbst als root starten." >&2
+    exit 1
+  fi
 fi
+
+echo "Installiere fehlende Pakete: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" apt-get install -y "${missing[@]}"

@@ -4,8 +4,8 @@
 # folder and prints into a file there; the user's configuration is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
+scripts/install-deps.sh run
+scripts/build.sh run
 build_dir=$(realpath "${BUILD_DIR:-build}")
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -23,6 +23,9 @@ for dir in "${XDG_CONFIG_HOME:-$HOME/.config}" ${system_dirs//:/ }; do
 done
 
 if $has_settings; then
+  # The list file goes into the current folder, which for a desktop start is
+  # the home folder, never this checkout.
+  cd "$HOME"
   exec "$build_dir/app/ueberweis"
 fi
 

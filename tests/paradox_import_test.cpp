@@ -144,6 +144,25 @@ TEST_F(ParadoxImportTest, NonTextFieldsBecomeTheTextTheOldProgramShowed) {
     EXPECT_EQ(rows[1], empty);
 }
 
+// Open descriptors of this process.
+int OpenDescriptors() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                                .size());
+}
+
+TEST_F(ParadoxImportTest, FailedOpeningsLeakNoFileHandles) {
+    QFile text(path("text.db"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    const int before = OpenDescriptors();
+    for (int i = 0; i < 50; ++i) {
+        ErrorOf([&] { ImportParadoxTable(path("text.db"), path("neu")); });
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST_F(ParadoxImportTest, RefusalsLeaveNoStoreBehind) {
     // A field of the store whose type cannot be read as text.
     WriteParadoxTable(path("memo.db"), 1252,
@@ -158,10 +177,20 @@ TEST_F(ParadoxImportTest, RefusalsLeaveNoStoreBehind) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("Name;Konto\nAbel;1\n");
     text.close();
-    EXPECT_TRUE(ErrorOf([&] {
-                    ImportParadoxTable(path("text.db"), path("neu"));
-                }).contains(QStringLiteral("keine lesbare Paradox-Tabelle")));
+    EXPECT_EQ(ErrorOf([&] { ImportParadoxTable(path("text.db"), path("neu")); }),
+              QStringLiteral("Die Datei %1 ist keine Paradox-Tabelle, oder sie ist beschädigt. "
+                             "Bitte die Tabelle DATEN.DB des alten Programms angeben.")
+                  .arg(path("text.db")));
     EXPECT_TRUE(FilesIn(path("neu")).isEmpty());
+
+    // A missing file and a folder, in German with the reason.
+    EXPECT_EQ(ErrorOf([&] { ImportParadoxTable(path("fehlt.db"), path("neu")); }),
+              QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: die Datei oder das "
+                             "Verzeichnis gibt es nicht (Fehler 2).")
+                  .arg(path("fehlt.db")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    ImportParadoxTable(tmp_.path(), path("neu"));
+                }).startsWith(tmp_.path() + QStringLiteral(" ist ein Verzeichnis.")));
 
     // An existing store is never replaced.
     WriteParadoxTable(path("alt.db"), 850, AlphaColumns(), {});

@@ -165,6 +165,18 @@ TEST(PageRenderer, InkLiesWhereTheTextIsAndNowhereElse) {
     EXPECT_TRUE(red);
 }
 
+// A line that just fills the paper has nothing past the edge to mark.
+TEST(PageRenderer, AFullLineIsNotMarkedAsOverflowing) {
+    RenderOptions options;
+    options.rulers = false;
+    const PrintedPage full = InterpretEscp(QByteArray(85, 'x'))[0];
+    EXPECT_FALSE(full.Overflows());
+    EXPECT_EQ(RenderPage(full, options).width(), 1020);
+    const PrintedPage over = InterpretEscp(QByteArray(86, 'x'))[0];
+    EXPECT_TRUE(over.Overflows());
+    EXPECT_GT(RenderPage(over, options).width(), 1020);
+}
+
 TEST(PageRenderer, UmlautsAreDrawnAsThoseLetters) {
     RenderOptions options;
     options.rulers = false;
@@ -192,6 +204,9 @@ TEST(UeberweisVorschau, RendersAPrintFileToPngAndPdf) {
     }
     const QImage png(tmp.filePath(QStringLiteral("seite.png")));
     EXPECT_EQ(png.width(), 1020);  // 8.5 inches at 120 dots per inch
+    // The file says so too, so that it prints at its true size.
+    EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 120.0, 0.1);
+    EXPECT_NEAR(png.dotsPerMeterY() * 0.0254, 120.0, 0.1);
     EXPECT_TRUE(ReadFileBytes(tmp.filePath(QStringLiteral("seite.pdf"))).startsWith("%PDF"));
 
     QProcess missing;

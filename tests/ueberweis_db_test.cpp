@@ -10,6 +10,20 @@
 
 namespace {
 
+struct Outcome {
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+Outcome RunProgram(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 int RunDbTool(const QStringList& args, QString* output = nullptr) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -39,6 +53,78 @@ TEST(UeberweisDb, CreateMakesAnEmptyTableAndNeverOverwrites) {
     EXPECT_EQ(ReadFileBytes(StoreFilePath(tmp.filePath(QStringLiteral("alt")))), before);
 
     EXPECT_EQ(RunDbTool({QStringLiteral("bogus")}), 2);
+}
+
+// What the commands say when called wrongly or on files that do not fit:
+// German, on the right channel, with the right exit code.
+TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
+    QTemporaryDir tmp;
+    QFile text(tmp.filePath(QStringLiteral("text.db")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Name;Konto\nAbel;1\n");
+    text.close();
+    QFile empty(tmp.filePath(QStringLiteral("leer.prn")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const QString db = QStringLiteral(UEBERWEIS_DB);
+    const QString vorschau = QStringLiteral(UEBERWEIS_VORSCHAU);
+    const QString dir = tmp.filePath(QStringLiteral("neu"));
+    struct Case {
+        QString program;
+        QStringList args;
+        int exit_code;
+        QString out;  // a part of standard output
+        QString err;  // a part of standard error
+    };
+    const Case cases[] = {
+        {db, {"--help"}, 0, "ueberweis-db import ALT.DB", ""},
+        {db, {}, 2, "", "Es fehlt ein Befehl."},
+        {db, {"bogus"}, 2, "", "Unbekannter Befehl „bogus“."},
+        {db, {"create"}, 2, "", "create erwartet genau ein Verzeichnis."},
+        {db,
+         {"import", "alt.db", dir, "--codepage", "abc"},
+         2,
+         "",
+         "--codepage erwartet die Nummer einer Codepage, etwa 850, nicht „abc“."},
+        {db, {"import", "alt.db", dir, "--codepage"}, 2, "", "Nach --codepage fehlt die Nummer"},
+        {db,
+         {"import", "/nonexistent.db", dir},
+         1,
+         "",
+         "kann nicht gelesen werden: die Datei oder das Verzeichnis gibt es nicht (Fehler 2)."},
+        {db, {"import", tmp.filePath("text.db"), dir}, 1, "", "ist keine Paradox-Tabelle"},
+        {vorschau, {"--help"}, 0, "Aufruf: ueberweis-vorschau", ""},
+        {vorschau,
+         {tmp.filePath("fehlt.prn"), tmp.filePath("a.png")},
+         1,
+         "",
+         "kann nicht gelesen werden: die Datei oder das Verzeichnis gibt es nicht (Fehler 2)."},
+        {vorschau,
+         {tmp.filePath("leer.prn"), tmp.filePath("a.png")},
+         1,
+         "",
+         "ist leer: es gibt keine Seite zu zeigen."},
+        {vorschau,
+         {tmp.filePath("leer.prn"), tmp.filePath("a.pdf")},
+         1,
+         "",
+         "ist leer: es gibt keine Seite zu zeigen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Outcome outcome = RunProgram(c.program, c.args);
+        EXPECT_EQ(outcome.exit_code, c.exit_code);
+        EXPECT_TRUE(outcome.out.contains(c.out)) << outcome.out.toStdString();
+        EXPECT_TRUE(outcome.err.contains(c.err)) << outcome.err.toStdString();
+        if (c.exit_code == 0) {
+            EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+        }
+        for (const char* english : {"No such", "Unable", "unknown file type", "Paradox file"}) {
+            EXPECT_FALSE(outcome.err.contains(QLatin1String(english))) << outcome.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("a.png"))));
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("a.pdf"))));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <deque>
@@ -20,6 +21,7 @@
 #include "DbNavigator.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
+#include "GermanQtTexts.h"
 #include "PrintPreview.h"
 #include "StoreFile.h"
 #include "TForm1.h"
@@ -199,7 +201,7 @@ TEST_F(WindowTest, LayoutFollowsThePaperForm) {
     for (const auto& [label, at] : labels) {
         EXPECT_EQ(label->pos(), at) << label->objectName().toStdString();
     }
-    EXPECT_EQ(form.Label6->accessibleName(), QStringLiteral("&Betrag: Euro, Cent"));
+    EXPECT_EQ(form.Label6->accessibleName(), QStringLiteral("Betrag: Euro, Cent"));
     EXPECT_TRUE(form.Label12->text().contains(QStringLiteral("Ver.: 1.03 NT")));
 
     EXPECT_EQ(form.Button1->text(), QStringLiteral("&Drucken"));
@@ -389,6 +391,109 @@ TEST_F(WindowTest, TableViewComesAndGoes) {
     EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Claus"));
 }
 
+TEST_F(WindowTest, WithoutSettingsTheFirstStartNamesWhereTheyWereSought) {
+    QFile::remove(path("config") + QStringLiteral("/Ueberw.Ini"));
+    qputenv("HOME", path("home").toUtf8());
+    Start(std::nullopt);
+    qputenv("HOME", QDir::homePath().toUtf8());
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    const QString& text = dialogs_.asked[0].text;
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Die Einstellungsdatei Ueberw.Ini wurde nicht gefunden (gesucht in %1, %2), "
+                       "daher gilt DatenPath=C:\\überweis.")
+            .arg(path("config"), path("no-system-config"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" create %1/überweis“").arg(path("home"))))
+        << text.toStdString();
+}
+
+// In the table view the edits lie under the grid: Alt+A, Alt+B and a found
+// ident first bring the form back, so nothing changes out of sight.
+TEST_F(WindowTest, TableViewNeverHidesTheEditThatTakesTheTyping) {
+    TForm1& form = Start(
+        std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2"), Payee("Claus", "3")});
+    const QRect place = form.geometry();
+    const std::pair<Qt::Key, DbEdit*> keys[] = {{Qt::Key_B, form.DBEdit5},
+                                                {Qt::Key_A, form.DBEdit10}};
+    for (const auto& [key, edit] : keys) {
+        form.Button8->click();
+        QTest::keyClick(form.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(form.DBGrid1, Qt::Key_Down);
+        Alt(key);
+        EXPECT_FALSE(form.InTableMode());
+        EXPECT_FALSE(form.DBGrid1->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Claus"));
+        EXPECT_EQ(form.geometry(), place);
+        form.DBNavigator1->Button(DbNavigator::First)->click();
+    }
+
+    form.Button8->click();
+    dialogs_.inputs.push_back(QStringLiteral("2"));
+    Alt(Qt::Key_I);
+    EXPECT_FALSE(form.InTableMode());
+    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit5);
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Berg"));
+
+    // Tab and the other command keys leave the focus in the grid.
+    form.Button8->click();
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    }
+    EXPECT_TRUE(form.DBGrid1 == QApplication::focusWidget() ||
+                form.DBGrid1->isAncestorOf(QApplication::focusWidget()));
+    Alt(Qt::Key_D);
+    EXPECT_TRUE(form.InTableMode());
+    EXPECT_EQ(QApplication::focusWidget(), form.DBGrid1);
+}
+
+TEST_F(WindowTest, EditsCarryTheirCaptionsForScreenReaders) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
+    EXPECT_EQ(form.DBEdit1->accessibleName(), QStringLiteral("Empfänger: Name, Vorname/Firma"));
+    EXPECT_EQ(form.DBEdit5->accessibleName(), QStringLiteral("Betrag: Euro, Cent"));
+    EXPECT_EQ(form.DBEdit10->accessibleName(), QStringLiteral("Datum"));
+    EXPECT_EQ(form.DBEdit11->accessibleName(), QStringLiteral("Ident-Nr."));
+    for (QLabel* label : form.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->accessibleName().contains(u'&')) << label->objectName().toStdString();
+    }
+}
+
+// The real input dialog keeps one size, as the old input box did: window
+// managers then draw it whole, without a resize strip along its bottom.
+TEST(QtDialogsTest, InputDialogHasAFixedSizeAndGermanButtons) {
+    QtDialogs dialogs;
+    QSize minimum, maximum;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        minimum = dialog->minimumSize();
+        maximum = dialog->maximumSize();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            buttons << button->text();
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(dialogs.AskText(nullptr, {QStringLiteral("Ident suchen"),
+                                        QStringLiteral("Ident suchen: Volle Ident "),
+                                        QStringLiteral("Eingabe")}),
+              std::nullopt);
+    EXPECT_FALSE(minimum.isEmpty());
+    EXPECT_EQ(minimum, maximum);
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("OK")}));
+}
+
+TEST(GermanQtTexts, QtsOwnTextsAreGerman) {
+    ASSERT_TRUE(InstallGermanQtTexts(*QCoreApplication::instance()));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"),
+              QStringLiteral("Alles auswählen"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
+              QStringLiteral("Datei&name:"));
+}
+
 TEST_F(WindowTest, EndAndClosingTheWindowBothSave) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
     QTest::keyClicks(form.DBEdit1, QStringLiteral("X"));
@@ -458,8 +563,15 @@ TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
 TEST_F(WindowTest, WithoutATableTheWindowStillOpens) {
     TForm1& form = Start(std::nullopt);
     ASSERT_EQ(dialogs_.asked.size(), 1u);
-    EXPECT_EQ(dialogs_.asked[0].text,
-              QStringLiteral("Das Verzeichnis %1 existiert nicht.").arg(path("daten")));
+    // A new office learns where the settings are and how to make a table.
+    const QString& first = dialogs_.asked[0].text;
+    EXPECT_TRUE(first.startsWith(
+        QStringLiteral("Das Verzeichnis %1 existiert nicht. Die Einstellungsdatei %2 nennt "
+                       "DatenPath=%1.")
+            .arg(path("daten"), path("config") + QStringLiteral("/Ueberw.Ini"))))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("ueberweis-db create %1“").arg(path("daten"))))
+        << first.toStdString();
     EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
     EXPECT_EQ(form.DBEdit1->text(), QString());
     EXPECT_TRUE(form.DBEdit1->isReadOnly());

@@ -29,6 +29,7 @@ extern "C" {
 #include "CodePage.h"
 #include "PaymentRecord.h"
 #include "StoreFile.h"
+#include "SystemError.h"
 
 namespace {
 
@@ -135,39 +136,53 @@ struct FieldPlan {
     int offset = 0;
 };
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct DocDeleter {
+    void operator()(pxdoc_t* doc) const {
+        PX_close(doc);
+        PX_delete(doc);
+    }
+};
+
+// The old table, opened read-only. Each resource has its owner from the
+// moment it exists, so a failure on the way leaks nothing.
 class ParadoxFile {
   public:
-    ParadoxFile(const QString& path, QStringList& messages) : path_(path) {
+    ParadoxFile(const QString& path, QStringList& messages) {
+        if (QFileInfo(path).isDir()) {
+            throw AppError(QStringLiteral("%1 ist ein Verzeichnis. Bitte die Tabelle selbst "
+                                          "angeben, zum Beispiel %2.")
+                               .arg(Native(path), Native(QDir(path).filePath("DATEN.DB"))));
+        }
         // "rb": the table is only read, so read-only media and files work too.
-        file_ = std::fopen(QFile::encodeName(path).constData(), "rb");
+        file_.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
         if (!file_) {
-            throw AppError(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: %2")
-                               .arg(Native(path), QString::fromLocal8Bit(std::strerror(errno))));
+            throw AppError(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: %2.")
+                               .arg(Native(path), SystemErrorText(errno)));
         }
-        doc_ = PX_new3(CollectError, nullptr, nullptr, nullptr, &messages);
-        if (!doc_ || PX_open_fp(doc_, file_) < 0) {
-            throw AppError(QStringLiteral("Die Datei %1 ist keine lesbare Paradox-Tabelle. %2")
-                               .arg(Native(path), messages.join(u' ')));
+        doc_.reset(PX_new3(CollectError, nullptr, nullptr, nullptr, &messages));
+        if (!doc_) {
+            throw AppError(
+                QStringLiteral("Nicht genug Arbeitsspeicher, um %1 zu lesen.").arg(Native(path)));
         }
-    }
-    ~ParadoxFile() {
-        if (doc_) {
-            PX_close(doc_);
-            PX_delete(doc_);
-        }
-        if (file_) {
-            std::fclose(file_);
+        if (PX_open_fp(doc_.get(), file_.get()) < 0) {
+            // pxlib's own (English) reason stays out of the user's message.
+            throw AppError(QStringLiteral("Die Datei %1 ist keine Paradox-Tabelle, oder sie ist "
+                                          "beschädigt. Bitte die Tabelle DATEN.DB des alten "
+                                          "Programms angeben.")
+                               .arg(Native(path)));
         }
     }
-    ParadoxFile(const ParadoxFile&) = delete;
-    ParadoxFile& operator=(const ParadoxFile&) = delete;
 
-    pxdoc_t* Doc() const { return doc_; }
+    pxdoc_t* Doc() const { return doc_.get(); }
 
   private:
-    QString path_;
-    std::FILE* file_ = nullptr;
-    pxdoc_t* doc_ = nullptr;
+    // Declared first, so the document is closed before its file.
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::unique_ptr<pxdoc_t, DocDeleter> doc_;
 };
 
 // Paradox marks an empty value of any type by all bytes zero; pxlib does not
@@ -330,9 +345,9 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
             for (int n = 0; n < head->px_numrecords; ++n) {
                 if (!PX_get_record(doc, n, record.data())) {
                     throw AppError(QStringLiteral("Datensatz %1 der Tabelle %2 kann nicht gelesen "
-                                                  "werden. %3")
+                                                  "werden: die Tabelle ist beschädigt.")
                                        .arg(n + 1)
-                                       .arg(Native(old_path), messages.join(u' ')));
+                                       .arg(Native(old_path)));
                 }
                 ++result.read;
                 values = PaymentRecord();
@@ -372,11 +387,10 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
         if (::link(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) !=
             0) {
             const int error = errno;
-            throw AppError(
-                error == EEXIST
-                    ? StoreExistsMessage(target)
-                    : QStringLiteral("Die Tabelle %1 kann nicht angelegt werden: %2")
-                          .arg(Native(target), QString::fromLocal8Bit(std::strerror(error))));
+            throw AppError(error == EEXIST
+                               ? StoreExistsMessage(target)
+                               : QStringLiteral("Die Tabelle %1 kann nicht angelegt werden: %2.")
+                                     .arg(Native(target), SystemErrorText(error)));
         }
         RemoveStoreFile(partial);
     } catch (...) {

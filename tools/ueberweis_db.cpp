@@ -28,14 +28,21 @@ QTextStream& Err() {
     return err;
 }
 
-int Usage() {
-    Err() << "Aufruf:\n"
-          << "  ueberweis-db create VERZEICHNIS   legt eine neue, leere Tabelle DATEN.DB an\n"
-          << "  ueberweis-db demo VERZEICHNIS     legt eine Tabelle mit Beispieldaten an\n"
-          << "  ueberweis-db import ALT.DB VERZEICHNIS [--codepage N]\n"
-          << "                                    übernimmt die Paradox-Tabelle des alten "
-             "Programms\n";
-    Err().flush();
+void PrintUsage(QTextStream& out) {
+    out << "Aufruf:\n"
+        << "  ueberweis-db create VERZEICHNIS   legt eine neue, leere Tabelle DATEN.DB an\n"
+        << "  ueberweis-db demo VERZEICHNIS     legt eine Tabelle mit Beispieldaten an\n"
+        << "  ueberweis-db import ALT.DB VERZEICHNIS [--codepage N]\n"
+        << "                                    übernimmt die Paradox-Tabelle des alten "
+           "Programms\n"
+        << "  ueberweis-db --help                 zeigt diese Hilfe\n";
+    out.flush();
+}
+
+// A call whose words are off: say what is wrong, then how it goes.
+int WrongCall(const QString& what) {
+    Err() << "ueberweis-db: " << what << "\n";
+    PrintUsage(Err());
     return 2;
 }
 
@@ -50,16 +57,26 @@ int Import(QStringList args) {
     std::optional<int> codepage;
     const qsizetype option = args.indexOf(QStringLiteral("--codepage"));
     if (option >= 0) {
+        if (option + 1 >= args.size()) {
+            return WrongCall(
+                QStringLiteral("Nach --codepage fehlt die Nummer der Codepage, "
+                               "etwa 850."));
+        }
         bool ok = false;
-        const int value = option + 1 < args.size() ? args[option + 1].toInt(&ok) : 0;
+        const int value = args[option + 1].toInt(&ok);
         if (!ok || value <= 0) {
-            return Usage();
+            return WrongCall(QStringLiteral("--codepage erwartet die Nummer einer Codepage, etwa "
+                                            "850, nicht „%1“.")
+                                 .arg(args[option + 1]));
         }
         codepage = value;
         args.remove(option, 2);
     }
     if (args.size() != 2) {
-        return Usage();
+        return WrongCall(
+            QStringLiteral("import erwartet die alte Tabelle und das Verzeichnis der "
+                           "neuen, etwa: ueberweis-db import DATEN-alt.DB "
+                           "~/überweis"));
     }
     const ImportResult result = ImportParadoxTable(args[0], args[1], codepage);
     Out() << "Codepage: " << result.codepage << "\n";
@@ -80,6 +97,12 @@ int Import(QStringList args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 &&
+        (args[0] == QStringLiteral("--help") || args[0] == QStringLiteral("-h") ||
+         args[0] == QStringLiteral("help"))) {
+        PrintUsage(Out());
+        return 0;
+    }
     try {
         if (args.size() == 2 && args[0] == QStringLiteral("create")) {
             return Create(args[1]);
@@ -93,7 +116,13 @@ int main(int argc, char** argv) {
                   << QDir::toNativeSeparators(StoreFilePath(args[1])) << "\n";
             return 0;
         }
-        return Usage();
+        if (args.isEmpty()) {
+            return WrongCall(QStringLiteral("Es fehlt ein Befehl."));
+        }
+        if (args[0] == QStringLiteral("create") || args[0] == QStringLiteral("demo")) {
+            return WrongCall(QStringLiteral("%1 erwartet genau ein Verzeichnis.").arg(args[0]));
+        }
+        return WrongCall(QStringLiteral("Unbekannter Befehl „%1“.").arg(args[0]));
     } catch (const AppError& error) {
         Err() << "ueberweis-db: " << error.Message() << "\n";
         return 1;

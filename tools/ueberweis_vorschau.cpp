@@ -2,14 +2,65 @@
 //   ueberweis-vorschau DATEI AUSGABE.png|AUSGABE.pdf
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
 #include "AppError.h"
 #include "EscpPage.h"
 #include "PageRenderer.h"
+#include "SystemError.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QByteArray ReadPrintFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw AppError(QStringLiteral("Die Druckdatei %1 kann nicht gelesen werden: %2.")
+                           .arg(path, SystemErrorText(errno)));
+    }
+    QFile input;
+    if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw AppError(QStringLiteral("Die Druckdatei %1 kann nicht gelesen werden.").arg(path));
+    }
+    const QByteArray bytes = input.readAll();
+    if (input.error() != QFileDevice::NoError) {
+        // A folder opens, but reading it fails.
+        throw AppError(QStringLiteral("Die Druckdatei %1 kann nicht gelesen werden: %2.")
+                           .arg(path, SystemErrorText(QFileInfo(path).isDir() ? EISDIR : EIO)));
+    }
+    if (bytes.isEmpty()) {
+        throw AppError(
+            QStringLiteral("Die Druckdatei %1 ist leer: es gibt keine Seite zu zeigen.").arg(path));
+    }
+    return bytes;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage =
+        "Aufruf: ueberweis-vorschau DRUCKDATEI AUSGABE.png|AUSGABE.pdf\n"
+        "  zeigt, wo der Drucker jedes Zeichen der Druckdatei hinsetzt.\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // Qt's own notes (in English, about the session) are not for this
+    // command's user; its real failures arrive as errors below.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg || type == QtCriticalMsg) {
+            std::fprintf(stderr, "ueberweis-vorschau: %s\n", qPrintable(message));
+        }
+    });
     // Works without a screen, as a command should.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,17 +69,11 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2) {
-        err << "Aufruf: ueberweis-vorschau DRUCKDATEI AUSGABE.png|AUSGABE.pdf\n";
+        err << usage;
         return 2;
     }
-    QFile input(args[0]);
-    if (!input.open(QIODevice::ReadOnly)) {
-        err << "ueberweis-vorschau: " << args[0]
-            << " kann nicht gelesen werden: " << input.errorString() << "\n";
-        return 1;
-    }
     try {
-        const auto pages = InterpretEscp(input.readAll());
+        const auto pages = InterpretEscp(ReadPrintFile(args[0]));
         WritePages(pages, args[1]);
         QTextStream(stdout) << pages.size() << (pages.size() == 1 ? " Seite" : " Seiten")
                             << " nach " << args[1] << " geschrieben.\n";
