@@ -17,7 +17,7 @@ constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 4.0;
 }  // namespace
 
-PrintPreview::PrintPreview(std::vector<PrintedPage> pages, Dialogs& dialogs,
+PrintPreview::PrintPreview(std::vector<PrintedPage> pages, const QString& warning, Dialogs& dialogs,
                            std::function<void()> print, QWidget* parent)
     : QWidget(parent, Qt::Window),
       pages_(std::move(pages)),
@@ -57,7 +57,16 @@ PrintPreview::PrintPreview(std::vector<PrintedPage> pages, Dialogs& dialogs,
     buttons->addWidget(PrintButton);
     buttons->addWidget(PdfButton);
     buttons->addWidget(CloseButton);
+    WarningLabel = new QLabel(warning, this);
+    WarningLabel->setObjectName(QStringLiteral("WarningLabel"));
+    WarningLabel->setWordWrap(true);
+    WarningLabel->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fff0c0; color: #a00000; border: 1px solid #d08000; padding: 6px; "
+        "font-weight: bold; }"));
+    WarningLabel->setVisible(!warning.isEmpty());
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(WarningLabel);
     layout->addWidget(scroll_, 1);
     layout->addLayout(buttons);
 

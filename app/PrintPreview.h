@@ -19,8 +19,12 @@ class PrintPreview : public QWidget {
     Q_OBJECT
 
   public:
-    PrintPreview(std::vector<PrintedPage> pages, Dialogs& dialogs, std::function<void()> print,
-                 QWidget* parent);
+    // warning, when not empty, is shown above the page: the form would not print.
+    PrintPreview(std::vector<PrintedPage> pages, const QString& warning, Dialogs& dialogs,
+                 std::function<void()> print, QWidget* parent);
+
+    QLabel* WarningLabel = nullptr;
+    const std::vector<PrintedPage>& Pages() const { return pages_; }
 
     // Zoom: 1.0 shows the paper at its true size on the screen.
     double Zoom() const { return zoom_; }

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "AppError.h"
+#include "Clock.h"
 #include "CommandButton.h"
 #include "DataSource.h"
 #include "DbEdit.h"
@@ -274,7 +275,7 @@ bool TForm1::Run(const std::function<void()>& command) {
 }
 
 QString TForm1::Today() {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return TodayText();
 }
 
 QString TForm1::AskText(const QString& caption, const QString& prompt) {
@@ -388,13 +389,16 @@ void TForm1::Button9Click() {
 
 void TForm1::FormPreviewKey() {
     const PreparedForm form = PrepareForm(Table1);
-    if (form.warning) {
+    if (form.warning && form.bytes.isEmpty()) {
         dialogs_.ShowMessage(
             this, {QStringLiteral("Warnung"), form.warning->Text(), QMessageBox::Warning, false});
         return;
     }
+    // A form with a field too long is shown as the printer would spoil it,
+    // with the warning above it.
     auto* preview = new PrintPreview(
-        InterpretEscp(form.bytes), dialogs_, [this] { Run([this] { Button1Click(); }); }, this);
+        InterpretEscp(form.bytes), form.warning ? form.warning->Text() : QString(), dialogs_,
+        [this] { Run([this] { Button1Click(); }); }, this);
     preview->show();
 }
 

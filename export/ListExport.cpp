@@ -5,23 +5,23 @@
 #include "PrinterCharset.h"
 #include "Text.h"
 #include "TextSink.h"
-#include "Windows1252.h"
 
 namespace {
 const QByteArray kSeparator(" | ");
 }
 
 QByteArray ListLine(const PaymentRecord& record) {
-    auto ansi = [&record](PaymentField field) { return ToWindows1252(record[field]); };
-    QByteArray line = PadCut(ansi(PaymentField::Emp_Name), 56);
+    // In printer bytes from the start: one byte a character, so the widths hold.
+    auto printer = [&record](PaymentField field) { return ToPrinterCharset(record[field]); };
+    QByteArray line = PadCut(printer(PaymentField::Emp_Name), 56);
     line.reserve(96 + record[PaymentField::Ident].size());
     line += kSeparator;
-    line += PadCut(ansi(PaymentField::Emp_Bankleitz), 10);
+    line += PadCut(printer(PaymentField::Emp_Bankleitz), 10);
     line += kSeparator;
-    line += PadCut(ansi(PaymentField::Emp_Konto), 13);
+    line += PadCut(printer(PaymentField::Emp_Konto), 13);
     line += kSeparator;
-    line += ansi(PaymentField::Ident);
-    return ToPrinterCharset(std::move(line));
+    line += printer(PaymentField::Ident);
+    return line;
 }
 
 void ListExport(PaymentTable& table, const QString& path) {

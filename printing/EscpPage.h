@@ -1,16 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <vector>
 
-// What a 24-pin ESC/P printer makes of a byte stream, as far as this program
-// uses the language. Positions are in 1/360 inch, the printer's finest unit,
-// so every position is exact.
+// What a 24-pin ESC/P printer makes of a byte stream. Positions are in
+// 1/360 inch, the printer's finest unit, so every position is exact.
 inline constexpr int kUnitsPerInch = 360;
 inline constexpr int kColumnWidth = kUnitsPerInch / 10;  // 10 characters per inch
 inline constexpr int kDefaultLineSpacing = kUnitsPerInch / 6;
 inline constexpr int kPaperWidth = kUnitsPerInch * 17 / 2;  // 8.5 inches
+inline constexpr int kRightMarginColumns = 80;              // narrow paper: 8 inches of print
+// The page length until the stream sets another (12-inch continuous forms),
+// and the longest one ESC/P allows.
+inline constexpr int kDefaultPageLength = kUnitsPerInch * 12;
+inline constexpr int kMaxPageLength = kUnitsPerInch * 22;
+
+// What is special about a mark on the paper.
+enum class Mark : char {
+    None,
+    Wrapped,  // a character the right margin sent to the next line
+    Unknown,  // a control byte or ESC sequence this model does not know; ch holds the byte
+};
 
 // One character on the paper: the top left corner of its cell, and the
 // character (code page 437 read as Unicode).
@@ -18,6 +30,7 @@ struct PlacedChar {
     int x = 0;
     int y = 0;
     char16_t ch = u' ';
+    Mark mark = Mark::None;
 
     bool operator==(const PlacedChar&) const = default;
 };
@@ -28,11 +41,39 @@ struct PrintedPage {
 
     // Whether a character runs past the paper's right edge.
     bool Overflows() const;
+    // Whether the right margin sent text to the next line.
+    bool Wrapped() const;
 };
 
-// Printable bytes are code page 437 characters at 10 per inch; CR goes back
-// to the left edge; LF moves down by the line spacing; ESC "3" n sets the
-// spacing to n/180 inch; ESC "@" restores 1/6 inch without moving the paper;
-// FF ends the page. Any other control byte is ignored. Each page starts at
-// the top of the form and at its left edge.
+// Bounds on what one interpretation keeps, so that any input, however large
+// or odd, costs bounded memory and time. What goes beyond them is counted.
+struct EscpLimits {
+    int max_pages = 1000;
+    int max_chars_per_page = 12000;  // 80 columns on 150 lines
+    qint64 max_chars = 2000000;
+};
+
+struct EscpDocument {
+    std::vector<PrintedPage> pages;
+    qint64 pages_left_out = 0;  // pages past max_pages
+    qint64 chars_left_out = 0;  // characters past max_chars_per_page on kept pages
+
+    // A German note of what was left out, or an empty text.
+    QString LeftOutNote() const;
+};
+
+// Printable bytes are code page 437 characters at 10 per inch, from the left
+// margin to the right margin (column 80 unless set), past which the printer
+// returns and feeds a line first. CR goes back to the left margin, LF and VT
+// feed a line, FF ends the page, HT goes to the next tab stop (every 8
+// columns), BS goes back a column. Of the ESC sequences, those that set the
+// line spacing (ESC 0, 1, 2, 3 n, A n, @), feed (ESC J n), set margins and
+// page length (ESC l n, Q n, C n, C 0 n) or move the head (ESC $, ESC \)
+// act; those that change only the look of the type are skipped with their
+// parameters. Any other control byte or ESC sequence is marked on the page.
+// A page ends at a form feed or where the page length ends.
+EscpDocument InterpretEscpDocument(const QByteArray& bytes, const EscpLimits& limits = {});
+
+// The pages alone, for callers that hand the printer only what this program
+// writes.
 std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes);

@@ -87,10 +87,32 @@ void PaintPage(QPainter& painter, const PrintedPage& page, double dpi, bool rule
         PaintRulers(painter, page, scale, width);
     }
     const double ascent = QFontMetricsF(font, painter.device()).ascent();
+    QFont code_font = font;
+    code_font.setPixelSize(std::max(4, qRound(scale * 14)));
+    const QPen red(Qt::red, std::max(1.0, scale * 3));
     for (const PlacedChar& c : page.chars) {
+        const QPointF at(c.x * scale, c.y * scale);
+        if (c.mark == Mark::Unknown) {
+            // A code the printer model does not know: a red box with its value.
+            const QRectF box(at, QSizeF(kColumnWidth * scale, kColumnWidth * scale * 0.8));
+            painter.setPen(red);
+            painter.setFont(code_font);
+            painter.drawRect(box);
+            painter.drawText(box, Qt::AlignCenter,
+                             QStringLiteral("%1").arg(int(c.ch), 2, 16, QChar(u'0')).toUpper());
+            painter.setFont(font);
+            continue;
+        }
         const bool beyond = c.x + kColumnWidth > kPaperWidth;
-        painter.setPen(beyond ? Qt::red : Qt::black);
-        painter.drawText(QPointF(c.x * scale, c.y * scale + ascent), QString(QChar(c.ch)));
+        const bool wrapped = c.mark == Mark::Wrapped;
+        painter.setPen(beyond || wrapped ? Qt::red : Qt::black);
+        painter.drawText(QPointF(at.x(), at.y() + ascent), QString(QChar(c.ch)));
+        if (wrapped) {
+            // Underlined: the right margin moved it here.
+            painter.setPen(red);
+            const double base = at.y() + kDefaultLineSpacing * scale * 0.9;
+            painter.drawLine(QPointF(at.x(), base), QPointF(at.x() + kColumnWidth * scale, base));
+        }
     }
 }
 
@@ -109,30 +131,46 @@ QImage RenderPage(const PrintedPage& page, const RenderOptions& options) {
     return image;
 }
 
-QImage RenderPages(const std::vector<PrintedPage>& pages, const RenderOptions& options) {
-    std::vector<QImage> images;
+QImage RenderPages(const std::vector<PrintedPage>& pages, const RenderOptions& options,
+                   int* shown) {
+    const double scale = options.dpi / kUnitsPerInch;
+    const int gap = qRound(options.dpi / 8);
+    // Sizes first, so the sheet is made once and never grows past its limit.
     int width = 1;
     int height = 0;
-    const int gap = qRound(options.dpi / 8);
+    size_t count = 0;
     for (const PrintedPage& page : pages) {
-        images.push_back(RenderPage(page, options));
-        width = std::max(width, images.back().width());
-        height += images.back().height() + (images.size() > 1 ? gap : 0);
+        const int w = std::max(width, qCeil(PictureWidth(page) * scale));
+        const int h = height + (count > 0 ? gap : 0) + qCeil(page.bottom * scale);
+        if (count > 0 && qint64(w) * h > options.max_pixels) {
+            break;
+        }
+        width = w;
+        height = h;
+        ++count;
+    }
+    if (shown) {
+        *shown = static_cast<int>(count);
     }
     QImage sheet(width, std::max(height, 1), QImage::Format_RGB32);
     SetResolution(sheet, options.dpi);
     sheet.fill(QColor(160, 160, 160));
     QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     int y = 0;
-    for (const QImage& image : images) {
-        painter.drawImage(0, y, image);
-        y += image.height() + gap;
+    for (size_t i = 0; i < count; ++i) {
+        painter.save();
+        painter.translate(0, y);
+        painter.setClipRect(QRectF(0, 0, PictureWidth(pages[i]) * scale, pages[i].bottom * scale));
+        PaintPage(painter, pages[i], options.dpi, options.rulers);
+        painter.restore();
+        y += qCeil(pages[i].bottom * scale) + gap;
     }
     painter.end();
     return sheet;
 }
 
-void WritePages(const std::vector<PrintedPage>& pages, const QString& path) {
+int WritePages(const std::vector<PrintedPage>& pages, const QString& path) {
     if (pages.empty()) {
         throw NoPages();
     }
@@ -160,14 +198,16 @@ void WritePages(const std::vector<PrintedPage>& pages, const QString& path) {
         if (!painter.end()) {
             throw AppError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
         }
-        return;
+        return static_cast<int>(pages.size());
     }
     if (suffix != QStringLiteral("png")) {
         throw AppError(QStringLiteral("Die Vorschau wird als .png oder .pdf gespeichert, nicht als "
                                       "%1.")
                            .arg(path));
     }
-    if (!RenderPages(pages).save(path, "PNG")) {
+    int shown = 0;
+    if (!RenderPages(pages, {}, &shown).save(path, "PNG")) {
         throw AppError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
     }
+    return shown;
 }

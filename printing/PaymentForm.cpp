@@ -4,7 +4,6 @@
 
 #include "PrinterCharset.h"
 #include "Text.h"
-#include "Windows1252.h"
 
 namespace {
 
@@ -12,8 +11,9 @@ const QByteArray kMargin(Links + 1, ' ');
 const QByteArray kBlankLine(" \r\n");
 const QByteArray kLineEnd("\r\n");
 
-QByteArray FieldLine(const QByteArray& ansi) {
-    return kMargin + ToPrinterCharset(ansi) + kLineEnd;
+// A field line of text already in printer bytes.
+QByteArray FieldLine(const QByteArray& printer_bytes) {
+    return kMargin + printer_bytes + kLineEnd;
 }
 
 // The amount in words: each character of the digit window as a 7-column word.
@@ -48,8 +48,43 @@ QString WordFor(char c) {
 
 }  // namespace
 
+std::optional<QString> FormLengthFailure(const PaymentRecord& record) {
+    struct Limit {
+        PaymentField field;
+        const char16_t* name;
+        int most;
+    };
+    // What fits between a line's first column and the right margin.
+    constexpr int kPayeeStart = Links + 1;
+    const Limit limits[] = {
+        {PaymentField::Emp_Name, u"Empfänger", kFormColumns - kPayeeStart},
+        {PaymentField::Emp_Bankleitz, u"Bankleitzahl", kFormColumns - kPayeeStart - 38},
+        {PaymentField::Emp_Inst, u"Kreditinstitut", kFormColumns - kPayeeStart},
+        {PaymentField::Betrag, u"Betrag", kFormColumns - kPayeeStart - 29},
+        {PaymentField::Kunden_Ref, u"Kunden-Referenznummer", kFormColumns - kPayeeStart},
+        {PaymentField::Zweck, u"Verwendungszweck", kFormColumns - kPayeeStart},
+        {PaymentField::Inhaber, u"Kontoinhaber", kFormColumns - kPayeeStart},
+        {PaymentField::Konto, u"Konto-Nr. des Kontoinhabers", kFormColumns - kPayeeStart},
+        {PaymentField::Leer, u"Datum", kFormColumns - kPayeeStart - 62},
+    };
+    const bool second_section = !record[PaymentField::Betrag].isEmpty();
+    for (const Limit& limit : limits) {
+        if (limit.field == PaymentField::Leer && !second_section) {
+            continue;  // no date line on this form
+        }
+        if (ToPrinterCharset(record[limit.field]).size() > limit.most) {
+            return QStringLiteral("%1 ist zu lang für das Formular: höchstens %2 Zeichen.")
+                .arg(QString::fromUtf16(limit.name))
+                .arg(limit.most);
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray PaymentFormBytes(const PaymentRecord& record) {
-    auto ansi = [&record](PaymentField field) { return ToWindows1252(record[field]); };
+    // Every field in printer bytes first: one byte a character, so the
+    // column arithmetic below counts characters.
+    auto printer = [&record](PaymentField field) { return ToPrinterCharset(record[field]); };
     QByteArray out;
     out.reserve(1024);
 
@@ -62,24 +97,23 @@ QByteArray PaymentFormBytes(const PaymentRecord& record) {
     }
     out += QByteArray("\x1b\x40", 2);  // ESC "@": reset, back to normal spacing
 
-    out += FieldLine(ansi(PaymentField::Emp_Name)) + kBlankLine;
-    out +=
-        FieldLine(PadCut(ansi(PaymentField::Emp_Konto), 38) + ansi(PaymentField::Emp_Bankleitz)) +
-        kBlankLine;
-    out += FieldLine(ansi(PaymentField::Emp_Inst)) + kBlankLine;
-    const QByteArray betrag = ansi(PaymentField::Betrag);
+    out += FieldLine(printer(PaymentField::Emp_Name)) + kBlankLine;
+    out += FieldLine(PadCut(printer(PaymentField::Emp_Konto), 38) +
+                     printer(PaymentField::Emp_Bankleitz)) +
+           kBlankLine;
+    out += FieldLine(printer(PaymentField::Emp_Inst)) + kBlankLine;
+    const QByteArray betrag = printer(PaymentField::Betrag);
     out += FieldLine(QByteArray(22, ' ') + "EUR" + QByteArray(4, ' ') + betrag) + kBlankLine;
-    out += FieldLine(ansi(PaymentField::Kunden_Ref)) + kBlankLine;
-    out += FieldLine(ansi(PaymentField::Zweck)) + kBlankLine;
-    out += FieldLine(ansi(PaymentField::Inhaber)) + kBlankLine;
-    out += FieldLine(ansi(PaymentField::Konto));
+    out += FieldLine(printer(PaymentField::Kunden_Ref)) + kBlankLine;
+    out += FieldLine(printer(PaymentField::Zweck)) + kBlankLine;
+    out += FieldLine(printer(PaymentField::Inhaber)) + kBlankLine;
+    out += FieldLine(printer(PaymentField::Konto));
 
     if (!betrag.isEmpty()) {
         for (int i = 0; i < AbstandZ1; ++i) {
             out += kBlankLine;
         }
-        out +=
-            QByteArray(62, ' ') + kMargin + ToPrinterCharset(ansi(PaymentField::Leer)) + kLineEnd;
+        out += QByteArray(62, ' ') + kMargin + printer(PaymentField::Leer) + kLineEnd;
 
         const int n = static_cast<int>(betrag.size());
         const QByteArray euro = Substring(betrag, 1, n - 3);

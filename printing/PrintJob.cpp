@@ -10,7 +10,10 @@ PreparedForm PrepareForm(PaymentTable& table) {
     table.CommitAndReload();
     const PaymentRecord& record = table.Current();
     if (auto failure = AmountFailure(ToWindows1252(record[PaymentField::Betrag]))) {
-        return {PrintWarning{*failure}, {}};
+        return {PrintWarning{*failure, {}}, {}};
+    }
+    if (auto too_long = FormLengthFailure(record)) {
+        return {PrintWarning{0, *too_long}, PaymentFormBytes(record)};
     }
     return {std::nullopt, PaymentFormBytes(record)};
 }

@@ -7,15 +7,21 @@
 
 class PaymentTable;
 
-// The warning a print job gives instead of printing an unfit amount.
+// The warning a print job gives instead of printing: an unfit amount (at
+// position), or a field too long for the form (message).
 struct PrintWarning {
     int position = 0;
-    QString Text() const { return QStringLiteral("Error at position: %1").arg(position); }
+    QString message;
+    QString Text() const {
+        return message.isEmpty() ? QStringLiteral("Error at position: %1").arg(position) : message;
+    }
 };
 
 // The form of the current record, as the printer is to get it: saves a
-// pending change first, then checks the amount. Either the warning or the
-// bytes are set.
+// pending change first, then checks the amount and the lengths. Without a
+// warning the bytes are the form to print. With one nothing may be printed;
+// the bytes are then empty for an unfit amount, and for a field too long
+// they show what the printer would make of the form.
 struct PreparedForm {
     std::optional<PrintWarning> warning;
     QByteArray bytes;

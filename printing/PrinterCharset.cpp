@@ -1,38 +1,57 @@
 #include "PrinterCharset.h"
 
+#include <array>
+#include <memory>
+
+#include "CodePage.h"
 #include "Windows1252.h"
 
-QByteArray ToPrinterCharset(QByteArray ansi) {
-    for (char& c : ansi) {
-        switch (static_cast<unsigned char>(c)) {
-            case 0xC4:
-                c = static_cast<char>(0x8E);
-                break;  // Ä
-            case 0xD6:
-                c = static_cast<char>(0x99);
-                break;  // Ö
-            case 0xDC:
-                c = static_cast<char>(0x9A);
-                break;  // Ü
-            case 0xDF:
-                c = static_cast<char>(0xE1);
-                break;  // ß
-            case 0xE4:
-                c = static_cast<char>(0x84);
-                break;  // ä
-            case 0xF6:
-                c = static_cast<char>(0x94);
-                break;  // ö
-            case 0xFC:
-                c = static_cast<char>(0x81);
-                break;  // ü
-            default:
-                break;
+namespace {
+
+// Code page 437's byte for each character of the Basic Multilingual Plane,
+// 0 where it has none. Built once from the code page's own table.
+const std::array<unsigned char, 0x10000>& Pc8Codes() {
+    static const auto codes = [] {
+        auto table = std::make_unique<std::array<unsigned char, 0x10000>>();
+        table->fill(0);
+        for (int b = 0x20; b < 0x7F; ++b) {
+            (*table)[b] = static_cast<unsigned char>(b);
         }
-    }
-    return ansi;
+        const CodePageDecoder pc8(437);
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char byte = static_cast<char>(b);
+            const char16_t ch = pc8.Decode(&byte, 1).at(0).unicode();
+            if (ch >= 0x80 && (*table)[ch] == 0) {
+                (*table)[ch] = static_cast<unsigned char>(b);
+            }
+        }
+        return table;
+    }();
+    return *codes;
 }
 
+}  // namespace
+
 QByteArray ToPrinterCharset(const QString& text) {
-    return ToPrinterCharset(ToWindows1252(text));
+    const auto& codes = Pc8Codes();
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;  // one character outside the plane: one "?"
+            out += '?';
+        } else if (ch == u'\t') {
+            out += ' ';
+        } else {
+            const unsigned char code = codes[ch];
+            out += code != 0 ? static_cast<char>(code) : '?';
+        }
+    }
+    return out;
+}
+
+QByteArray ToPrinterCharset(const QByteArray& ansi) {
+    return ToPrinterCharset(FromWindows1252(ansi));
 }

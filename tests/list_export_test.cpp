@@ -37,7 +37,7 @@ TEST_F(ListExportTest, WritesFixedColumnsInTheCurrentOrdering) {
                              Payee("Bär", "", "", "12345")});
     table_.Open(tmp_.path());
     ListExport(table_, list());
-    const QByteArray by_ident = "Zo\xEB W\x81rth" + Spaces(47) + " | 37040044   | 123" +
+    const QByteArray by_ident = "Zo\x89 W\x81rth" + Spaces(47) + " | 37040044   | 123" +
                                 Spaces(10) + " | 7\r\n" + QByteArray(56, 'A') +
                                 " | 1234567890 | 1234567890123 | 10\r\n" + "B\x84r" + Spaces(53) +
                                 " | " + Spaces(10) + " | " + Spaces(13) + " | 12345\r\n";
@@ -50,10 +50,19 @@ TEST_F(ListExportTest, WritesFixedColumnsInTheCurrentOrdering) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith("AAAA"));
     EXPECT_TRUE(lines[1].startsWith("B\x84r "));
-    EXPECT_TRUE(lines[2].startsWith("Zo\xEB"));
+    EXPECT_TRUE(lines[2].startsWith("Zo\x89"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[i].indexOf(" | "), 56);
     }
+}
+
+// The list speaks the printer's code page too, and no field breaks a line.
+TEST_F(ListExportTest, AccentsAndControlCharactersKeepTheColumns) {
+    WriteStore(tmp_.path(), {Payee("André\nCafé\t€", "1\r2", "37040044", "7\f")});
+    table_.Open(tmp_.path());
+    ListExport(table_, list());
+    EXPECT_EQ(ReadFileBytes(list()),
+              "Andr\x82?Caf\x82 ?" + Spaces(44) + " | 37040044   | 1?2" + Spaces(10) + " | 7?\r\n");
 }
 
 TEST_F(ListExportTest, EmptyTableGivesOneEmptyLine) {

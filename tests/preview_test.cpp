@@ -107,13 +107,127 @@ TEST(EscpPage, ControlCodes) {
     EXPECT_EQ(letters, QStringLiteral("äöüßÄÖÜ"));
 }
 
+// Where the head puts the character "X" after each stream, in 1/360 inch.
+TEST(EscpPage, PositionsOfWrapsTabsFeedsAndSkippedSequences) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int x, y;
+        Mark mark;
+    };
+    const QByteArray eighty(80, 'a');
+    const Case cases[] = {
+        {"column 80 is the last", QByteArray(79, ' ') + "X", 79 * 36, 0, Mark::None},
+        {"column 81 wraps to the next line", eighty + "X", 0, 60, Mark::Wrapped},
+        {"a wrapped line stays marked after a space", eighty + " X", 36, 60, Mark::Wrapped},
+        {"the wrap uses the current spacing", "\x1b\x33\x05" + eighty + "X", 0, 10, Mark::Wrapped},
+        {"tab to column 9", "\tX", 8 * 36, 0, Mark::None},
+        {"tab from column 9 to 17", "ab\tcdefgh\tX", 16 * 36, 0, Mark::None},
+        {"ESC J 30 feeds 30/180 inch", "\x1bJ\x1eX", 0, 60, Mark::None},
+        {"ESC A 12 sets 12/60 inch", "\x1b\x41\x0c\nX", 0, 72, Mark::None},
+        {"ESC 0 sets 1/8 inch", "\x1b\x30\nX", 0, 45, Mark::None},
+        {"style codes are skipped", "\x1b\x45\x1b\x46\x1b\x34\x1b\x35\x1bP\x1bM\x1b\x67X", 0, 0,
+         Mark::None},
+        {"parameters are skipped",
+         QByteArray("\x1b-\x01\x1bW\x01\x1bx\x01\x1bk\x00\x1bt\x01\x1bR\x02X", 19), 0, 0,
+         Mark::None},
+        {"ESC l 5 sets the left margin", "\x1bl\x05\r\nX", 5 * 36, 60, Mark::None},
+        {"ESC Q 10 wraps after column 10", QByteArray("\x1bQ\x0a") + QByteArray(10, 'a') + "X", 0,
+         60, Mark::Wrapped},
+        {"ESC $ 60 0 goes to 1 inch", QByteArray("\x1b$\x3c\x00X", 5), 360, 0, Mark::None},
+        {"ESC \\ 180 0 moves 1 inch on", QByteArray("ab\x1b\\\xb4\x00X", 7), 72 + 360, 0,
+         Mark::None},
+    };
+    for (const Case& c : cases) {
+        const auto pages = InterpretEscp(c.bytes);
+        ASSERT_EQ(pages.size(), 1u) << c.what;
+        const auto& chars = pages[0].chars;
+        const auto x = std::find_if(chars.begin(), chars.end(),
+                                    [](const PlacedChar& p) { return p.ch == u'X'; });
+        ASSERT_NE(x, chars.end()) << c.what;
+        EXPECT_EQ(x->x, c.x) << c.what;
+        EXPECT_EQ(x->y, c.y) << c.what;
+        EXPECT_EQ(x->mark, c.mark) << c.what;
+        // Nothing but the letters a to h and the X: no parameter byte is drawn.
+        for (const PlacedChar& p : chars) {
+            EXPECT_TRUE(p.ch == u'X' || (p.ch >= u'a' && p.ch <= u'h')) << c.what;
+        }
+    }
+}
+
+TEST(EscpPage, UnknownCodesAreMarkedAndPagesEndAtTheirLength) {
+    // SO and an unknown ESC sequence leave a mark where they came.
+    auto pages = InterpretEscp(
+        "A\x0e"
+        "B\x1bzC");
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<PlacedChar> expected = {
+        {0, 0, u'A'},  {36, 0, 0x0E, Mark::Unknown},
+        {36, 0, u'B'}, {72, 0, 0x1B, Mark::Unknown},
+        {72, 0, u'z'}, {108, 0, u'C'},
+    };
+    EXPECT_EQ(pages[0].chars, expected);
+
+    // ESC C 0 1: one-inch pages; eight lines of 1/6 inch fill more than one.
+    pages = InterpretEscp(QByteArray("\x1b\x43\x00\x01", 4) + "A\n\n\n\n\n\n\nB");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].bottom, 360);
+    EXPECT_EQ(pages[1].chars, (std::vector<PlacedChar>{{36, 60, u'B'}}));
+}
+
+// Odd print files: the model stays small and fast, and says what it left out.
+TEST(EscpPage, AnyInputStaysWithinBounds) {
+    EscpDocument doc = InterpretEscpDocument(QByteArray(100 * 1024, '\n'));
+    EXPECT_LE(doc.pages.size(), 1000u);
+    EXPECT_EQ(doc.pages.size() + doc.pages_left_out, 100 * 1024 / 72 + 1);
+
+    doc = InterpretEscpDocument("\x1b\x33\xff" + QByteArray(4'300'000, '\n') + "X");
+    EXPECT_EQ(doc.pages.size(), 1000u);
+    EXPECT_GT(doc.pages_left_out, 200000);
+    for (const PrintedPage& page : doc.pages) {
+        ASSERT_LE(page.bottom, kMaxPageLength);
+    }
+    EXPECT_FALSE(doc.LeftOutNote().isEmpty());
+
+    QByteArray noise(1024 * 1024, '\0');
+    quint32 state = 12345;
+    for (char& b : noise) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(state >> 24);
+    }
+    doc = InterpretEscpDocument(noise);
+    qint64 chars = 0;
+    for (const PrintedPage& page : doc.pages) {
+        chars += static_cast<qint64>(page.chars.size());
+        ASSERT_LE(page.bottom, kMaxPageLength);
+        for (const PlacedChar& c : page.chars) {
+            ASSERT_LT(c.y, kMaxPageLength);
+        }
+    }
+    EXPECT_LE(chars, EscpLimits().max_chars);
+
+    // The picture of many pages keeps to its size limit.
+    RenderOptions options;
+    options.rulers = false;
+    options.max_pixels = 8'000'000;
+    const QByteArray long_page = QByteArray(130, '\n') + "X\f";
+    doc = InterpretEscpDocument(QByteArray("\x1b\x43\x00\x16", 4) + long_page.repeated(200));
+    ASSERT_EQ(doc.pages.size(), 200u);
+    int shown = 0;
+    const QImage sheet = RenderPages(doc.pages, options, &shown);
+    EXPECT_LE(qint64(sheet.width()) * sheet.height(), options.max_pixels);
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 200);
+}
+
 bool IsInk(QRgb pixel) {
     return qGray(pixel) < 160;
 }
 
 TEST(PageRenderer, InkLiesWhereTheTextIsAndNowhereElse) {
+    // ESC Q 90 moves the right margin past the paper's edge.
     const auto pages =
-        InterpretEscp("\r\n\r\n   Abc \x84\x94\x81\xE1 W\r\n" + QByteArray(84, ' ') + "XYZ");
+        InterpretEscp("\x1bQZ\r\n\r\n   Abc \x84\x94\x81\xE1 W\r\n" + QByteArray(84, ' ') + "XYZ");
     const PrintedPage& page = pages[0];
     ASSERT_TRUE(page.Overflows());
     RenderOptions options;
@@ -169,10 +283,10 @@ TEST(PageRenderer, InkLiesWhereTheTextIsAndNowhereElse) {
 TEST(PageRenderer, AFullLineIsNotMarkedAsOverflowing) {
     RenderOptions options;
     options.rulers = false;
-    const PrintedPage full = InterpretEscp(QByteArray(85, 'x'))[0];
+    const PrintedPage full = InterpretEscp("\x1bQZ" + QByteArray(85, 'x'))[0];
     EXPECT_FALSE(full.Overflows());
     EXPECT_EQ(RenderPage(full, options).width(), 1020);
-    const PrintedPage over = InterpretEscp(QByteArray(86, 'x'))[0];
+    const PrintedPage over = InterpretEscp("\x1bQZ" + QByteArray(86, 'x'))[0];
     EXPECT_TRUE(over.Overflows());
     EXPECT_GT(RenderPage(over, options).width(), 1020);
 }

@@ -120,10 +120,12 @@ TEST_F(PrintJobTest, EmptyTablePrintsEmptyFieldsAndAFormFeed) {
 TEST_F(PrintJobTest, LongAccountIsCutAndOddCharactersKeepTheirColumn) {
     PaymentRecord record = FullRecord(QString());
     record[PaymentField::Emp_Konto] = QString(40, u'1');
-    record[PaymentField::Emp_Name] = QStringLiteral("Ωmega €");
+    record[PaymentField::Emp_Name] = QStringLiteral("Ωmega € łódź 😀!");
     const QByteArray out = Print(record);
     EXPECT_TRUE(out.contains(kMargin + QByteArray(38, '1') + "37040044\r\n"));
-    EXPECT_TRUE(out.contains(kMargin + "?mega \x80\r\n"));
+    // Ω is in the printer's set; €, ł, ź and the emoji are not: one "?" each.
+    EXPECT_TRUE(out.contains(kMargin + "\xEAmega ? ?\xA2"
+                                       "d? ?!\r\n"));
 }
 
 TEST_F(PrintJobTest, UnfitAmountsPrintNothingAndNameThePosition) {
@@ -142,6 +144,80 @@ TEST_F(PrintJobTest, UnfitAmountsPrintNothingAndNameThePosition) {
         EXPECT_EQ(warning->Text(), QStringLiteral("Error at position: %1").arg(position)) << betrag;
         EXPECT_FALSE(QFile::exists(out)) << betrag;
     }
+}
+
+// Each line holds what fits before column 80: the longest value prints whole,
+// one more character and nothing is written, not even the output opened.
+TEST_F(PrintJobTest, FieldsTooLongForTheFormPrintNothing) {
+    struct Case {
+        PaymentField field;
+        const char* name;
+        int most;
+    };
+    const Case cases[] = {
+        {PaymentField::Emp_Name, "Empfänger", 72},
+        {PaymentField::Emp_Bankleitz, "Bankleitzahl", 34},
+        {PaymentField::Emp_Inst, "Kreditinstitut", 72},
+        {PaymentField::Kunden_Ref, "Kunden-Referenznummer", 72},
+        {PaymentField::Zweck, "Verwendungszweck", 72},
+        {PaymentField::Inhaber, "Kontoinhaber", 72},
+        {PaymentField::Konto, "Konto-Nr. des Kontoinhabers", 72},
+        {PaymentField::Leer, "Datum", 10},
+        {PaymentField::Betrag, "Betrag", 43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int length : {c.most, c.most + 1}) {
+            PaymentRecord record = FullRecord(QStringLiteral("1,00"));
+            // Umlauts count as one character, as they print.
+            record[c.field] = c.field == PaymentField::Betrag
+                                  ? QString(length - 3, u'1') + QStringLiteral(",00")
+                                  : QString(length, u'ü');
+            QTemporaryDir dir;
+            WriteStore(dir.path(), {record});
+            PaymentTable table;
+            table.Open(dir.path());
+            const QString out = dir.filePath(QStringLiteral("out"));
+            const auto warning = PrintJob(table, out);
+            if (length == c.most) {
+                EXPECT_FALSE(warning);
+                QByteArray bytes = ReadFileBytes(out);
+                EXPECT_EQ(bytes.count('\f'), 1);
+                // The form's ESC codes take no room on the paper.
+                bytes.replace("\x1b@", "").replace("\x1b\x33\x02", "");
+                for (const QByteArray& line : bytes.split('\n')) {
+                    EXPECT_LE(line.size(), 81) << line.toStdString();  // 80 and the CR
+                }
+            } else {
+                ASSERT_TRUE(warning);
+                EXPECT_EQ(warning->Text(),
+                          QStringLiteral("%1 ist zu lang für das Formular: höchstens %2 Zeichen.")
+                              .arg(QString::fromUtf8(c.name))
+                              .arg(c.most));
+                EXPECT_FALSE(QFile::exists(out));
+            }
+        }
+    }
+    // Without an amount there is no date line, so the date is not measured.
+    PaymentRecord no_amount = FullRecord(QString());
+    no_amount[PaymentField::Leer] = QString(30, u'1');
+    EXPECT_FALSE(Print(no_amount).isEmpty());
+    EXPECT_FALSE(warning_);
+}
+
+// Field text never drives the printer: a tab is a space, every other control
+// character a "?", one byte each; the stored value stays as it was.
+TEST_F(PrintJobTest, ControlCharactersInFieldsArePrintedHarmlessly) {
+    PaymentRecord record = FullRecord(QStringLiteral("1,00"));
+    record[PaymentField::Emp_Name] = QStringLiteral("A\fB\x1b@C\tD\nE\rF\x7fG\x01H");
+    record[PaymentField::Zweck] = QStringLiteral("André");
+    const QByteArray out = Print(record);
+    EXPECT_TRUE(out.contains(kMargin + "A?B?@C D?E?F?G?H\r\n"));
+    EXPECT_TRUE(out.contains(kMargin + "Andr\x82\r\n"));
+    EXPECT_EQ(out.count('\f'), 1);
+    EXPECT_TRUE(out.endsWith('\f'));
+    EXPECT_EQ(out.count('\x1b'), 2);  // the form's own ESC 3 and ESC @
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), record[PaymentField::Emp_Name]);
 }
 
 TEST(AmountCheck, NumberRule) {
@@ -195,27 +271,39 @@ TEST_F(PrintJobTest, OutputFailuresRaiseTheSystemError) {
     }
 }
 
-TEST(PrinterCharset, ChangesExactlySevenLetters) {
+// What each Windows-1252 byte of a field becomes on the printer.
+TEST(PrinterCharset, EveryWindows1252ByteAsThePrinterGetsIt) {
+    // Code page 437 of 0x80 to 0xFF, each position the printer byte of the
+    // Windows-1252 byte at that place ("?": code page 437 has no such letter).
+    const char* const upper =
+        "???\x9F????????????"                             // 80-8F: only ƒ
+        "????????????????"                                // 90-9F
+        "\xFF\xAD\x9B\x9C?\x9D????\xA6\xAE\xAA???"        // A0-AF: § is a control code there
+        "\xF8\xF1\xFD??\xE6?\xFA??\xA7\xAF\xAC\xAB?\xA8"  // B0-BF
+        "????\x8E\x8F\x92\x80?\x90??????"                 // C0-CF
+        "?\xA5????\x99?????\x9A??\xE1"                    // D0-DF
+        "\x85\xA0\x83?\x84\x86\x91\x87\x8A\x82\x88\x89\x8D\xA1\x8C\x8B"  // E0-EF
+        "?\xA4\x95\xA2\x93?\x94\xF6?\x97\xA3\x96\x81??\x98";             // F0-FF
+    QByteArray expected;
+    for (int b = 0; b < 0x80; ++b) {
+        // ASCII passes; a tab is a space; other control bytes are "?".
+        expected += b == '\t' ? ' ' : (b < 0x20 || b == 0x7F ? '?' : static_cast<char>(b));
+    }
+    expected += QByteArray(upper);
+    ASSERT_EQ(expected.size(), 256);
     QByteArray all;
     for (int b = 0; b < 256; ++b) {
         all.append(static_cast<char>(b));
     }
     const QByteArray converted = ToPrinterCharset(all);
     ASSERT_EQ(converted.size(), 256);
-    const std::pair<int, int> changed[] = {{0xC4, 0x8E}, {0xD6, 0x99}, {0xDC, 0x9A}, {0xDF, 0xE1},
-                                           {0xE4, 0x84}, {0xF6, 0x94}, {0xFC, 0x81}};
-    int differences = 0;
     for (int b = 0; b < 256; ++b) {
-        if (converted[b] != all[b]) {
-            ++differences;
-        }
+        EXPECT_EQ(static_cast<unsigned char>(converted[b]), static_cast<unsigned char>(expected[b]))
+            << "Windows-1252 byte " << std::hex << b;
     }
-    EXPECT_EQ(differences, 7);
-    for (const auto& [from, to] : changed) {
-        EXPECT_EQ(static_cast<unsigned char>(converted[from]), to);
-    }
+    // The seven German letters as they always went.
     EXPECT_EQ(ToPrinterCharset(QStringLiteral("ÄÖÜäöüßé")),
-              QByteArray("\x8E\x99\x9A\x84\x94\x81\xE1\xE9"));
+              QByteArray("\x8E\x99\x9A\x84\x94\x81\xE1\x82"));
 }
 
 }  // namespace

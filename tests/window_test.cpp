@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 
+#include "Clock.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
 #include "DbNavigator.h"
@@ -486,6 +487,18 @@ TEST(QtDialogsTest, InputDialogHasAFixedSizeAndGermanButtons) {
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("OK")}));
 }
 
+TEST(ClockTest, TheDateStampFollowsTheLocale) {
+    const QDate day(2026, 12, 15);
+    const FixedClock german(day, QLocale(QLocale::German, QLocale::Germany));
+    const FixedClock plain(day, QLocale::c());
+    const Clock* before = &Clock::Current();
+    Clock::SetCurrent(&german);
+    EXPECT_EQ(TForm1::Today(), QStringLiteral("15.12.26"));
+    Clock::SetCurrent(&plain);
+    EXPECT_EQ(TForm1::Today(), QStringLiteral("15 Dec 2026"));
+    Clock::SetCurrent(before);
+}
+
 TEST(GermanQtTexts, QtsOwnTextsAreGerman) {
     ASSERT_TRUE(InstallGermanQtTexts(*QCoreApplication::instance()));
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"),
@@ -669,11 +682,38 @@ TEST_F(WindowTest, PreviewOfAnUnfitAmountWarnsInstead) {
     EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Error at position: 2"));
 }
 
+// A field too long for its line: the preview shows the spoiled form under the
+// warning, and printing refuses with the same text.
+TEST_F(WindowTest, AFieldTooLongForTheFormIsShownSpoiledAndNotPrinted) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee(QString(75, u'N'), "1", "5,00")});
+    const QString warning =
+        QStringLiteral("Empfänger ist zu lang für das Formular: höchstens 72 Zeichen.");
+    Alt(Qt::Key_V);
+    PrintPreview* preview = form.Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_TRUE(preview->WarningLabel->isVisible());
+    EXPECT_EQ(preview->WarningLabel->text(), warning);
+    ASSERT_FALSE(preview->Pages().empty());
+    EXPECT_TRUE(preview->Pages()[0].Wrapped());
+    preview->close();
+
+    form.Button1->click();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Warnung"));
+    EXPECT_EQ(dialogs_.asked[0].text, warning);
+    EXPECT_FALSE(QFile::exists(printer()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A German office on a fixed day: no race with midnight, no dependence on
+    // the machine's locale.
+    const FixedClock clock(QDate(2026, 12, 15), QLocale(QLocale::German, QLocale::Germany));
+    Clock::SetCurrent(&clock);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -73,10 +73,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const auto pages = InterpretEscp(ReadPrintFile(args[0]));
-        WritePages(pages, args[1]);
-        QTextStream(stdout) << pages.size() << (pages.size() == 1 ? " Seite" : " Seiten")
-                            << " nach " << args[1] << " geschrieben.\n";
+        const EscpDocument document = InterpretEscpDocument(ReadPrintFile(args[0]));
+        const int written = WritePages(document.pages, args[1]);
+        QTextStream out(stdout);
+        out << written << (written == 1 ? " Seite" : " Seiten") << " nach " << args[1]
+            << " geschrieben.\n";
+        // Whatever did not fit is said, never silently dropped.
+        const qint64 not_drawn = qint64(document.pages.size()) - written;
+        if (not_drawn > 0) {
+            out << not_drawn << " weitere Seiten passen nicht mehr in das Bild; als PDF "
+                << "gespeichert erscheinen sie.\n";
+        }
+        if (!document.LeftOutNote().isEmpty()) {
+            out << "Die Druckdatei ist zu groß für die Vorschau: " << document.LeftOutNote()
+                << "\n";
+        }
     } catch (const AppError& error) {
         err << "ueberweis-vorschau: " << error.Message() << "\n";
         return 1;

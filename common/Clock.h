@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+
+// Where the program reads today's date and the locale that writes it. The
+// system clock serves unless a test puts its own in place.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual QDate Today() const = 0;
+    virtual QLocale Locale() const = 0;
+
+    // The clock in use.
+    static const Clock& Current();
+    // Puts clock in use (the caller keeps it alive); nullptr restores the system's.
+    static void SetCurrent(const Clock* clock);
+};
+
+// Today's date as the locale writes it in short form ("15.12.26" in de_DE).
+QString TodayText();
+
+// A clock that always says the same: for tests.
+class FixedClock : public Clock {
+  public:
+    FixedClock(QDate today, QLocale locale) : today_(today), locale_(std::move(locale)) {}
+    QDate Today() const override { return today_; }
+    QLocale Locale() const override { return locale_; }
+
+  private:
+    QDate today_;
+    QLocale locale_;
+};
