@@ -1,10 +1,16 @@
 #include "Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLayout>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+
+QtDialogs::QtDialogs() = default;
+QtDialogs::~QtDialogs() = default;
 
 bool QtDialogs::ShowMessage(QWidget* parent, const MessageRequest& request) {
     // Old message texts break their lines with long runs of spaces, which
@@ -45,4 +51,27 @@ std::optional<QString> QtDialogs::AskSaveFileName(QWidget* parent, const QString
         return std::nullopt;
     }
     return name;
+}
+
+bool QtDialogs::KeepWaiting(QWidget* parent, const QString& text) {
+    if (!waiting_) {
+        // Application-modal: while it waits, no other command can start.
+        waiting_ = std::make_unique<QProgressDialog>(parent);
+        auto* label = new QLabel(text);
+        label->setWordWrap(true);
+        label->setFixedWidth(420);
+        waiting_->setLabel(label);
+        waiting_->setCancelButtonText(QStringLiteral("Abbrechen"));
+        waiting_->setRange(0, 0);
+        waiting_->setWindowTitle(kWaitingCaption);
+        waiting_->setWindowModality(Qt::ApplicationModal);
+        waiting_->setMinimumDuration(0);
+        waiting_->show();
+    }
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !waiting_->wasCanceled();
+}
+
+void QtDialogs::EndWaiting() {
+    waiting_.reset();
 }

@@ -3,9 +3,13 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class QProgressDialog;
 class QWidget;
+
+inline const QString kWaitingCaption = QStringLiteral("Warten auf den Drucker");
 
 // A message box as the window asks for it.
 struct MessageRequest {
@@ -35,14 +39,26 @@ class Dialogs {
     virtual std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption,
                                                    const QString& suggested,
                                                    const QString& filter) = 0;
+    // A note that the program waits for a device, with "Abbrechen": shown at
+    // the first call, asked again while the wait goes on (keeping the window
+    // drawn), closed by EndWaiting. False once the user chose "Abbrechen".
+    virtual bool KeepWaiting(QWidget* parent, const QString& text) = 0;
+    virtual void EndWaiting() = 0;
 };
 
 // The real dialogs, with German button texts whatever the machine's language.
 class QtDialogs : public Dialogs {
   public:
+    QtDialogs();
+    ~QtDialogs() override;
     bool ShowMessage(QWidget* parent, const MessageRequest& request) override;
     std::optional<QString> AskText(QWidget* parent, const InputRequest& request) override;
     std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption,
                                            const QString& suggested,
                                            const QString& filter) override;
+    bool KeepWaiting(QWidget* parent, const QString& text) override;
+    void EndWaiting() override;
+
+  private:
+    std::unique_ptr<QProgressDialog> waiting_;
 };

@@ -35,6 +35,9 @@ constexpr int kClientWidth = 485;
 constexpr int kClientHeight = 406;
 
 const QColor kYellow(0xFF, 0xFF, 0x00);
+
+// How long a printer may take nothing before the window says it waits.
+constexpr int kPrinterPatienceMs = 500;
 const QColor kAqua(0x00, 0xFF, 0xFF);
 
 const QString kListNotice = QStringLiteral(
@@ -307,7 +310,25 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
-    if (auto warning = PrintJob(Table1, PrinterDevice(Settings1.Druckerschnitt))) {
+    const QString device = PrinterDevice(Settings1.Druckerschnitt);
+    // The window never freezes on a printer that takes nothing: after a
+    // moment it says so and offers "Abbrechen"; the form goes on by itself as
+    // soon as the printer takes data again.
+    struct EndWait {
+        Dialogs& dialogs;
+        ~EndWait() { dialogs.EndWaiting(); }
+    } end_wait{dialogs_};
+    const OutputWait wait = [this, &device](int waited_ms) {
+        if (waited_ms < kPrinterPatienceMs) {
+            return true;
+        }
+        return dialogs_.KeepWaiting(
+            this, QStringLiteral("Der Drucker %1 nimmt gerade nichts an (ausgeschaltet, kein "
+                                 "Papier?). Sobald er bereit ist, geht der Druck von selbst "
+                                 "weiter. „Abbrechen“ beendet den Druck.")
+                      .arg(device));
+    };
+    if (auto warning = PrintJob(Table1, device, wait)) {
         dialogs_.ShowMessage(
             this, {QStringLiteral("Warnung"), warning->Text(), QMessageBox::Warning, false});
     }

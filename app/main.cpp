@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <csignal>
+
 #include "Dialogs.h"
 #include "GermanQtTexts.h"
 #include "TForm1.h"
 
 int main(int argc, char** argv) {
+    // A printer pipe whose reader went away is an output error like any
+    // other, reported to the user, not a reason to end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ueberweis"));
     QApplication::setDesktopFileName(QStringLiteral("ueberweis"));

@@ -18,6 +18,7 @@
 #include "PaymentTable.h"
 #include "PrintJob.h"
 #include "StoreFile.h"
+#include "StoreStatements.h"
 
 namespace {
 
@@ -41,26 +42,24 @@ QString TableWith(int n) {
             db.setDatabaseName(StoreFilePath(dir->path()));
             db.open();
             db.transaction();
-            QSqlQuery insert(db);
-            insert.prepare(
-                QStringLiteral("INSERT INTO DATEN VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            RecordInserter insert(db);
             for (int i = 0; i < n; ++i) {
                 const int r = (i * 7919) % n;  // idents and names not in row order
-                insert.addBindValue(
-                    QStringLiteral("%1, Anna %2").arg(QString::fromUtf8(kSurnames[r % 20])).arg(r));
-                insert.addBindValue(QString::number(1000000 + r));
-                insert.addBindValue(QStringLiteral("37040044"));
-                insert.addBindValue(QStringLiteral("Commerzbank Köln"));
-                insert.addBindValue(
-                    QStringLiteral("%1,%2").arg(r % 5000).arg(r % 100, 2, 10, QLatin1Char('0')));
-                insert.addBindValue(QStringLiteral("R-%1").arg(r));
-                insert.addBindValue(QStringLiteral("Rechnung %1").arg(r));
-                insert.addBindValue(QStringLiteral("Straßenbau Ost GmbH"));
-                insert.addBindValue(QStringLiteral("9876543"));
-                insert.addBindValue(QStringLiteral("15.12.2026"));
-                insert.addBindValue(QString::number(r));
-                insert.exec();
+                insert.Insert(
+                    PaymentRecord{{QStringLiteral("%1, Anna %2")
+                                       .arg(QString::fromUtf8(kSurnames[r % 20]))
+                                       .arg(r),
+                                   QString::number(1000000 + r), QStringLiteral("37040044"),
+                                   QStringLiteral("Commerzbank Köln"),
+                                   QStringLiteral("%1,%2").arg(r % 5000).arg(r % 100, 2, 10,
+                                                                             QLatin1Char('0')),
+                                   QStringLiteral("R-%1").arg(r),
+                                   QStringLiteral("Rechnung %1").arg(r),
+                                   QStringLiteral("Straßenbau Ost GmbH"), QStringLiteral("9876543"),
+                                   QStringLiteral("15.12.2026"), QString::number(r)}},
+                    dir->path());
             }
+            insert.Finish();
             db.commit();
             db.close();
         }

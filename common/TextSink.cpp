@@ -1,6 +1,7 @@
 #include "TextSink.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,26 +10,60 @@
 
 namespace {
 constexpr qsizetype kBufferLimit = 64 * 1024;
-}
+// How often a waiting output is tried again.
+constexpr int kRetryMilliseconds = 100;
+}  // namespace
 
 QString IoErrorMessage(int error_number) {
     return QStringLiteral("E/A-Fehler %1").arg(error_number);
 }
 
-TextSink::TextSink(const QString& path) {
+TextSink::TextSink(const QString& path, OutputWait wait) : wait_(std::move(wait)) {
     const QByteArray name = path.toLocal8Bit();
-    do {
-        fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-        throw AppError(IoErrorMessage(path.isEmpty() ? ENOENT : errno));
+    // Never blocking in open or write: a device that takes nothing is
+    // waited for here, where the caller can be asked.
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (wait_ ? O_NONBLOCK : 0);
+    for (;;) {
+        fd_ = ::open(name.constData(), flags, 0666);
+        if (fd_ >= 0) {
+            break;
+        }
+        const int error = path.isEmpty() ? ENOENT : errno;
+        if (error == EINTR) {
+            continue;
+        }
+        // ENXIO: a pipe that nobody reads yet, or a port whose printer is off.
+        if (error != ENXIO || !wait_) {
+            throw AppError(IoErrorMessage(error));
+        }
+        ::poll(nullptr, 0, kRetryMilliseconds);
+        waited_ms_ += kRetryMilliseconds;
+        if (!wait_(waited_ms_)) {
+            throw AppError(IoErrorMessage(error));
+        }
+    }
+}
+
+void TextSink::AwaitDevice(int error_number) {
+    pollfd ready{fd_, POLLOUT, 0};
+    if (::poll(&ready, 1, kRetryMilliseconds) > 0 && (ready.revents & POLLOUT)) {
+        return;
+    }
+    waited_ms_ += kRetryMilliseconds;
+    if (!wait_(waited_ms_)) {
+        buffer_.clear();
+        throw AppError(IoErrorMessage(error_number));
     }
 }
 
 TextSink::~TextSink() {
     if (fd_ >= 0) {
         // Only reached when a failure already ends the command: pass on what
-        // we can and release the output without raising a second error.
+        // we can and release the output without raising a second error, and
+        // without waiting for a device once more.
+        if (wait_) {
+            wait_ = [](int) { return false; };
+        }
         try {
             Flush();
         } catch (const AppError&) {
@@ -60,11 +95,18 @@ void TextSink::Flush() {
             if (errno == EINTR) {
                 continue;
             }
+            if (errno == EAGAIN && wait_) {
+                buffer_.remove(0, done);
+                done = 0;
+                AwaitDevice(EAGAIN);
+                continue;
+            }
             const int error = errno;
             buffer_.clear();
             throw AppError(IoErrorMessage(error));
         }
         done += n;
+        waited_ms_ = 0;  // it moves again
     }
     buffer_.clear();
 }

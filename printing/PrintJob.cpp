@@ -18,13 +18,14 @@ PreparedForm PrepareForm(PaymentTable& table) {
     return {std::nullopt, PaymentFormBytes(record)};
 }
 
-std::optional<PrintWarning> PrintJob(PaymentTable& table, const QString& device) {
+std::optional<PrintWarning> PrintJob(PaymentTable& table, const QString& device,
+                                     const OutputWait& wait) {
     // Checked before the output is opened, so a form is printed whole or not at all.
     const PreparedForm form = PrepareForm(table);
     if (form.warning) {
         return form.warning;
     }
-    TextSink sink(device);
+    TextSink sink(device, wait);
     sink.Write(form.bytes);
     sink.Close();
     return std::nullopt;

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "TextSink.h"
+
 class PaymentTable;
 
 // The warning a print job gives instead of printing: an unfit amount (at
@@ -33,4 +35,6 @@ PreparedForm PrepareForm(PaymentTable& table);
 // form with its form feed. When the amount cannot be printed correctly it
 // writes nothing, opens nothing, and returns the warning for the caller to
 // show. Failures of the table or the output raise AppError.
-std::optional<PrintWarning> PrintJob(PaymentTable& table, const QString& device);
+// While the device takes nothing, wait is asked whether to wait on.
+std::optional<PrintWarning> PrintJob(PaymentTable& table, const QString& device,
+                                     const OutputWait& wait = {});

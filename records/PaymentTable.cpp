@@ -12,6 +12,7 @@
 #include "Collation.h"
 #include "RowReader.h"
 #include "StoreFile.h"
+#include "StoreStatements.h"
 
 namespace {
 
@@ -23,22 +24,6 @@ const QString kClosedMessage =
 constexpr qsizetype kWalkWindow = 256;
 constexpr qsizetype kJumpBehind = 8;
 constexpr qsizetype kJumpAhead = 24;
-
-QString ColumnList() {
-    QStringList columns;
-    for (const QString& name : FieldNames()) {
-        columns << u'"' + name + u'"';
-    }
-    return columns.join(QStringLiteral(", "));
-}
-
-// Binds the fields as text; a null text would be stored as NULL, so it goes
-// in as the empty text it stands for.
-void BindValues(QSqlQuery& query, const PaymentRecord& record) {
-    for (const QString& value : record.values) {
-        query.addBindValue(value.isNull() ? QStringLiteral("") : value);
-    }
-}
 
 }  // namespace
 
@@ -298,14 +283,23 @@ void PaymentTable::Post() {
 }
 
 void PaymentTable::RunInTransaction(QSqlQuery& query) {
+    InTransaction([this, &query] {
+        if (!query.exec()) {
+            FailSql(query.lastError());
+        }
+    });
+}
+
+void PaymentTable::InTransaction(const std::function<void()>& work) {
     QSqlDatabase db = QSqlDatabase::database(connection_);
     if (!db.transaction()) {
         FailSql(db.lastError());
     }
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
+    try {
+        work();
+    } catch (...) {
         db.rollback();
-        FailSql(error);
+        throw;
     }
     if (!db.commit()) {
         const QSqlError error = db.lastError();
@@ -315,37 +309,62 @@ void PaymentTable::RunInTransaction(QSqlQuery& query) {
 }
 
 void PaymentTable::SaveEdit() {
+    // Only the fields that changed are written: a value another program
+    // stored as a number or a blob stays as it is, and so does a field that
+    // someone else changed meanwhile.
     QString assignments;
-    for (const QString& name : FieldNames()) {
-        assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + u'"' + name +
-                       QStringLiteral("\" = ?");
+    std::vector<int> changed;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (current_.values[i] != original_.values[i]) {
+            assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + u'"' +
+                           FieldNames()[i] + QStringLiteral("\" = ?");
+            changed.push_back(i);
+        }
     }
-    QSqlQuery query(QSqlDatabase::database(connection_));
-    query.prepare(QStringLiteral("UPDATE DATEN SET %1 WHERE rowid = ?").arg(assignments));
-    BindValues(query, current_);
-    query.addBindValue(current_rowid_);
-    RunInTransaction(query);
-    if (query.numRowsAffected() == 0) {
+    bool gone = false;
+    InTransaction([&] {
+        QSqlQuery query(QSqlDatabase::database(connection_));
+        query.prepare(QStringLiteral("UPDATE DATEN SET %1 WHERE rowid = ?").arg(assignments));
+        for (int i : changed) {
+            const QString& value = current_.values[i];
+            query.addBindValue(value.isNull() ? QStringLiteral("") : value);
+        }
+        query.addBindValue(current_rowid_);
+        if (!query.exec()) {
+            FailSql(query.lastError());
+        }
+        if (query.numRowsAffected() > 0) {
+            return;
+        }
+        QSqlQuery exists(QSqlDatabase::database(connection_));
+        exists.prepare(QStringLiteral("SELECT 1 FROM DATEN WHERE rowid = ?"));
+        exists.addBindValue(current_rowid_);
+        if (!exists.exec()) {
+            FailSql(exists.lastError());
+        }
+        if (exists.next()) {
+            // The row is there, but a rule of the table let nothing change.
+            throw AppError(QStringLiteral("Die Tabelle %1 hat die Änderung abgelehnt.").arg(path_));
+        }
+        gone = true;
+    });
+    ForgetKeys(current_rowid_);
+    if (gone) {
         // Another program deleted the row meanwhile: keep what was typed.
-        ForgetKeys(current_rowid_);
         SaveInsert();
         return;
     }
-    ForgetKeys(current_rowid_);
+    // The other fields as the store holds them now may differ from what this
+    // record showed; what is shown is the record as saved here.
     StoreKeys(current_rowid_, current_);
 }
 
 void PaymentTable::SaveInsert() {
-    QString placeholders;
-    for (int i = 0; i < kFieldCount; ++i) {
-        placeholders += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    }
-    QSqlQuery query(QSqlDatabase::database(connection_));
-    query.prepare(
-        QStringLiteral("INSERT INTO DATEN (%1) VALUES (%2)").arg(ColumnList(), placeholders));
-    BindValues(query, current_);
-    RunInTransaction(query);
-    current_rowid_ = query.lastInsertId().toLongLong();
+    InTransaction([this] {
+        RecordInserter insert(QSqlDatabase::database(connection_));
+        insert.Insert(current_, path_);
+        current_rowid_ = insert.LastRowId();
+    });
     StoreKeys(current_rowid_, current_);
 }
 

@@ -106,6 +106,7 @@ class PaymentTable : public QObject {
     void SaveEdit();
     void SaveInsert();
     void RunInTransaction(QSqlQuery& query);
+    void InTransaction(const std::function<void()>& work);
     void StoreKeys(qint64 rowid, const PaymentRecord& record);
     void ForgetKeys(qint64 rowid);
     void Go(qsizetype position);

@@ -90,8 +90,40 @@ QString StoreSchemaSql() {
     return sql + u')';
 }
 
+namespace {
+
+// SQLite's result code from its message, for the failures where Qt passes on
+// the message alone (a failed commit, for one).
+int CodeFromMessage(const QString& message) {
+    static const std::pair<const char*, int> known[] = {
+        {"database is locked", 5},
+        {"database table is locked", 6},
+        {"attempt to write a readonly database", 8},
+        {"disk I/O error", 10},
+        {"database disk image is malformed", 11},
+        {"database or disk is full", 13},
+        {"unable to open database file", 14},
+        {"constraint failed", 19},
+        {"file is not a database", 26},
+    };
+    for (const auto& [text, code] : known) {
+        if (message.contains(QLatin1String(text))) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 QString StoreErrorMessage(const QSqlError& error, const QString& path) {
-    return StoreErrorMessage(error.nativeErrorCode().toInt(), error.text(), path);
+    bool ok = false;
+    int code = error.nativeErrorCode().toInt(&ok);
+    if (!ok || code == 0) {
+        code = CodeFromMessage(error.databaseText());
+    }
+    // SQLite's own words, without the driver's English remark about them.
+    return StoreErrorMessage(code, error.databaseText(), path);
 }
 
 QString StoreErrorMessage(int code, const QString& text, const QString& path) {
@@ -110,6 +142,11 @@ QString StoreErrorMessage(int code, const QString& text, const QString& path) {
             return QStringLiteral("Der Datenträger der Tabelle %1 ist voll.").arg(Native(path));
         case 14:  // SQLITE_CANTOPEN
             return QStringLiteral("Die Tabelle %1 kann nicht geöffnet werden.").arg(Native(path));
+        case 19:  // SQLITE_CONSTRAINT: a rule of the table
+            return QStringLiteral(
+                       "Die Tabelle %1 hat die Änderung abgelehnt (Regel der Tabelle: "
+                       "%2).")
+                .arg(Native(path), text);
         case 26:  // SQLITE_NOTADB
             return QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.")
                 .arg(Native(path));

@@ -10,6 +10,7 @@
 
 #include "AppError.h"
 #include "StoreFile.h"
+#include "StoreStatements.h"
 
 PaymentRecord MakeRecord(std::initializer_list<QString> values) {
     PaymentRecord record;
@@ -46,17 +47,13 @@ void WithConnection(const QString& directory, Body body) {
 
 void WriteStore(const QString& directory, const std::vector<PaymentRecord>& rows) {
     CreateStore(directory);
-    WithConnection(directory, [&rows](QSqlDatabase& db) {
+    WithConnection(directory, [&rows, &directory](QSqlDatabase& db) {
         db.transaction();
-        QSqlQuery query(db);
-        query.prepare(
-            QStringLiteral("INSERT INTO DATEN VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        RecordInserter insert(db);
         for (const PaymentRecord& row : rows) {
-            for (const QString& value : row.values) {
-                query.addBindValue(value.isNull() ? QStringLiteral("") : value);
-            }
-            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+            insert.Insert(row, directory);
         }
+        insert.Finish();
         db.commit();
     });
 }
@@ -65,9 +62,8 @@ std::vector<PaymentRecord> ReadStore(const QString& directory) {
     std::vector<PaymentRecord> rows;
     WithConnection(directory, [&rows](QSqlDatabase& db) {
         QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral(
-            "SELECT Emp_Name, Emp_Konto, Emp_Bankleitz, Emp_Inst, Betrag, \"Kunden-Ref\", Zweck, "
-            "Inhaber, Konto, Leer, Ident FROM DATEN ORDER BY rowid")));
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("SELECT %1 FROM DATEN ORDER BY rowid").arg(StoreColumnList())));
         while (query.next()) {
             PaymentRecord record;
             for (int i = 0; i < kFieldCount; ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -103,7 +104,14 @@ TEST_F(ParadoxImportTest, OtherFieldsAreNamedAndMissingOnesStayEmpty) {
         path("alt.db"), 1252,
         {{"Ident", pxfAlpha, 10}, {"Emp_Name", pxfAlpha, 30}, {"Bemerkung", pxfAlpha, 20}},
         {{"1", "Abel", "egal"}});
-    const ImportResult result = ImportParadoxTable(path("alt.db"), path("neu"));
+    // Refused unless the user says that missing fields may stay empty.
+    EXPECT_TRUE(ErrorOf([&] { ImportParadoxTable(path("alt.db"), path("neu")); })
+                    .contains(QStringLiteral("ihr fehlen die Felder Emp_Konto, Emp_Bankleitz, "
+                                             "Emp_Inst, Betrag, Kunden-Ref, Zweck, Inhaber, Konto, "
+                                             "Leer. Wer sie trotzdem übernehmen will, gibt "
+                                             "--fehlende-felder-leer an")));
+    EXPECT_FALSE(QFileInfo::exists(path("neu")));
+    const ImportResult result = ImportParadoxTable(path("alt.db"), path("neu"), std::nullopt, true);
     EXPECT_EQ(result.skipped_fields, QStringList{QStringLiteral("Bemerkung")});
     EXPECT_EQ(result.missing_fields.size(), 9);
     EXPECT_TRUE(result.missing_fields.contains(QStringLiteral("Kunden-Ref")));
@@ -127,7 +135,7 @@ TEST_F(ParadoxImportTest, NonTextFieldsBecomeTheTextTheOldProgramShowed) {
                       {{"Voll", "1234.5", "0.25", "42", "-7", "2004-03-01", "13:45:10",
                         "2004-03-01T13:45:10", "1", "123.45"},
                        {"Leer", "", "", "", "", "", "", "", "", ""}});
-    ImportParadoxTable(path("typen.db"), path("neu"));
+    ImportParadoxTable(path("typen.db"), path("neu"), std::nullopt, true);
     const auto rows = ReadStore(path("neu"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][PaymentField::Betrag], QStringLiteral("1234,50"));
@@ -161,6 +169,62 @@ TEST_F(ParadoxImportTest, FailedOpeningsLeakNoFileHandles) {
         ErrorOf([&] { ImportParadoxTable(path("text.db"), path("neu")); });
     }
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Damaged tables are refused with a German word for it, quickly, and
+// nothing of the import is left behind.
+TEST_F(ParadoxImportTest, DamagedTablesAreRefusedQuickly) {
+    std::vector<std::vector<QByteArray>> rows;
+    for (int i = 0; i < 250; ++i) {
+        rows.push_back({"Name " + QByteArray::number(i), "", "", "", "", "", "", "", "", "",
+                        QByteArray::number(i)});
+    }
+    WriteParadoxTable(path("gut.db"), 850, AlphaColumns(), rows);
+    const QByteArray good = ReadFileBytes(path("gut.db"));
+    const int header_size =
+        static_cast<unsigned char>(good[2]) | (static_cast<unsigned char>(good[3]) << 8);
+    const int block_size = static_cast<unsigned char>(good[5]) * 1024;
+    ASSERT_GE(good.size(), header_size + 3 * block_size) << "the table needs several blocks";
+    auto with_byte = [&good](int at, char value) {
+        QByteArray bytes = good;
+        bytes[at] = value;
+        return bytes;
+    };
+    auto with_u16 = [&good](qsizetype at, int value) {
+        QByteArray bytes = good;
+        bytes[at] = static_cast<char>(value & 0xFF);
+        bytes[at + 1] = static_cast<char>(value >> 8);
+        return bytes;
+    };
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"key byte 0x26", with_byte(0x26, 0x17)},
+        {"key byte 0x5D", with_byte(0x5D, 0x42)},
+        {"cut to 58 bytes", good.left(58)},
+        {"cut to 0x90 bytes", good.left(0x90)},
+        {"cut inside the header", good.left(header_size - 1)},
+        {"cut inside the blocks", good.left(header_size + block_size + 100)},
+        {"block chain in a circle", with_u16(header_size + block_size, 1)},
+        {"block chain out of the file", with_u16(header_size, 999)},
+        {"more records than blocks hold", with_u16(0x06, 60000)},
+        {"record size off", with_u16(0x00, 17)},
+        {"field count off", with_u16(0x21, 200)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        QFile file(path("kaputt.db"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QElapsedTimer timer;
+        timer.start();
+        const QString error =
+            ErrorOf([&] { ImportParadoxTable(path("kaputt.db"), path("neu/sub")); });
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(error.contains(QStringLiteral("beschädigt"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("neu"))) << "the import left a folder behind";
+    }
+    // The undamaged table still arrives whole.
+    EXPECT_EQ(ImportParadoxTable(path("gut.db"), path("neu")).written, 250);
 }
 
 TEST_F(ParadoxImportTest, RefusalsLeaveNoStoreBehind) {
@@ -215,12 +279,12 @@ TEST_F(ParadoxImportTest, AnEmptyTableGivesAnEmptyStore) {
 
 TEST_F(ParadoxImportTest, CodePageZeroMeans437AndCanBeOverridden) {
     WriteParadoxTable(path("alt.db"), 0, {{"Emp_Name", pxfAlpha, 20}}, {{"K\x94nig \x9B"}});
-    EXPECT_EQ(ImportParadoxTable(path("alt.db"), path("a")).codepage, 437);
+    EXPECT_EQ(ImportParadoxTable(path("alt.db"), path("a"), std::nullopt, true).codepage, 437);
     EXPECT_EQ(ReadStore(path("a"))[0][PaymentField::Emp_Name], QStringLiteral("König ¢"));
-    EXPECT_EQ(ImportParadoxTable(path("alt.db"), path("b"), 850).codepage, 850);
+    EXPECT_EQ(ImportParadoxTable(path("alt.db"), path("b"), 850, true).codepage, 850);
     EXPECT_EQ(ReadStore(path("b"))[0][PaymentField::Emp_Name], QStringLiteral("König ø"));
     EXPECT_TRUE(ErrorOf([&] {
-                    ImportParadoxTable(path("alt.db"), path("c"), 932);
+                    ImportParadoxTable(path("alt.db"), path("c"), 932, true);
                 }).contains(QStringLiteral("nicht unterstützt")));
 }
 
@@ -236,18 +300,19 @@ TEST_F(ParadoxImportTest, TablesOfOtherProgramsAreReadWhole) {
     };
     for (const auto& [name, records] : tables) {
         const QString dir = tmp_.filePath(QString::fromLatin1(name));
-        const ImportResult result = ImportParadoxTable(
-            kFixtures + QStringLiteral("/other/") + QString::fromLatin1(name), dir);
+        const ImportResult result =
+            ImportParadoxTable(kFixtures + QStringLiteral("/other/") + QString::fromLatin1(name),
+                               dir, std::nullopt, true);
         EXPECT_EQ(result.read, records) << name;
         EXPECT_EQ(result.written, records) << name;
         EXPECT_EQ(result.missing_fields.size(), 11) << name;
     }
     // Field names are text in the code page too.
-    const ImportResult german =
-        ImportParadoxTable(kFixtures + QStringLiteral("/other/TypSammlung.DB"), path("ts"));
+    const ImportResult german = ImportParadoxTable(
+        kFixtures + QStringLiteral("/other/TypSammlung.DB"), path("ts"), std::nullopt, true);
     EXPECT_TRUE(german.skipped_fields.contains(QStringLiteral("Währung")));
     const ImportResult cyrillic =
-        ImportParadoxTable(kFixtures + QStringLiteral("/other/of.db"), path("of"), 866);
+        ImportParadoxTable(kFixtures + QStringLiteral("/other/of.db"), path("of"), 866, true);
     EXPECT_TRUE(cyrillic.skipped_fields.join(u' ').contains(QStringLiteral("Перечень")) ||
                 cyrillic.skipped_fields.join(u' ').contains(u'П'))
         << cyrillic.skipped_fields.join(u',').toStdString();

@@ -2,7 +2,15 @@
 
 #include <QTemporaryDir>
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
+#include <thread>
 
 #include "AppError.h"
 #include "TestSupport.h"
@@ -43,6 +51,73 @@ TEST(TextSink, ReportsTheSystemErrorNumber) {
                   throw AppError(QStringLiteral("first"));
               }),
               QStringLiteral("first"));
+}
+
+// Reads a FIFO whole, from another thread, once started.
+class FifoReader {
+  public:
+    explicit FifoReader(const QString& path) : path_(QFile::encodeName(path)) {}
+    ~FifoReader() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    void Start() {
+        thread_ = std::thread([this] {
+            const int fd = ::open(path_.constData(), O_RDONLY);
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+                bytes_.append(buffer, n);
+            }
+            ::close(fd);
+        });
+    }
+    QByteArray Bytes() {
+        thread_.join();
+        return bytes_;
+    }
+
+  private:
+    QByteArray path_;
+    QByteArray bytes_;
+    std::thread thread_;
+};
+
+// A device that takes nothing is waited for while the caller says so, and
+// the output goes on by itself once it takes data again.
+TEST(TextSink, WaitsForAnOutputThatTakesNothingYet) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("drucker"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    // Nobody reads: giving up reports the system's error number.
+    int asked = 0;
+    EXPECT_EQ(ErrorOf([&] {
+                  TextSink sink(fifo, [&asked](int waited) {
+                      ++asked;
+                      return waited < 300;
+                  });
+              }),
+              QStringLiteral("E/A-Fehler %1").arg(ENXIO));
+    EXPECT_EQ(asked, 3);
+
+    // The reader comes while we wait; then it stops reading for a while
+    // (the pipe fills up), and reads on.
+    FifoReader reader(fifo);
+    const QByteArray big(300 * 1024, 'x');
+    int waits = 0;
+    TextSink sink(fifo, [&](int waited) {
+        if (++waits == 1) {
+            reader.Start();
+        }
+        return waited < 10000;
+    });
+    sink.Write(big);
+    sink.Write("Ende");
+    sink.Close();
+    EXPECT_EQ(reader.Bytes(), big + "Ende");
+    EXPECT_GE(waits, 1);
 }
 
 }  // namespace

@@ -13,8 +13,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
+#include <thread>
 
 #include "Clock.h"
 #include "DbEdit.h"
@@ -23,6 +28,7 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "GermanQtTexts.h"
+#include "PaymentForm.h"
 #include "PrintPreview.h"
 #include "StoreFile.h"
 #include "TForm1.h"
@@ -77,6 +83,15 @@ class ScriptedDialogs : public Dialogs {
         return save_as;
     }
 
+    bool KeepWaiting(QWidget*, const QString& text) override {
+        waiting_texts.push_back(text);
+        return on_wait ? on_wait() : false;
+    }
+    void EndWaiting() override { ++ended_waits; }
+
+    std::vector<QString> waiting_texts;
+    std::function<bool()> on_wait;
+    int ended_waits = 0;
     std::optional<QString> save_as;
     std::deque<std::optional<QString>> inputs;
     std::deque<bool> confirmations;
@@ -680,6 +695,46 @@ TEST_F(WindowTest, PreviewOfAnUnfitAmountWarnsInstead) {
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Error at position: 2"));
+}
+
+// A printer that takes nothing never freezes the window: it says it waits,
+// "Abbrechen" ends the job with the system's error, and a printer that comes
+// back gets the whole form.
+TEST_F(WindowTest, APrinterThatTakesNothingIsWaitedForWithAWayOut) {
+    const QByteArray fifo = QFile::encodeName(printer());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+
+    form.Button1->click();
+    ASSERT_EQ(dialogs_.waiting_texts.size(), 1u);
+    EXPECT_TRUE(dialogs_.waiting_texts[0].contains(printer()));
+    EXPECT_EQ(dialogs_.ended_waits, 1);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("E/A-Fehler %1.").arg(ENXIO));
+
+    // The printer comes back while the note is up.
+    QByteArray received;
+    std::thread reader;
+    dialogs_.on_wait = [&] {
+        if (!reader.joinable()) {
+            reader = std::thread([&] {
+                const int fd = ::open(fifo.constData(), O_RDONLY);
+                char buffer[4096];
+                ssize_t n;
+                while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+                    received.append(buffer, n);
+                }
+                ::close(fd);
+            });
+        }
+        return true;
+    };
+    dialogs_.asked.clear();
+    form.Button1->click();
+    reader.join();
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_EQ(received, PaymentFormBytes(form.Table1.Current()));
+    EXPECT_EQ(dialogs_.ended_waits, 2);
 }
 
 // A field too long for its line: the preview shows the spoiled form under the

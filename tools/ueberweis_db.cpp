@@ -1,7 +1,7 @@
 // ueberweis-db: looks after the payment table outside the window.
 //   ueberweis-db create DIR   makes a new, empty table DIR/DATEN.DB
 //   ueberweis-db demo DIR     makes a table with a dozen made-up payees
-//   ueberweis-db import OLD.DB DIR [--codepage N]
+//   ueberweis-db import OLD.DB DIR [--codepage N] [--fehlende-felder-leer]
 //                             takes the old program's Paradox table over
 
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ void PrintUsage(QTextStream& out) {
     out << "Aufruf:\n"
         << "  ueberweis-db create VERZEICHNIS   legt eine neue, leere Tabelle DATEN.DB an\n"
         << "  ueberweis-db demo VERZEICHNIS     legt eine Tabelle mit Beispieldaten an\n"
-        << "  ueberweis-db import ALT.DB VERZEICHNIS [--codepage N]\n"
+        << "  ueberweis-db import ALT.DB VERZEICHNIS [--codepage N] [--fehlende-felder-leer]\n"
         << "                                    übernimmt die Paradox-Tabelle des alten "
            "Programms\n"
         << "  ueberweis-db --help                 zeigt diese Hilfe\n";
@@ -55,6 +55,7 @@ int Create(const QString& directory) {
 
 int Import(QStringList args) {
     std::optional<int> codepage;
+    const bool allow_missing = args.removeAll(QStringLiteral("--fehlende-felder-leer")) > 0;
     const qsizetype option = args.indexOf(QStringLiteral("--codepage"));
     if (option >= 0) {
         if (option + 1 >= args.size()) {
@@ -78,7 +79,7 @@ int Import(QStringList args) {
                            "neuen, etwa: ueberweis-db import DATEN-alt.DB "
                            "~/überweis"));
     }
-    const ImportResult result = ImportParadoxTable(args[0], args[1], codepage);
+    const ImportResult result = ImportParadoxTable(args[0], args[1], codepage, allow_missing);
     Out() << "Codepage: " << result.codepage << "\n";
     for (const QString& field : result.skipped_fields) {
         Out() << "Feld " << field << " der alten Tabelle wird nicht übernommen.\n";

@@ -14,6 +14,7 @@
 extern "C" {
 #include <paradox.h>
 }
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +28,11 @@ extern "C" {
 
 #include "AppError.h"
 #include "CodePage.h"
+#include "ParadoxCheck.h"
+#include "ParadoxReader.h"
 #include "PaymentRecord.h"
 #include "StoreFile.h"
+#include "StoreStatements.h"
 #include "SystemError.h"
 
 namespace {
@@ -122,67 +126,12 @@ QString TimeText(long milliseconds) {
         .toString(QStringLiteral("hh:mm:ss"));
 }
 
-// Collects pxlib's messages instead of letting it print them.
-void CollectError(pxdoc_t*, int, const char* message, void* data) {
-    auto* messages = static_cast<QStringList*>(data);
-    messages->append(QString::fromLocal8Bit(message).trimmed());
-}
-
 struct FieldPlan {
     int store_index = -1;  // -1: not taken over
     int type = 0;
     int length = 0;
     int decimals = 0;
     int offset = 0;
-};
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-struct DocDeleter {
-    void operator()(pxdoc_t* doc) const {
-        PX_close(doc);
-        PX_delete(doc);
-    }
-};
-
-// The old table, opened read-only. Each resource has its owner from the
-// moment it exists, so a failure on the way leaks nothing.
-class ParadoxFile {
-  public:
-    ParadoxFile(const QString& path, QStringList& messages) {
-        if (QFileInfo(path).isDir()) {
-            throw AppError(QStringLiteral("%1 ist ein Verzeichnis. Bitte die Tabelle selbst "
-                                          "angeben, zum Beispiel %2.")
-                               .arg(Native(path), Native(QDir(path).filePath("DATEN.DB"))));
-        }
-        // "rb": the table is only read, so read-only media and files work too.
-        file_.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
-        if (!file_) {
-            throw AppError(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: %2.")
-                               .arg(Native(path), SystemErrorText(errno)));
-        }
-        doc_.reset(PX_new3(CollectError, nullptr, nullptr, nullptr, &messages));
-        if (!doc_) {
-            throw AppError(
-                QStringLiteral("Nicht genug Arbeitsspeicher, um %1 zu lesen.").arg(Native(path)));
-        }
-        if (PX_open_fp(doc_.get(), file_.get()) < 0) {
-            // pxlib's own (English) reason stays out of the user's message.
-            throw AppError(QStringLiteral("Die Datei %1 ist keine Paradox-Tabelle, oder sie ist "
-                                          "beschädigt. Bitte die Tabelle DATEN.DB des alten "
-                                          "Programms angeben.")
-                               .arg(Native(path)));
-        }
-    }
-
-    pxdoc_t* Doc() const { return doc_.get(); }
-
-  private:
-    // Declared first, so the document is closed before its file.
-    std::unique_ptr<std::FILE, FileCloser> file_;
-    std::unique_ptr<pxdoc_t, DocDeleter> doc_;
 };
 
 // Paradox marks an empty value of any type by all bytes zero; pxlib does not
@@ -270,34 +219,81 @@ void RemoveStoreFile(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+// Decodes values only; it reads no file.
+void Quiet(pxdoc_t*, int, const char*, void*) {}
+
+struct DocDeleter {
+    void operator()(pxdoc_t* doc) const { PX_delete(doc); }
+};
+
+// The folders that making path creates, deepest first.
+QStringList FoldersToCreate(const QString& path) {
+    QStringList missing;
+    QDir dir(QDir::cleanPath(QDir(path).absolutePath()));
+    while (!dir.exists()) {
+        missing << dir.path();
+        if (!dir.cdUp()) {
+            break;
+        }
+    }
+    return missing;
+}
+
+// Reads the old table whole, or raises a German refusal.
+ParadoxContents ReadOldTable(const QString& old_path) {
+    const QFileInfo info(old_path);
+    if (info.isDir()) {
+        throw AppError(QStringLiteral("%1 ist ein Verzeichnis. Bitte die Tabelle selbst "
+                                      "angeben, zum Beispiel %2.")
+                           .arg(Native(old_path), Native(QDir(old_path).filePath("DATEN.DB"))));
+    }
+    QFile probe(old_path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        const int error = info.exists() ? EACCES : ENOENT;
+        throw AppError(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: %2.")
+                           .arg(Native(old_path), SystemErrorText(error)));
+    }
+    const QByteArray header = probe.read(0x80);
+    probe.close();
+    if (!LooksLikeParadoxTable(header)) {
+        throw AppError(QStringLiteral("Die Datei %1 ist keine Paradox-Tabelle, oder sie ist "
+                                      "beschädigt. Bitte die Tabelle DATEN.DB des alten "
+                                      "Programms angeben.")
+                           .arg(Native(old_path)));
+    }
+    const ParadoxCheckResult check = CheckParadoxFile(old_path);
+    if (!check.layout) {
+        throw AppError(QStringLiteral("Die Tabelle %1 ist beschädigt: %2. Bitte eine Sicherung "
+                                      "der Tabelle nehmen.")
+                           .arg(Native(old_path), check.damage));
+    }
+    return ReadParadoxTable(old_path, *check.layout);
+}
+
 }  // namespace
 
 ImportResult ImportParadoxTable(const QString& old_path, const QString& directory,
-                                std::optional<int> codepage) {
+                                std::optional<int> codepage, bool allow_missing_fields) {
     const QString target = StoreFilePath(directory);
     if (QFileInfo::exists(target)) {
         throw AppError(StoreExistsMessage(target));
     }
-    QStringList messages;
-    ParadoxFile table(old_path, messages);
-    pxdoc_t* doc = table.Doc();
-    const pxhead_t* head = doc->px_head;
+    const ParadoxContents table = ReadOldTable(old_path);
 
     ImportResult result;
-    result.codepage = codepage.value_or(head->px_doscodepage != 0 ? head->px_doscodepage : 437);
+    result.codepage = codepage.value_or(table.codepage != 0 ? table.codepage : 437);
     const CodePageDecoder decoder(result.codepage);
 
     // Which field of the old table goes where.
-    std::vector<FieldPlan> plan(head->px_numfields);
+    std::vector<FieldPlan> plan(table.fields.size());
     std::array<bool, kFieldCount> found{};
-    const pxfield_t* fields = PX_get_fields(doc);
     int offset = 0;
-    for (int i = 0; i < head->px_numfields; ++i) {
-        const QString name = decoder.Decode(QByteArray(fields[i].px_fname));
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+        const QString name = decoder.Decode(table.fields[i].name);
         FieldPlan& field = plan[i];
-        field.type = static_cast<unsigned char>(fields[i].px_ftype);
-        field.length = fields[i].px_flen;
-        field.decimals = fields[i].px_fdc;
+        field.type = table.fields[i].type;
+        field.length = table.fields[i].length;
+        field.decimals = table.fields[i].decimals;
         field.offset = offset;
         offset += field.length;
         for (int k = 0; k < kFieldCount; ++k) {
@@ -314,63 +310,86 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
                                .arg(name, TypeName(field.type)));
         }
     }
+    if (offset > table.record_size) {
+        throw AppError(QStringLiteral("Die Tabelle %1 ist beschädigt: die Felder sind länger als "
+                                      "ein Datensatz.")
+                           .arg(Native(old_path)));
+    }
     for (int k = 0; k < kFieldCount; ++k) {
         if (!found[k]) {
             result.missing_fields << FieldNames()[k];
         }
     }
+    if (!result.missing_fields.isEmpty() && !allow_missing_fields) {
+        throw AppError(
+            QStringLiteral("Die Tabelle %1 ist keine Tabelle des alten Programms: ihr "
+                           "fehlen die Felder %2. Wer sie trotzdem übernehmen will, "
+                           "gibt --fehlende-felder-leer an; die fehlenden Felder "
+                           "bleiben dann leer.")
+                .arg(Native(old_path), result.missing_fields.join(QStringLiteral(", "))));
+    }
 
+    // What the import makes, it removes again when it fails.
+    const QStringList made_folders = FoldersToCreate(directory);
+    auto remove_made_folders = [&made_folders] {
+        for (const QString& folder : made_folders) {
+            QDir().rmdir(folder);  // only while empty
+        }
+    };
     if (!QDir().mkpath(directory)) {
-        throw AppError(QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden.")
-                           .arg(Native(directory)));
+        remove_made_folders();
+        throw AppError(QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden: %2.")
+                           .arg(Native(directory),
+                                SystemErrorText(QFileInfo(directory).exists() ? ENOTDIR : EACCES)));
     }
     // Written under another name first, so that no half store is ever seen.
     const QString partial = QDir(directory).filePath(
         QStringLiteral(".DATEN.DB.import-%1").arg(QCoreApplication::applicationPid()));
     RemoveStoreFile(partial);
-    CreateStoreFile(partial);
+    const int probe = ::open(QFile::encodeName(partial).constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (probe < 0) {
+        const int error = errno;
+        remove_made_folders();
+        throw AppError(QStringLiteral("Die Tabelle %1 kann nicht angelegt werden: %2.")
+                           .arg(Native(target), SystemErrorText(error)));
+    }
+    ::close(probe);
+    ::unlink(QFile::encodeName(partial).constData());
     const QString connection = QStringLiteral("import:") + partial;
+    std::unique_ptr<pxdoc_t, DocDeleter> decoding(
+        PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr));
     try {
+        CreateStoreFile(partial);
         {
             OpenStoreConnection(connection, partial);
             QSqlDatabase db = QSqlDatabase::database(connection);
             if (!db.transaction()) {
-                throw AppError(StoreErrorMessage(db.lastError(), partial));
+                throw AppError(StoreErrorMessage(db.lastError(), target));
             }
-            QSqlQuery insert(db);
-            insert.prepare(
-                QStringLiteral("INSERT INTO DATEN VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            std::vector<char> record(std::max(head->px_recordsize, offset) + 1);
+            RecordInserter insert(db);
+            std::vector<char> record(table.record_size + 1);
             PaymentRecord values;
-            for (int n = 0; n < head->px_numrecords; ++n) {
-                if (!PX_get_record(doc, n, record.data())) {
-                    throw AppError(QStringLiteral("Datensatz %1 der Tabelle %2 kann nicht gelesen "
-                                                  "werden: die Tabelle ist beschädigt.")
-                                       .arg(n + 1)
-                                       .arg(Native(old_path)));
-                }
+            for (qint64 n = 0; n < table.Count(); ++n) {
+                std::memcpy(record.data(), table.records.constData() + n * table.record_size,
+                            table.record_size);
                 ++result.read;
                 values = PaymentRecord();
                 for (const FieldPlan& field : plan) {
                     if (field.store_index >= 0) {
                         values.values[field.store_index] =
-                            FieldText(doc, field, record.data(), decoder);
+                            FieldText(decoding.get(), field, record.data(), decoder);
                     }
                 }
-                for (const QString& value : values.values) {
-                    insert.addBindValue(value.isNull() ? QStringLiteral("") : value);
-                }
-                if (!insert.exec()) {
-                    throw AppError(StoreErrorMessage(insert.lastError(), partial));
-                }
+                insert.Insert(values, target);
             }
-            insert.finish();
+            insert.Finish();
             if (!db.commit()) {
-                throw AppError(StoreErrorMessage(db.lastError(), partial));
+                throw AppError(StoreErrorMessage(db.lastError(), target));
             }
             QSqlQuery count(db);
             if (!count.exec(QStringLiteral("SELECT count(*) FROM DATEN")) || !count.next()) {
-                throw AppError(StoreErrorMessage(count.lastError(), partial));
+                throw AppError(StoreErrorMessage(count.lastError(), target));
             }
             result.written = count.value(0).toLongLong();
             count.finish();
@@ -399,6 +418,7 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
             QSqlDatabase::removeDatabase(connection);
         }
         RemoveStoreFile(partial);
+        remove_made_folders();
         throw;
     }
     return result;

@@ -20,8 +20,11 @@ struct ImportResult {
 // name without regard to case; text is converted from the table's code page
 // (header value 0: code page 437), or from codepage when given.
 //
-// Raises AppError, leaving no store behind, when the table cannot be read,
-// when one of the store's fields has a type that cannot be read as text, when
+// Raises AppError, leaving nothing behind that it made (no store, no
+// folder), when the table cannot be read or is damaged, when it lacks one of
+// the store's fields (unless allow_missing_fields: those stay empty), when
+// one of the store's fields has a type that cannot be read as text, when
 // DIR/DATEN.DB exists already, or when fewer records arrive than were read.
 ImportResult ImportParadoxTable(const QString& old_path, const QString& directory,
-                                std::optional<int> codepage = std::nullopt);
+                                std::optional<int> codepage = std::nullopt,
+                                bool allow_missing_fields = false);

@@ -1,0 +1,199 @@
+#include "ParadoxReader.h"
+
+#include <QDir>
+#include <QFile>
+
+extern "C" {
+#include <paradox.h>
+}
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "AppError.h"
+
+namespace {
+
+// How long the reader may go without sending anything before it counts as hung.
+constexpr int kStallMilliseconds = 3000;
+// Memory the reader may take: far more than any real table needs.
+constexpr rlim_t kReaderMemory = rlim_t(1) << 30;
+
+void Quiet(pxdoc_t*, int, const char*, void*) {}
+
+// The child's side: everything goes into fd as length-prefixed items.
+class Sender {
+  public:
+    explicit Sender(int fd) : fd_(fd) {}
+    bool Int(qint64 value) { return Bytes(reinterpret_cast<const char*>(&value), sizeof value); }
+    bool Bytes(const char* data, size_t length) {
+        while (length > 0) {
+            const ssize_t n = ::write(fd_, data, length);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            data += n;
+            length -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+};
+
+// Runs in the child: reads the table and sends it. Never returns.
+[[noreturn]] void ReadInChild(const QByteArray& path, qint64 records, int fd) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);  // pxlib may print past its handler
+    }
+    const rlimit memory{kReaderMemory, kReaderMemory};
+    ::setrlimit(RLIMIT_AS, &memory);
+    Sender out(fd);
+    std::FILE* file = std::fopen(path.constData(), "rb");
+    pxdoc_t* doc = file ? PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr) : nullptr;
+    if (!doc || PX_open_fp(doc, file) < 0) {
+        ::_exit(3);
+    }
+    const pxhead_t* head = doc->px_head;
+    if (head->px_numrecords != records) {
+        ::_exit(4);
+    }
+    out.Int(head->px_doscodepage);
+    out.Int(head->px_recordsize);
+    out.Int(head->px_numfields);
+    const pxfield_t* fields = PX_get_fields(doc);
+    for (int i = 0; i < head->px_numfields; ++i) {
+        const size_t name_length = fields[i].px_fname ? std::strlen(fields[i].px_fname) : 0;
+        out.Int(static_cast<unsigned char>(fields[i].px_ftype));
+        out.Int(fields[i].px_flen);
+        out.Int(fields[i].px_fdc);
+        out.Int(static_cast<qint64>(name_length));
+        out.Bytes(fields[i].px_fname ? fields[i].px_fname : "", name_length);
+    }
+    std::vector<char> record(head->px_recordsize);
+    for (int n = 0; n < head->px_numrecords; ++n) {
+        if (!PX_get_record(doc, n, record.data()) || !out.Bytes(record.data(), record.size())) {
+            ::_exit(5);
+        }
+    }
+    ::_exit(0);
+}
+
+// The parent's side: reads what the child sends, watching for a stall.
+class Receiver {
+  public:
+    Receiver(int fd, pid_t child) : fd_(fd), child_(child) {}
+
+    // Reads exactly length bytes; false at the end of the data or on a stall.
+    bool Bytes(char* data, qint64 length) {
+        while (length > 0) {
+            pollfd wait{fd_, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, kStallMilliseconds);
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready == 0) {
+                stalled_ = true;
+                ::kill(child_, SIGKILL);
+                return false;
+            }
+            const ssize_t n = ::read(fd_, data, static_cast<size_t>(qMin<qint64>(length, 1 << 20)));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            data += n;
+            length -= n;
+        }
+        return true;
+    }
+    bool Int(qint64& value) { return Bytes(reinterpret_cast<char*>(&value), sizeof value); }
+    bool Stalled() const { return stalled_; }
+
+  private:
+    int fd_;
+    pid_t child_;
+    bool stalled_ = false;
+};
+
+AppError Damaged(const QString& path) {
+    return AppError(QStringLiteral("Die Tabelle %1 ist beschädigt: ihre Datensätze lassen sich "
+                                   "nicht lesen. Bitte eine Sicherung der Tabelle nehmen.")
+                        .arg(QDir::toNativeSeparators(path)));
+}
+
+}  // namespace
+
+ParadoxContents ReadParadoxTable(const QString& path, const ParadoxLayout& layout) {
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        throw AppError(
+            QStringLiteral("Die Tabelle kann nicht gelesen werden: zu viele offene "
+                           "Dateien."));
+    }
+    const QByteArray native_path = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        ReadInChild(native_path, layout.records, pipe_fds[1]);
+    }
+    ::close(pipe_fds[1]);
+    if (child < 0) {
+        ::close(pipe_fds[0]);
+        throw AppError(
+            QStringLiteral("Die Tabelle kann nicht gelesen werden: es lässt sich kein "
+                           "Leseprozess starten."));
+    }
+
+    ParadoxContents contents;
+    Receiver in(pipe_fds[0], child);
+    bool whole = false;
+    qint64 codepage = 0, record_size = 0, field_count = 0;
+    if (in.Int(codepage) && in.Int(record_size) && in.Int(field_count) &&
+        record_size == layout.record_size && field_count == layout.fields) {
+        contents.codepage = static_cast<int>(codepage);
+        contents.record_size = static_cast<int>(record_size);
+        whole = true;
+        for (qint64 i = 0; whole && i < field_count; ++i) {
+            qint64 type = 0, length = 0, decimals = 0, name_length = 0;
+            whole = in.Int(type) && in.Int(length) && in.Int(decimals) && in.Int(name_length) &&
+                    name_length >= 0 && name_length < 4096;
+            ParadoxField field;
+            field.type = static_cast<int>(type);
+            field.length = static_cast<int>(length);
+            field.decimals = static_cast<int>(decimals);
+            if (whole) {
+                field.name.resize(name_length);
+                whole = in.Bytes(field.name.data(), name_length);
+            }
+            contents.fields.push_back(field);
+        }
+        if (whole) {
+            contents.records.resize(layout.records * record_size);
+            whole = in.Bytes(contents.records.data(), contents.records.size());
+        }
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw Damaged(path);
+    }
+    return contents;
+}
