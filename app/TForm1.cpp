@@ -295,6 +295,9 @@ void TForm1::FormCreate() {
     const QString settings_file = FindSettingsFile();
     Settings1 = LoadSettingsFile(settings_file);
     Run([this, &settings_file] {
+        if (IsWindowsNetworkPath(Settings1.DatenPath)) {
+            throw AppError(NetworkPathMessage(Settings1.DatenPath));
+        }
         const QString directory = TableDirectory(Settings1.DatenPath);
         try {
             Table1.Open(directory);

@@ -49,6 +49,16 @@ std::optional<QString> IniValue(const QString& ini_text, const QString& section,
 }
 
 QString DecodeIniBytes(const QByteArray& bytes) {
+    // Windows editors save profiles in UTF-16 with a byte-order mark, and
+    // Windows' profile functions read them so.
+    for (const auto& [mark, encoding] :
+         {std::pair{QByteArray("\xFF\xFE"), QStringConverter::Utf16LE},
+          std::pair{QByteArray("\xFE\xFF"), QStringConverter::Utf16BE}}) {
+        if (bytes.startsWith(mark)) {
+            QStringDecoder utf16(encoding, QStringConverter::Flag::Stateless);
+            return utf16.decode(bytes.mid(2));
+        }
+    }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {

@@ -65,15 +65,50 @@ Settings LoadSettings() {
     return LoadSettingsFile(FindSettingsFile());
 }
 
+namespace {
+
+// The folders of a Windows path below its drive's root, as Windows resolves
+// them: ".." at the root stays at the root.
+QStringList BelowDriveRoot(const QString& rest) {
+    QStringList folders;
+    for (const QString& part :
+         rest.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral("..")) {
+            if (!folders.isEmpty()) {
+                folders.removeLast();
+            }
+        } else if (part != QStringLiteral(".")) {
+            folders << part;
+        }
+    }
+    return folders;
+}
+
+}  // namespace
+
+bool IsWindowsNetworkPath(const QString& daten_path) {
+    return daten_path.startsWith(QStringLiteral("\\\\")) ||
+           daten_path.startsWith(QStringLiteral("//"));
+}
+
+QString NetworkPathMessage(const QString& daten_path) {
+    return QStringLiteral(
+               "DatenPath nennt die Windows-Netzwerkfreigabe %1. Unter Linux muss "
+               "die Freigabe zuerst eingebunden sein (etwa unter /mnt/daten); dann "
+               "bitte in %2 DatenPath auf diesen Linux-Pfad setzen.")
+        .arg(daten_path, kSettingsFileName);
+}
+
 QString TableDirectory(const QString& daten_path) {
     if (daten_path.isEmpty()) {
         return QDir::currentPath();
     }
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    // "X:\dir", and "X:dir", which Windows reads below the drive's folder
+    // (here: its root), both lie in the home folder and never above it.
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
     if (drive.match(daten_path).hasMatch()) {
-        QString rest = daten_path.mid(3);
-        rest.replace(u'\\', u'/');
-        return QDir::cleanPath(QDir::homePath() + u'/' + rest);
+        const QStringList folders = BelowDriveRoot(daten_path.mid(2));
+        return folders.isEmpty() ? QDir::homePath() : QDir::homePath() + u'/' + folders.join(u'/');
     }
     if (daten_path.contains(u'\\')) {
         // A relative Windows path such as "daten\neu".

@@ -25,9 +25,15 @@ QString FindSettingsFile();
 Settings LoadSettings();
 Settings LoadSettingsFile(const QString& path);
 
-// The table folder a DatenPath names here: a Windows path "X:\dir\sub" is
-// ~/dir/sub, a Linux path stands as it is, an empty one is the current folder.
+// The table folder a DatenPath names here: a Windows path "X:\dir\sub" (or
+// "X:dir\sub") is ~/dir/sub and never leaves the home folder, a Linux path
+// stands as it is, an empty one is the current folder.
 QString TableDirectory(const QString& daten_path);
+
+// A Windows network path ("\\server\share\dir"), which has no meaning here
+// until the share is mounted; and what to tell the user about it.
+bool IsWindowsNetworkPath(const QString& daten_path);
+QString NetworkPathMessage(const QString& daten_path);
 
 // The output a Druckerschnitt names: "lpt1" to "lpt3" (any case) are the
 // parallel ports /dev/lp0 to /dev/lp2; anything else is a path as it stands.

@@ -15,6 +15,7 @@ extern "C" {
 #include <paradox.h>
 }
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -336,11 +337,14 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
             QDir().rmdir(folder);  // only while empty
         }
     };
-    if (!QDir().mkpath(directory)) {
-        remove_made_folders();
-        throw AppError(QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden: %2.")
-                           .arg(Native(directory),
-                                SystemErrorText(QFileInfo(directory).exists() ? ENOTDIR : EACCES)));
+    for (auto folder = made_folders.rbegin(); folder != made_folders.rend(); ++folder) {
+        const QByteArray name = QFile::encodeName(*folder);
+        const int error = ::mkdir(name.constData(), 0777) == 0 ? 0 : errno;
+        if (error != 0 && error != EEXIST) {
+            remove_made_folders();
+            throw AppError(QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden: %2.")
+                               .arg(Native(*folder), SystemErrorText(error)));
+        }
     }
     // Written under another name first, so that no half store is ever seen.
     const QString partial = QDir(directory).filePath(

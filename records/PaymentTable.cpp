@@ -113,7 +113,7 @@ void PaymentTable::CheckSchema() {
         }
     }
     for (const QString& name : FieldNames()) {
-        if (!columns.contains(name)) {
+        if (!columns.contains(name, Qt::CaseInsensitive)) {
             throw AppError(QStringLiteral("Die Datei %1 enthält keine Tabelle DATEN mit dem Feld "
                                           "%2.")
                                .arg(path_, name));

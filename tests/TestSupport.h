@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "PaymentRecord.h"
@@ -28,3 +29,8 @@ QByteArray ReadFileBytes(const QString& path);
 
 // The message of the AppError that action raises, or "no error".
 QString ErrorOf(const std::function<void()>& action);
+
+// Failures show texts as text, not as lists of UTF-16 code units.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

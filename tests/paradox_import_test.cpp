@@ -223,6 +223,31 @@ TEST_F(ParadoxImportTest, DamagedTablesAreRefusedQuickly) {
         EXPECT_TRUE(error.contains(QStringLiteral("beschädigt"))) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path("neu"))) << "the import left a folder behind";
     }
+    // An encrypted table whose key was damaged: pxlib would never come back
+    // from it; the reader is stopped after a few seconds without progress.
+    const QString encrypted = kFixtures + QStringLiteral("/other/encrypted.db");
+    if (QFile::exists(encrypted)) {
+        QByteArray bytes = ReadFileBytes(encrypted);
+        bytes[0x5C] = static_cast<char>(bytes[0x5C] ^ 0x55);
+        QFile file(path("kaputt.db"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = ErrorOf(
+            [&] { ImportParadoxTable(path("kaputt.db"), path("neu"), std::nullopt, true); });
+        EXPECT_LT(timer.elapsed(), 6000);
+        EXPECT_TRUE(error.contains(QStringLiteral("ist beschädigt"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("neu")));
+    }
+    // A target that cannot be made is named with the reason, never the
+    // import's own temporary file.
+    const QString below_a_file = path("gut.db") + QStringLiteral("/neu");
+    EXPECT_EQ(ErrorOf([&] { ImportParadoxTable(path("gut.db"), below_a_file); }),
+              QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden: ein Teil des Pfads "
+                             "ist kein Verzeichnis (Fehler 20).")
+                  .arg(below_a_file));
     // The undamaged table still arrives whole.
     EXPECT_EQ(ImportParadoxTable(path("gut.db"), path("neu")).written, 250);
 }

@@ -334,6 +334,114 @@ TEST_F(PaymentTableTest, ARefusedChangeStaysPending) {
     EXPECT_EQ(ReadStore(dir())[0][PaymentField::Betrag], QStringLiteral("5,00"));
 }
 
+// What another program stored stays as it is in every field this program
+// did not change: a blob, a number, a float.
+TEST_F(PaymentTableTest, ASaveWritesOnlyTheFieldsThatChanged) {
+    Open({NameIdent("Abel", "1")});
+    ExecOnStore(dir(), QStringLiteral("UPDATE DATEN SET Zweck = X'00FF41', Konto = 12.5, "
+                                      "Inhaber = 3.0e20"));
+    // Each field exactly as the store holds it, type included.
+    auto stored = [this] {
+        QStringList values;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "types");
+            db.setDatabaseName(StoreFilePath(dir()));
+            EXPECT_TRUE(db.open());
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(QStringLiteral(
+                "SELECT typeof(Zweck) || quote(Zweck), typeof(Konto) || quote(Konto), "
+                "typeof(Inhaber) || quote(Inhaber), Betrag FROM DATEN")));
+            EXPECT_TRUE(query.next());
+            for (int i = 0; i < 4; ++i) {
+                values << query.value(i).toString();
+            }
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("types");
+        return values;
+    };
+    const QStringList before = stored();
+    EXPECT_EQ(before[0], QStringLiteral("blobX'00FF41'"));
+    table_.CommitAndReload();
+    table_.Edit();
+    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("7,00"));
+    table_.CommitAndReload();
+    QStringList after = stored();
+    EXPECT_EQ(after.takeLast(), QStringLiteral("7,00"));
+    EXPECT_EQ(after, before.mid(0, 3));
+}
+
+// Rules of the table: one that silently ignores the update is a refusal
+// (the record is not stored twice), one that raises says why in German.
+TEST_F(PaymentTableTest, RulesOfTheTableRefuseAndTheChangeStaysPending) {
+    const QString db = StoreFilePath(dir());
+    struct Case {
+        QString trigger;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("SELECT RAISE(IGNORE)"),
+         QStringLiteral("Die Tabelle %1 hat die Änderung abgelehnt.").arg(db)},
+        {QStringLiteral("SELECT RAISE(ABORT, 'Betrag gesperrt')"),
+         QStringLiteral("Die Tabelle %1 hat die Änderung abgelehnt (Regel der Tabelle: Betrag "
+                        "gesperrt).")
+             .arg(db)},
+    };
+    Open({NameIdent("Abel", "1")});
+    for (const Case& c : cases) {
+        ExecOnStore(dir(), QStringLiteral("DROP TRIGGER IF EXISTS regel"));
+        ExecOnStore(dir(),
+                    QStringLiteral("CREATE TRIGGER regel BEFORE UPDATE ON DATEN BEGIN %1; END")
+                        .arg(c.trigger));
+        table_.CommitAndReload();
+        table_.Edit();
+        table_.SetField(QStringLiteral("Betrag"), QStringLiteral("5,00"));
+        EXPECT_EQ(ErrorOf([&] { table_.CommitAndReload(); }), c.message);
+        EXPECT_EQ(table_.State(), RecordState::Editing);
+        EXPECT_EQ(table_.Field(QStringLiteral("Betrag")), QStringLiteral("5,00"));
+        EXPECT_EQ(ReadStore(dir()).size(), 1u);
+        table_.Close();
+        table_.Open(dir());
+    }
+}
+
+TEST(StoreErrors, MessagesAreGermanEvenWhenQtLosesTheCode) {
+    const QString path = QStringLiteral("/daten/DATEN.DB");
+    EXPECT_EQ(StoreErrorMessage(QSqlError(QStringLiteral("Unable to commit transaction"),
+                                          QStringLiteral("database or disk is full"),
+                                          QSqlError::TransactionError),
+                                path),
+              QStringLiteral("Der Datenträger der Tabelle /daten/DATEN.DB ist voll."));
+    EXPECT_EQ(
+        StoreErrorMessage(
+            QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("database is locked"),
+                      QSqlError::StatementError, QStringLiteral("5")),
+            path),
+        QStringLiteral("Die Tabelle /daten/DATEN.DB ist von einem anderen Programm gesperrt."));
+}
+
+// Column names are the same to SQLite in any case, so they are here too.
+TEST_F(PaymentTableTest, ColumnNamesInAnotherCaseAreTheSameColumns) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "lower");
+        db.setDatabaseName(StoreFilePath(dir()));
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(
+            StoreSchemaSql().toLower().replace(QStringLiteral("daten"), QStringLiteral("DATEN")));
+        QSqlQuery(db).exec(
+            QStringLiteral("INSERT INTO DATEN (emp_name, ident) VALUES ('Abel', '1')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("lower");
+    table_.Open(dir());
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Abel"));
+    table_.Edit();
+    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("1,00"));
+    table_.CommitAndReload();
+    EXPECT_EQ(ReadStore(dir())[0][PaymentField::Betrag], QStringLiteral("1,00"));
+}
+
 TEST_F(PaymentTableTest, ALockedFileCannotBeOpened) {
     WriteStore(dir(), {NameIdent("Abel", "1")});
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker2");

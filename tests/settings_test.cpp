@@ -40,6 +40,18 @@ TEST(DecodeIniBytes, ReadsUtf8ElseWindows1252) {
                              "berweis"),
               QStringLiteral("P=C:\\überweis"));
     EXPECT_EQ(DecodeIniBytes("\xEF\xBB\xBFP=1"), QStringLiteral("P=1"));
+    // UTF-16 with its mark, as Windows editors save profiles.
+    const QString text = QStringLiteral("[Configuration]\r\nDatenPath=C:\\überweis\r\n");
+    QByteArray le("\xFF\xFE");
+    QByteArray be("\xFE\xFF");
+    for (QChar c : text) {
+        le.append(static_cast<char>(c.unicode() & 0xFF))
+            .append(static_cast<char>(c.unicode() >> 8));
+        be.append(static_cast<char>(c.unicode() >> 8))
+            .append(static_cast<char>(c.unicode() & 0xFF));
+    }
+    EXPECT_EQ(DecodeIniBytes(le), text);
+    EXPECT_EQ(DecodeIniBytes(be), text);
     EXPECT_EQ(DecodeIniBytes("P=C:\\\xFC"
                              "berweis"),
               QStringLiteral("P=C:\\überweis"));
@@ -51,6 +63,15 @@ TEST(SettingsPaths, MapWindowsValuesToThisSystem) {
     EXPECT_EQ(TableDirectory(QStringLiteral("d:\\daten\\sub\\")),
               home + QStringLiteral("/daten/sub"));
     EXPECT_EQ(TableDirectory(QStringLiteral("/srv/daten")), QStringLiteral("/srv/daten"));
+    // Windows resolves ".." at the drive's root to the root: never above home.
+    EXPECT_EQ(TableDirectory(QStringLiteral("C:\\..\\..\\etc")), home + QStringLiteral("/etc"));
+    EXPECT_EQ(TableDirectory(QStringLiteral("C:\\daten\\..\\neu")), home + QStringLiteral("/neu"));
+    EXPECT_EQ(TableDirectory(QStringLiteral("C:\\")), home);
+    EXPECT_EQ(TableDirectory(QStringLiteral("C:daten")), home + QStringLiteral("/daten"));
+    EXPECT_TRUE(IsWindowsNetworkPath(QStringLiteral("\\\\server\\share\\daten")));
+    EXPECT_FALSE(IsWindowsNetworkPath(QStringLiteral("C:\\daten")));
+    EXPECT_TRUE(NetworkPathMessage(QStringLiteral("\\\\server\\share"))
+                    .contains(QStringLiteral("muss die Freigabe zuerst eingebunden sein")));
     EXPECT_EQ(TableDirectory(QString()), QDir::currentPath());
     EXPECT_EQ(PrinterDevice(QStringLiteral("lpt1")), QStringLiteral("/dev/lp0"));
     EXPECT_EQ(PrinterDevice(QStringLiteral("LPT3")), QStringLiteral("/dev/lp2"));
