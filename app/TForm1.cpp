@@ -110,6 +110,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
 }
 
 TForm1::~TForm1() {
+    // Closing moves the focus; by then this is no longer a whole window.
+    disconnect(focus_guard_);
     // Controls go before the table they show.
     delete DBGrid1;
     DBGrid1 = nullptr;
@@ -224,7 +226,7 @@ void TForm1::CreateControls() {
 
     // In the table view nothing under the grid may take the focus: the user
     // would type into a record they cannot see.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focus_guard_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (table_mode_ && now && now->window() == this && now != DBGrid1 &&
             !DBGrid1->isAncestorOf(now)) {
             DBGrid1->setFocus(Qt::OtherFocusReason);

@@ -28,22 +28,8 @@ class TForm1 : public QWidget {
     // Today's date as the system locale writes it in short form.
     static QString Today();
 
-    // Non-visual parts.
-    PaymentTable Table1;
-    DataSource* DataSource1 = nullptr;
-    Settings Settings1;
-
-    // Controls, named as on the old form.
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
-           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
-           *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr;
-    DbEdit *DBEdit1 = nullptr, *DBEdit2 = nullptr, *DBEdit3 = nullptr, *DBEdit4 = nullptr,
-           *DBEdit5 = nullptr, *DBEdit6 = nullptr, *DBEdit7 = nullptr, *DBEdit8 = nullptr,
-           *DBEdit9 = nullptr, *DBEdit10 = nullptr, *DBEdit11 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button5 = nullptr,
-                *Button6 = nullptr, *Button7 = nullptr, *Button8 = nullptr, *Button9 = nullptr;
-    DbNavigator* DBNavigator1 = nullptr;
-    DbGrid* DBGrid1 = nullptr;
+    // The table the window shows (for looking, not for changing).
+    const PaymentTable& Table() const { return Table1; }
 
     bool InTableMode() const;
 
@@ -69,6 +55,23 @@ class TForm1 : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Non-visual parts.
+    PaymentTable Table1;
+    DataSource* DataSource1 = nullptr;
+    Settings Settings1;
+
+    // Controls, named as on the old form; found by these names with findChild.
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
+           *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr;
+    DbEdit *DBEdit1 = nullptr, *DBEdit2 = nullptr, *DBEdit3 = nullptr, *DBEdit4 = nullptr,
+           *DBEdit5 = nullptr, *DBEdit6 = nullptr, *DBEdit7 = nullptr, *DBEdit8 = nullptr,
+           *DBEdit9 = nullptr, *DBEdit10 = nullptr, *DBEdit11 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button5 = nullptr,
+                *Button6 = nullptr, *Button7 = nullptr, *Button8 = nullptr, *Button9 = nullptr;
+    DbNavigator* DBNavigator1 = nullptr;
+    DbGrid* DBGrid1 = nullptr;
+
     void CreateControls();
     void SetTabOrder();
     void NameEditsAfterTheirCaptions();
@@ -82,6 +85,7 @@ class TForm1 : public QWidget {
 
     Dialogs& dialogs_;
     bool table_mode_ = false;
+    QMetaObject::Connection focus_guard_;
     std::optional<QRect> normal_place_;  // where the window was before the table view
     bool closing_by_command_ = false;
 };

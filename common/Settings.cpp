@@ -69,10 +69,12 @@ namespace {
 
 // The folders of a Windows path below its drive's root, as Windows resolves
 // them: ".." at the root stays at the root.
-QStringList BelowDriveRoot(const QString& rest) {
+QStringList BelowDriveRoot(QString rest) {
+    // Plain character work, no regular expressions: a value read from a
+    // damaged file may not even be valid UTF-16.
+    rest.replace(u'\\', u'/');
     QStringList folders;
-    for (const QString& part :
-         rest.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+    for (const QString& part : rest.split(u'/', Qt::SkipEmptyParts)) {
         if (part == QStringLiteral("..")) {
             if (!folders.isEmpty()) {
                 folders.removeLast();
@@ -82,6 +84,14 @@ QStringList BelowDriveRoot(const QString& rest) {
         }
     }
     return folders;
+}
+
+bool StartsWithDrive(const QString& path) {
+    if (path.size() < 2 || path[1] != u':') {
+        return false;
+    }
+    const char16_t letter = path[0].unicode();
+    return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
 }
 
 }  // namespace
@@ -105,8 +115,7 @@ QString TableDirectory(const QString& daten_path) {
     }
     // "X:\dir", and "X:dir", which Windows reads below the drive's folder
     // (here: its root), both lie in the home folder and never above it.
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (drive.match(daten_path).hasMatch()) {
+    if (StartsWithDrive(daten_path)) {
         const QStringList folders = BelowDriveRoot(daten_path.mid(2));
         return folders.isEmpty() ? QDir::homePath() : QDir::homePath() + u'/' + folders.join(u'/');
     }

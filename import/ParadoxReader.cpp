@@ -59,8 +59,11 @@ class Sender {
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);  // pxlib may print past its handler
     }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(UEBERWEIS_ADDRESS_SANITIZER)
+    // (AddressSanitizer reserves far more address space than this by itself.)
     const rlimit memory{kReaderMemory, kReaderMemory};
     ::setrlimit(RLIMIT_AS, &memory);
+#endif
     Sender out(fd);
     std::FILE* file = std::fopen(path.constData(), "rb");
     pxdoc_t* doc = file ? PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr) : nullptr;

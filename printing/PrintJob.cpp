@@ -8,7 +8,10 @@
 
 PreparedForm PrepareForm(PaymentTable& table) {
     table.CommitAndReload();
-    const PaymentRecord& record = table.Current();
+    return PrepareRecordForm(table.Current());
+}
+
+PreparedForm PrepareRecordForm(const PaymentRecord& record) {
     if (auto failure = AmountFailure(ToWindows1252(record[PaymentField::Betrag]))) {
         return {PrintWarning{*failure, {}}, {}};
     }

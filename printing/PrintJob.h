@@ -7,6 +7,8 @@
 
 #include "TextSink.h"
 
+#include "PaymentRecord.h"
+
 class PaymentTable;
 
 // The warning a print job gives instead of printing: an unfit amount (at
@@ -29,6 +31,8 @@ struct PreparedForm {
     QByteArray bytes;
 };
 PreparedForm PrepareForm(PaymentTable& table);
+// The same for a record as it stands.
+PreparedForm PrepareRecordForm(const PaymentRecord& record);
 
 // Prints the current record of table onto one payment order form at the
 // output named device: saves a pending change first, then writes the whole

@@ -12,7 +12,7 @@ run_packages=(
   libsqlite3-dev pxlib-dev
   fonts-dejavu-core fonts-liberation2
 )
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev)
 
 case "$what" in
   run) packages=("${run_packages[@]}") ;;

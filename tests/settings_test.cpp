@@ -68,6 +68,10 @@ TEST(SettingsPaths, MapWindowsValuesToThisSystem) {
     EXPECT_EQ(TableDirectory(QStringLiteral("C:\\daten\\..\\neu")), home + QStringLiteral("/neu"));
     EXPECT_EQ(TableDirectory(QStringLiteral("C:\\")), home);
     EXPECT_EQ(TableDirectory(QStringLiteral("C:daten")), home + QStringLiteral("/daten"));
+    // Found by fuzzing: text from a damaged UTF-16 file (a lone surrogate)
+    // is still a drive path below home.
+    const QString damaged = QStringLiteral("C:d") + QChar(0xDDDD) + QStringLiteral("\\..\\..\\x");
+    EXPECT_EQ(TableDirectory(damaged), home + QStringLiteral("/x"));
     EXPECT_TRUE(IsWindowsNetworkPath(QStringLiteral("\\\\server\\share\\daten")));
     EXPECT_FALSE(IsWindowsNetworkPath(QStringLiteral("C:\\daten")));
     EXPECT_TRUE(NetworkPathMessage(QStringLiteral("\\\\server\\share"))

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 
 #include "PaymentTable.h"
 #include "StoreFile.h"
@@ -44,12 +45,18 @@ int RunAndKill(const QString& dir, int at_least) {
 }
 
 TEST(StoreCrash, AKilledWriterLeavesASoundFileWithEverySave) {
+    // A new moment to kill at every run; STORE_CRASH_SEED replays a failure.
+    const quint32 seed = qEnvironmentVariableIsSet("STORE_CRASH_SEED")
+                             ? qEnvironmentVariable("STORE_CRASH_SEED").toUInt()
+                             : QRandomGenerator::global()->generate();
+    std::printf("STORE_CRASH_SEED=%u\n", seed);
+    SCOPED_TRACE(QStringLiteral("STORE_CRASH_SEED=%1").arg(seed).toStdString());
+    QRandomGenerator random(seed);
     QTemporaryDir tmp;
     WriteStore(tmp.path(), {NameIdent("Zähler", "0")});
     int total = 0;
     for (int round = 0; round < 4; ++round) {
-        const int acknowledged =
-            RunAndKill(tmp.path(), 5 + QRandomGenerator::global()->bounded(40));
+        const int acknowledged = RunAndKill(tmp.path(), 5 + random.bounded(40));
         ASSERT_GT(acknowledged, 0);
 
         {

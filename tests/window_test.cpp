@@ -99,6 +99,14 @@ class ScriptedDialogs : public Dialogs {
     std::function<void()> on_ask;
 };
 
+// A control of the window, found by its name as the old form named it.
+template <class T>
+T* Child(QWidget& form, const char* name) {
+    T* child = form.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
 PaymentRecord Payee(const QString& name, const QString& ident, const QString& betrag = {}) {
     PaymentRecord record = NameIdent(name, ident);
     record[PaymentField::Betrag] = betrag;
@@ -154,7 +162,7 @@ class WindowTest : public ::testing::Test {
                         key, Qt::AltModifier);
     }
 
-    QString CurrentIdent() const { return form_->Table1.Field(QStringLiteral("Ident")); }
+    QString CurrentIdent() const { return form_->Table().Field(QStringLiteral("Ident")); }
 
     QTemporaryDir tmp_;
     QByteArray saved_config_;
@@ -193,58 +201,80 @@ TEST_F(WindowTest, LayoutFollowsThePaperForm) {
         QRect geometry;
     };
     const Place places[] = {
-        {form.DBEdit1, {16, 32, 457, 24}},    {form.DBEdit2, {16, 72, 177, 24}},
-        {form.DBEdit3, {336, 72, 137, 24}},   {form.DBEdit4, {16, 112, 457, 24}},
-        {form.DBEdit5, {312, 152, 161, 24}},  {form.DBEdit6, {16, 192, 457, 24}},
-        {form.DBEdit7, {16, 232, 457, 24}},   {form.DBEdit8, {16, 272, 457, 24}},
-        {form.DBEdit9, {16, 312, 193, 24}},   {form.DBEdit10, {240, 312, 92, 24}},
-        {form.DBEdit11, {344, 312, 129, 24}}, {form.DBNavigator1, {16, 344, 308, 25}},
-        {form.Button1, {16, 372, 136, 25}},   {form.Button8, {151, 372, 91, 25}},
-        {form.Button7, {241, 372, 46, 25}},   {form.Button2, {286, 372, 46, 25}},
-        {form.Button9, {344, 344, 129, 25}},  {form.Button3, {344, 372, 129, 25}},
-        {form.Button5, {288, 312, 33, 17}},   {form.Button6, {376, 152, 41, 17}},
+        {Child<DbEdit>(form, "DBEdit1"), {16, 32, 457, 24}},
+        {Child<DbEdit>(form, "DBEdit2"), {16, 72, 177, 24}},
+        {Child<DbEdit>(form, "DBEdit3"), {336, 72, 137, 24}},
+        {Child<DbEdit>(form, "DBEdit4"), {16, 112, 457, 24}},
+        {Child<DbEdit>(form, "DBEdit5"), {312, 152, 161, 24}},
+        {Child<DbEdit>(form, "DBEdit6"), {16, 192, 457, 24}},
+        {Child<DbEdit>(form, "DBEdit7"), {16, 232, 457, 24}},
+        {Child<DbEdit>(form, "DBEdit8"), {16, 272, 457, 24}},
+        {Child<DbEdit>(form, "DBEdit9"), {16, 312, 193, 24}},
+        {Child<DbEdit>(form, "DBEdit10"), {240, 312, 92, 24}},
+        {Child<DbEdit>(form, "DBEdit11"), {344, 312, 129, 24}},
+        {Child<DbNavigator>(form, "DBNavigator1"), {16, 344, 308, 25}},
+        {Child<QPushButton>(form, "Button1"), {16, 372, 136, 25}},
+        {Child<QPushButton>(form, "Button8"), {151, 372, 91, 25}},
+        {Child<QPushButton>(form, "Button7"), {241, 372, 46, 25}},
+        {Child<QPushButton>(form, "Button2"), {286, 372, 46, 25}},
+        {Child<QPushButton>(form, "Button9"), {344, 344, 129, 25}},
+        {Child<QPushButton>(form, "Button3"), {344, 372, 129, 25}},
+        {Child<QPushButton>(form, "Button5"), {288, 312, 33, 17}},
+        {Child<QPushButton>(form, "Button6"), {376, 152, 41, 17}},
     };
     for (const Place& place : places) {
         EXPECT_EQ(place.widget->geometry(), place.geometry)
             << place.widget->objectName().toStdString();
     }
     const std::pair<QLabel*, QPoint> labels[] = {
-        {form.Label2, {16, 16}},    {form.Label3, {16, 56}},    {form.Label4, {336, 56}},
-        {form.Label5, {16, 96}},    {form.Label6, {312, 136}},  {form.Label7, {16, 176}},
-        {form.Label8, {16, 216}},   {form.Label1, {16, 256}},   {form.Label9, {16, 296}},
-        {form.Label11, {240, 296}}, {form.Label10, {360, 296}}, {form.Label12, {360, 0}},
+        {Child<QLabel>(form, "Label2"), {16, 16}},    {Child<QLabel>(form, "Label3"), {16, 56}},
+        {Child<QLabel>(form, "Label4"), {336, 56}},   {Child<QLabel>(form, "Label5"), {16, 96}},
+        {Child<QLabel>(form, "Label6"), {312, 136}},  {Child<QLabel>(form, "Label7"), {16, 176}},
+        {Child<QLabel>(form, "Label8"), {16, 216}},   {Child<QLabel>(form, "Label1"), {16, 256}},
+        {Child<QLabel>(form, "Label9"), {16, 296}},   {Child<QLabel>(form, "Label11"), {240, 296}},
+        {Child<QLabel>(form, "Label10"), {360, 296}}, {Child<QLabel>(form, "Label12"), {360, 0}},
     };
     for (const auto& [label, at] : labels) {
         EXPECT_EQ(label->pos(), at) << label->objectName().toStdString();
     }
-    EXPECT_EQ(form.Label6->accessibleName(), QStringLiteral("Betrag: Euro, Cent"));
-    EXPECT_TRUE(form.Label12->text().contains(QStringLiteral("Ver.: 1.03 NT")));
+    EXPECT_EQ(Child<QLabel>(form, "Label6")->accessibleName(),
+              QStringLiteral("Betrag: Euro, Cent"));
+    EXPECT_TRUE(Child<QLabel>(form, "Label12")->text().contains(QStringLiteral("Ver.: 1.03 NT")));
 
-    EXPECT_EQ(form.Button1->text(), QStringLiteral("&Drucken"));
-    EXPECT_EQ(form.Button7->text(), QStringLiteral("Liste"));
-    EXPECT_EQ(form.DBEdit5->palette().color(QPalette::Base), QColor(Qt::yellow));
-    EXPECT_EQ(form.DBEdit10->palette().color(QPalette::Base), QColor(Qt::yellow));
-    EXPECT_EQ(form.DBEdit11->palette().color(QPalette::Base), QColor(Qt::cyan));
-    EXPECT_TRUE(form.DBEdit1->font().bold());
+    EXPECT_EQ(Child<QPushButton>(form, "Button1")->text(), QStringLiteral("&Drucken"));
+    EXPECT_EQ(Child<QPushButton>(form, "Button7")->text(), QStringLiteral("Liste"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit5")->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit10")->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit11")->palette().color(QPalette::Base), QColor(Qt::cyan));
+    EXPECT_TRUE(Child<DbEdit>(form, "DBEdit1")->font().bold());
 
     // The A and B buttons lie under the date and amount edits: nobody sees them.
-    EXPECT_EQ(form.childAt(form.Button5->geometry().center()), form.DBEdit10);
-    EXPECT_EQ(form.childAt(form.Button6->geometry().center()), form.DBEdit5);
-    EXPECT_FALSE(form.DBGrid1->isVisible());
+    EXPECT_EQ(form.childAt(Child<QPushButton>(form, "Button5")->geometry().center()),
+              Child<DbEdit>(form, "DBEdit10"));
+    EXPECT_EQ(form.childAt(Child<QPushButton>(form, "Button6")->geometry().center()),
+              Child<DbEdit>(form, "DBEdit5"));
+    EXPECT_FALSE(Child<DbGrid>(form, "DBGrid1")->isVisible());
 
     // Focus starts in the payee's name and walks in the old tab order.
-    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit1);
-    QWidget* const order[] = {form.DBEdit1, form.DBEdit2,  form.DBEdit3,  form.DBEdit4,
-                              form.DBEdit5, form.DBEdit6,  form.DBEdit7,  form.DBEdit8,
-                              form.DBEdit9, form.DBEdit10, form.DBEdit11, form.Button1,
-                              form.Button8, form.Button7,  form.Button2,  form.Button9,
-                              form.Button3, form.Button5,  form.Button6};
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit1"));
+    QWidget* const order[] = {
+        Child<DbEdit>(form, "DBEdit1"),      Child<DbEdit>(form, "DBEdit2"),
+        Child<DbEdit>(form, "DBEdit3"),      Child<DbEdit>(form, "DBEdit4"),
+        Child<DbEdit>(form, "DBEdit5"),      Child<DbEdit>(form, "DBEdit6"),
+        Child<DbEdit>(form, "DBEdit7"),      Child<DbEdit>(form, "DBEdit8"),
+        Child<DbEdit>(form, "DBEdit9"),      Child<DbEdit>(form, "DBEdit10"),
+        Child<DbEdit>(form, "DBEdit11"),     Child<QPushButton>(form, "Button1"),
+        Child<QPushButton>(form, "Button8"), Child<QPushButton>(form, "Button7"),
+        Child<QPushButton>(form, "Button2"), Child<QPushButton>(form, "Button9"),
+        Child<QPushButton>(form, "Button3"), Child<QPushButton>(form, "Button5"),
+        Child<QPushButton>(form, "Button6")};
     for (size_t i = 1; i < std::size(order); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
         // Every edit but the date selects its whole text when entered.
         if (auto* edit = qobject_cast<DbEdit*>(order[i])) {
-            EXPECT_EQ(edit->hasSelectedText(), edit != form.DBEdit10 && !edit->text().isEmpty())
+            EXPECT_EQ(edit->hasSelectedText(),
+                      edit != Child<DbEdit>(form, "DBEdit10") && !edit->text().isEmpty())
                 << i;
         }
     }
@@ -253,12 +283,12 @@ TEST_F(WindowTest, LayoutFollowsThePaperForm) {
 TEST_F(WindowTest, AltKeysReachEveryCommandIncludingTheHiddenOnes) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
     Alt(Qt::Key_B);
-    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit5);
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit5"));
 
     Alt(Qt::Key_A);
-    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit10);
-    EXPECT_EQ(form.DBEdit10->text(), TForm1::Today());
-    EXPECT_EQ(form.Table1.Field(QStringLiteral("Leer")), TForm1::Today());
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit10"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit10")->text(), TForm1::Today());
+    EXPECT_EQ(form.Table().Field(QStringLiteral("Leer")), TForm1::Today());
 
     Alt(Qt::Key_D);  // prints, saving the stamped date first
     EXPECT_TRUE(ReadFileBytes(printer()).contains(TForm1::Today().toLatin1() + "\r\n"));
@@ -273,8 +303,8 @@ TEST_F(WindowTest, AltKeysReachEveryCommandIncludingTheHiddenOnes) {
 
     Alt(Qt::Key_T);
     EXPECT_TRUE(form.InTableMode());
-    EXPECT_TRUE(form.DBGrid1->isVisible());
-    QTest::keyClick(form.DBGrid1, Qt::Key_Return);
+    EXPECT_TRUE(Child<DbGrid>(form, "DBGrid1")->isVisible());
+    QTest::keyClick(Child<DbGrid>(form, "DBGrid1"), Qt::Key_Return);
     EXPECT_FALSE(form.InTableMode());
 
     Alt(Qt::Key_E);
@@ -283,26 +313,26 @@ TEST_F(WindowTest, AltKeysReachEveryCommandIncludingTheHiddenOnes) {
 
 TEST_F(WindowTest, TypingAndMovingWithTheNavigatorSaves) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2")});
-    form.DBEdit5->setFocus();
-    QTest::keyClicks(form.DBEdit5, QStringLiteral("12,50"));
-    EXPECT_EQ(form.Table1.State(), RecordState::Editing);
-    form.DBNavigator1->Button(DbNavigator::Next)->click();
+    Child<DbEdit>(form, "DBEdit5")->setFocus();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("12,50"));
+    EXPECT_EQ(form.Table().State(), RecordState::Editing);
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Next)->click();
     EXPECT_EQ(CurrentIdent(), QStringLiteral("2"));
-    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Berg"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Berg"));
     EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("12,50"));
 
     // Insert, type, move: a new record. Delete asks first.
-    form.DBNavigator1->Button(DbNavigator::Insert)->click();
-    EXPECT_EQ(form.DBEdit1->text(), QString());
-    form.DBEdit1->setFocus();
-    QTest::keyClicks(form.DBEdit1, QStringLiteral("Caesar"));
-    form.DBNavigator1->Button(DbNavigator::First)->click();
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Insert)->click();
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QString());
+    Child<DbEdit>(form, "DBEdit1")->setFocus();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit1"), QStringLiteral("Caesar"));
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
     EXPECT_EQ(ReadStore(path("daten")).size(), 3u);
 
     dialogs_.confirmations = {false, true};
-    form.DBNavigator1->Button(DbNavigator::Delete)->click();
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Delete)->click();
     EXPECT_EQ(ReadStore(path("daten")).size(), 3u);
-    form.DBNavigator1->Button(DbNavigator::Delete)->click();
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Delete)->click();
     EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
     ASSERT_EQ(dialogs_.asked.size(), 2u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bestätigung"));
@@ -313,18 +343,18 @@ TEST_F(WindowTest, TypingAndMovingWithTheNavigatorSaves) {
 TEST_F(WindowTest, IdentSearchStampsTheDateAndWaitsForTheAmount) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "10"), Payee("Berg", "9")});
     dialogs_.inputs = {QStringLiteral("10")};
-    form.Button3->click();
+    Child<QPushButton>(form, "Button3")->click();
     EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Ident suchen: Volle Ident "));
     EXPECT_EQ(dialogs_.asked[0].value, QStringLiteral("Eingabe"));
     EXPECT_EQ(CurrentIdent(), QStringLiteral("10"));
-    EXPECT_EQ(form.Table1.CurrentOrdering(), OrderingKind::IIdent);
-    EXPECT_EQ(form.Table1.State(), RecordState::Editing);
-    EXPECT_EQ(form.DBEdit10->text(), TForm1::Today());
-    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit5);
+    EXPECT_EQ(form.Table().CurrentOrdering(), OrderingKind::IIdent);
+    EXPECT_EQ(form.Table().State(), RecordState::Editing);
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit10")->text(), TForm1::Today());
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit5"));
 
     // The amount typed next, then print: both are saved and printed.
-    QTest::keyClicks(form.DBEdit5, QStringLiteral("100,00"));
-    form.Button1->click();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("100,00"));
+    Child<QPushButton>(form, "Button1")->click();
     const QByteArray printed = ReadFileBytes(printer());
     EXPECT_TRUE(printed.contains(TForm1::Today().toLatin1()));
     EXPECT_TRUE(printed.contains("*100     --"));
@@ -335,20 +365,20 @@ TEST_F(WindowTest, IdentSearchStampsTheDateAndWaitsForTheAmount) {
 
 TEST_F(WindowTest, CancelledIdentSearchLooksForEingabe) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2")});
-    form.Table1.Last();
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Last)->click();
     dialogs_.inputs = {std::nullopt};
-    form.Button3->click();
+    Child<QPushButton>(form, "Button3")->click();
     ASSERT_EQ(dialogs_.asked.size(), 2u);
     EXPECT_EQ(dialogs_.asked[1].text, QStringLiteral("Datensatz nicht gefunden"));
     EXPECT_EQ(dialogs_.asked[1].caption, kApplicationTitle);
     EXPECT_EQ(CurrentIdent(), QStringLiteral("2"));
-    EXPECT_EQ(form.Table1.CurrentOrdering(), OrderingKind::IIdent);
+    EXPECT_EQ(form.Table().CurrentOrdering(), OrderingKind::IIdent);
 
     ExecOnStore(path("daten"),
                 QStringLiteral("UPDATE DATEN SET Ident = 'Eingabe' WHERE Ident = '1'"));
     dialogs_.inputs = {std::nullopt};
-    form.Button3->click();
-    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Abel"));
+    Child<QPushButton>(form, "Button3")->click();
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Abel"));
 }
 
 TEST_F(WindowTest, NameSearchLandsOnTheNearestName) {
@@ -356,7 +386,7 @@ TEST_F(WindowTest, NameSearchLandsOnTheNearestName) {
                                                     Payee("Müller", "3"), Payee("Abel", "4")});
     // The name ordering is chosen before the dialog opens.
     OrderingKind during_dialog = OrderingKind::IdentName;
-    dialogs_.on_ask = [&] { during_dialog = form.Table1.CurrentOrdering(); };
+    dialogs_.on_ask = [&] { during_dialog = form.Table().CurrentOrdering(); };
     const std::pair<std::optional<QString>, const char*> cases[] = {
         {QStringLiteral("mu"), "Müller"},
         {QStringLiteral("B"), "Ebert"},
@@ -365,46 +395,51 @@ TEST_F(WindowTest, NameSearchLandsOnTheNearestName) {
     };
     for (const auto& [answer, name] : cases) {
         dialogs_.inputs = {answer};
-        form.Button9->click();
-        EXPECT_EQ(form.DBEdit1->text(), QString::fromUtf8(name));
+        Child<QPushButton>(form, "Button9")->click();
+        EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QString::fromUtf8(name));
         EXPECT_EQ(during_dialog, OrderingKind::IName);
     }
     EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Empfänger suchen: von vorne, ohne Stern "));
     // The navigator follows the name ordering now.
-    form.DBNavigator1->Button(DbNavigator::First)->click();
-    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Abel"));
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Abel"));
 }
 
 TEST_F(WindowTest, TableViewComesAndGoes) {
     TForm1& form = Start(
         std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2"), Payee("Claus", "3")});
-    form.Button8->click();
+    Child<QPushButton>(form, "Button8")->click();
     EXPECT_TRUE(form.InTableMode());
-    EXPECT_TRUE(form.DBGrid1->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), form.DBGrid1);
-    EXPECT_EQ(form.DBGrid1->geometry(), form.rect());
-    EXPECT_EQ(form.DBGrid1->model()->columnCount(), 11);
-    EXPECT_EQ(form.DBGrid1->model()->headerData(5, Qt::Horizontal).toString(),
+    EXPECT_TRUE(Child<DbGrid>(form, "DBGrid1")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbGrid>(form, "DBGrid1"));
+    EXPECT_EQ(Child<DbGrid>(form, "DBGrid1")->geometry(), form.rect());
+    EXPECT_EQ(Child<DbGrid>(form, "DBGrid1")->model()->columnCount(), 11);
+    EXPECT_EQ(Child<DbGrid>(form, "DBGrid1")->model()->headerData(5, Qt::Horizontal).toString(),
               QStringLiteral("Kunden-Ref"));
-    EXPECT_EQ(form.DBGrid1->model()->data(form.DBGrid1->model()->index(2, 0)).toString(),
+    EXPECT_EQ(Child<DbGrid>(form, "DBGrid1")
+                  ->model()
+                  ->data(Child<DbGrid>(form, "DBGrid1")->model()->index(2, 0))
+                  .toString(),
               QStringLiteral("Claus"));
 
     // Moving in the grid moves the record; a key other than Enter does nothing.
-    QTest::keyClick(form.DBGrid1, Qt::Key_Down);
+    QTest::keyClick(Child<DbGrid>(form, "DBGrid1"), Qt::Key_Down);
     EXPECT_EQ(CurrentIdent(), QStringLiteral("2"));
-    QTest::keyClick(form.DBGrid1, Qt::Key_Escape);
+    QTest::keyClick(Child<DbGrid>(form, "DBGrid1"), Qt::Key_Escape);
     EXPECT_TRUE(form.InTableMode());
-    QTest::keyClick(form.DBGrid1, Qt::Key_Enter);
+    QTest::keyClick(Child<DbGrid>(form, "DBGrid1"), Qt::Key_Enter);
     EXPECT_FALSE(form.InTableMode());
-    EXPECT_FALSE(form.DBGrid1->isVisible());
+    EXPECT_FALSE(Child<DbGrid>(form, "DBGrid1")->isVisible());
     EXPECT_EQ(form.size(), QSize(485, 406));
-    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Berg"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Berg"));
 
-    form.Button8->click();
-    QTest::mouseDClick(form.DBGrid1->viewport(), Qt::LeftButton, {},
-                       form.DBGrid1->visualRect(form.DBGrid1->model()->index(2, 1)).center());
+    Child<QPushButton>(form, "Button8")->click();
+    QTest::mouseDClick(Child<DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {},
+                       Child<DbGrid>(form, "DBGrid1")
+                           ->visualRect(Child<DbGrid>(form, "DBGrid1")->model()->index(2, 1))
+                           .center());
     EXPECT_FALSE(form.InTableMode());
-    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Claus"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Claus"));
 }
 
 TEST_F(WindowTest, WithoutSettingsTheFirstStartNamesWhereTheyWereSought) {
@@ -429,48 +464,50 @@ TEST_F(WindowTest, TableViewNeverHidesTheEditThatTakesTheTyping) {
     TForm1& form = Start(
         std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2"), Payee("Claus", "3")});
     const QRect place = form.geometry();
-    const std::pair<Qt::Key, DbEdit*> keys[] = {{Qt::Key_B, form.DBEdit5},
-                                                {Qt::Key_A, form.DBEdit10}};
+    const std::pair<Qt::Key, DbEdit*> keys[] = {{Qt::Key_B, Child<DbEdit>(form, "DBEdit5")},
+                                                {Qt::Key_A, Child<DbEdit>(form, "DBEdit10")}};
     for (const auto& [key, edit] : keys) {
-        form.Button8->click();
-        QTest::keyClick(form.DBGrid1, Qt::Key_Down);
-        QTest::keyClick(form.DBGrid1, Qt::Key_Down);
+        Child<QPushButton>(form, "Button8")->click();
+        QTest::keyClick(Child<DbGrid>(form, "DBGrid1"), Qt::Key_Down);
+        QTest::keyClick(Child<DbGrid>(form, "DBGrid1"), Qt::Key_Down);
         Alt(key);
         EXPECT_FALSE(form.InTableMode());
-        EXPECT_FALSE(form.DBGrid1->isVisible());
+        EXPECT_FALSE(Child<DbGrid>(form, "DBGrid1")->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), edit);
-        EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Claus"));
+        EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Claus"));
         EXPECT_EQ(form.geometry(), place);
-        form.DBNavigator1->Button(DbNavigator::First)->click();
+        Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
     }
 
-    form.Button8->click();
+    Child<QPushButton>(form, "Button8")->click();
     dialogs_.inputs.push_back(QStringLiteral("2"));
     Alt(Qt::Key_I);
     EXPECT_FALSE(form.InTableMode());
-    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit5);
-    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Berg"));
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit5"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Berg"));
 
     // Tab and the other command keys leave the focus in the grid.
-    form.Button8->click();
+    Child<QPushButton>(form, "Button8")->click();
     for (int i = 0; i < 40; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     }
-    EXPECT_TRUE(form.DBGrid1 == QApplication::focusWidget() ||
-                form.DBGrid1->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(Child<DbGrid>(form, "DBGrid1") == QApplication::focusWidget() ||
+                Child<DbGrid>(form, "DBGrid1")->isAncestorOf(QApplication::focusWidget()));
     Alt(Qt::Key_D);
     EXPECT_TRUE(form.InTableMode());
-    EXPECT_EQ(QApplication::focusWidget(), form.DBGrid1);
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbGrid>(form, "DBGrid1"));
 }
 
 TEST_F(WindowTest, EditsCarryTheirCaptionsForScreenReaders) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
-    EXPECT_EQ(form.DBEdit1->accessibleName(), QStringLiteral("Empfänger: Name, Vorname/Firma"));
-    EXPECT_EQ(form.DBEdit5->accessibleName(), QStringLiteral("Betrag: Euro, Cent"));
-    EXPECT_EQ(form.DBEdit10->accessibleName(), QStringLiteral("Datum"));
-    EXPECT_EQ(form.DBEdit11->accessibleName(), QStringLiteral("Ident-Nr."));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->accessibleName(),
+              QStringLiteral("Empfänger: Name, Vorname/Firma"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit5")->accessibleName(),
+              QStringLiteral("Betrag: Euro, Cent"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit10")->accessibleName(), QStringLiteral("Datum"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit11")->accessibleName(), QStringLiteral("Ident-Nr."));
     for (QLabel* label : form.findChildren<QLabel*>()) {
         EXPECT_FALSE(label->accessibleName().contains(u'&')) << label->objectName().toStdString();
     }
@@ -524,22 +561,22 @@ TEST(GermanQtTexts, QtsOwnTextsAreGerman) {
 
 TEST_F(WindowTest, EndAndClosingTheWindowBothSave) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
-    QTest::keyClicks(form.DBEdit1, QStringLiteral("X"));
-    form.Button2->click();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit1"), QStringLiteral("X"));
+    Child<QPushButton>(form, "Button2")->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Emp_Name], QStringLiteral("X"));
 
     form.show();
-    form.DBEdit5->setFocus();
-    QTest::keyClicks(form.DBEdit5, QStringLiteral("7,00"));
+    Child<DbEdit>(form, "DBEdit5")->setFocus();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("7,00"));
     EXPECT_TRUE(form.close());
     EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("7,00"));
 }
 
 TEST_F(WindowTest, ClosingStaysOpenWhenTheTableRefusesTheChange) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
-    form.DBEdit5->setFocus();
-    QTest::keyClicks(form.DBEdit5, QStringLiteral("9,99"));
+    Child<DbEdit>(form, "DBEdit5")->setFocus();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("9,99"));
     {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
         other.setDatabaseName(StoreFilePath(path("daten")));
@@ -557,14 +594,14 @@ TEST_F(WindowTest, ClosingStaysOpenWhenTheTableRefusesTheChange) {
     EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
     EXPECT_EQ(dialogs_.asked[0].caption, kApplicationTitle);
     EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("gesperrt")));
-    EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("9,99"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit5")->text(), QStringLiteral("9,99"));
     EXPECT_TRUE(form.close());
     EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("9,99"));
 }
 
 TEST_F(WindowTest, PrintingAnUnfitAmountWarnsAndPrintsNothing) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "12a4,00")});
-    form.Button1->click();
+    Child<QPushButton>(form, "Button1")->click();
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Error at position: 3"));
@@ -574,7 +611,7 @@ TEST_F(WindowTest, PrintingAnUnfitAmountWarnsAndPrintsNothing) {
 
 TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Berg", "2"), Payee("Abel", "1")});
-    form.Button7->click();
+    Child<QPushButton>(form, "Button7")->click();
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Meldungsfenster"));
     EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::NoIcon);
@@ -585,7 +622,7 @@ TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
     EXPECT_EQ(list, "Abel" + QByteArray(52, ' ') + " | " + QByteArray(10, ' ') + " | 123" +
                         QByteArray(10, ' ') + " | 1\r\n" + "Berg" + QByteArray(52, ' ') + " | " +
                         QByteArray(10, ' ') + " | 123" + QByteArray(10, ' ') + " | 2\r\n");
-    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Berg"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Berg"));
 }
 
 TEST_F(WindowTest, WithoutATableTheWindowStillOpens) {
@@ -601,18 +638,18 @@ TEST_F(WindowTest, WithoutATableTheWindowStillOpens) {
     EXPECT_TRUE(first.contains(QStringLiteral("ueberweis-db create %1“").arg(path("daten"))))
         << first.toStdString();
     EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(form.DBEdit1->text(), QString());
-    EXPECT_TRUE(form.DBEdit1->isReadOnly());
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QString());
+    EXPECT_TRUE(Child<DbEdit>(form, "DBEdit1")->isReadOnly());
 
     const std::function<void()> commands[] = {
-        [&] { form.Button1->click(); },
-        [&] { form.Button7->click(); },
-        [&] { form.Button8->click(); },
-        [&] { form.Button3->click(); },
-        [&] { form.Button9->click(); },
-        [&] { form.Button2->click(); },
+        [&] { Child<QPushButton>(form, "Button1")->click(); },
+        [&] { Child<QPushButton>(form, "Button7")->click(); },
+        [&] { Child<QPushButton>(form, "Button8")->click(); },
+        [&] { Child<QPushButton>(form, "Button3")->click(); },
+        [&] { Child<QPushButton>(form, "Button9")->click(); },
+        [&] { Child<QPushButton>(form, "Button2")->click(); },
         [&] { Alt(Qt::Key_A); },
-        [&] { form.DBNavigator1->Button(DbNavigator::Next)->click(); },
+        [&] { Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Next)->click(); },
     };
     for (const auto& command : commands) {
         dialogs_.asked.clear();
@@ -625,7 +662,7 @@ TEST_F(WindowTest, WithoutATableTheWindowStillOpens) {
 
     dialogs_.asked.clear();
     Alt(Qt::Key_B);
-    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit5);
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit5"));
     form.DBGrid1DblClick();
     EXPECT_FALSE(form.InTableMode());
     EXPECT_TRUE(dialogs_.asked.empty());
@@ -652,9 +689,9 @@ TEST_F(WindowTest, AnOldParadoxTableIsNamedAsSuch) {
 
 TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
-    form.DBEdit5->setFocus();
-    form.DBEdit5->selectAll();
-    QTest::keyClicks(form.DBEdit5, QStringLiteral("1234,56"));
+    Child<DbEdit>(form, "DBEdit5")->setFocus();
+    Child<DbEdit>(form, "DBEdit5")->selectAll();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("1234,56"));
     Alt(Qt::Key_V);
     // Like printing, the preview saves what is on the screen first.
     EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("1234,56"));
@@ -675,7 +712,7 @@ TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
     preview->PrintButton->click();
     const QByteArray from_preview = ReadFileBytes(printer());
     QFile::remove(printer());
-    form.Button1->click();
+    Child<QPushButton>(form, "Button1")->click();
     EXPECT_EQ(ReadFileBytes(printer()), from_preview);
     EXPECT_TRUE(from_preview.contains("*1234     56"));
 
@@ -705,7 +742,7 @@ TEST_F(WindowTest, APrinterThatTakesNothingIsWaitedForWithAWayOut) {
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
 
-    form.Button1->click();
+    Child<QPushButton>(form, "Button1")->click();
     ASSERT_EQ(dialogs_.waiting_texts.size(), 1u);
     EXPECT_TRUE(dialogs_.waiting_texts[0].contains(printer()));
     EXPECT_EQ(dialogs_.ended_waits, 1);
@@ -730,10 +767,10 @@ TEST_F(WindowTest, APrinterThatTakesNothingIsWaitedForWithAWayOut) {
         return true;
     };
     dialogs_.asked.clear();
-    form.Button1->click();
+    Child<QPushButton>(form, "Button1")->click();
     reader.join();
     EXPECT_TRUE(dialogs_.asked.empty());
-    EXPECT_EQ(received, PaymentFormBytes(form.Table1.Current()));
+    EXPECT_EQ(received, PaymentFormBytes(form.Table().Current()));
     EXPECT_EQ(dialogs_.ended_waits, 2);
 }
 
@@ -753,7 +790,7 @@ TEST_F(WindowTest, AFieldTooLongForTheFormIsShownSpoiledAndNotPrinted) {
     EXPECT_TRUE(preview->Pages()[0].Wrapped());
     preview->close();
 
-    form.Button1->click();
+    Child<QPushButton>(form, "Button1")->click();
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs_.asked[0].text, warning);

@@ -1,0 +1,35 @@
+// The preview's page model on any print file: bounded pages, characters and
+// positions, whatever the bytes.
+
+#include <cstdlib>
+
+#include "EscpPage.h"
+#include "FuzzInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput input(data, size);
+    EscpLimits limits;
+    limits.max_pages = 20;
+    limits.max_chars_per_page = 2000;
+    limits.max_chars = 10000;
+    const EscpDocument document = InterpretEscpDocument(input.All(), limits);
+    if (static_cast<int>(document.pages.size()) > limits.max_pages) {
+        std::abort();
+    }
+    qint64 chars = 0;
+    for (const PrintedPage& page : document.pages) {
+        chars += static_cast<qint64>(page.chars.size());
+        if (page.bottom < 0 || page.bottom > kMaxPageLength) {
+            std::abort();
+        }
+        for (const PlacedChar& c : page.chars) {
+            if (c.y < 0 || c.y >= kMaxPageLength || c.x < 0 || c.x > 256 * kColumnWidth) {
+                std::abort();
+            }
+        }
+    }
+    if (chars > limits.max_chars) {
+        std::abort();
+    }
+    return 0;
+}
