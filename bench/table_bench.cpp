@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -17,6 +15,7 @@
 #include "PaymentForm.h"
 #include "PaymentTable.h"
 #include "PrintJob.h"
+#include "Sqlite.h"
 #include "StoreFile.h"
 #include "StoreStatements.h"
 
@@ -38,32 +37,22 @@ QString TableWith(int n) {
         dir = std::make_unique<QTemporaryDir>();
         CreateStore(dir->path());
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fill");
-            db.setDatabaseName(StoreFilePath(dir->path()));
-            db.open();
-            db.transaction();
+            SqliteDb db(StoreFilePath(dir->path()), SqliteDb::Mode::ReadWrite);
+            db.Exec(QStringLiteral("BEGIN"));
             RecordInserter insert(db);
             for (int i = 0; i < n; ++i) {
                 const int r = (i * 7919) % n;  // idents and names not in row order
-                insert.Insert(
-                    PaymentRecord{{QStringLiteral("%1, Anna %2")
-                                       .arg(QString::fromUtf8(kSurnames[r % 20]))
-                                       .arg(r),
-                                   QString::number(1000000 + r), QStringLiteral("37040044"),
-                                   QStringLiteral("Commerzbank Köln"),
-                                   QStringLiteral("%1,%2").arg(r % 5000).arg(r % 100, 2, 10,
-                                                                             QLatin1Char('0')),
-                                   QStringLiteral("R-%1").arg(r),
-                                   QStringLiteral("Rechnung %1").arg(r),
-                                   QStringLiteral("Straßenbau Ost GmbH"), QStringLiteral("9876543"),
-                                   QStringLiteral("15.12.2026"), QString::number(r)}},
-                    dir->path());
+                insert.Insert(PaymentRecord{
+                    {QStringLiteral("%1, Anna %2").arg(QString::fromUtf8(kSurnames[r % 20])).arg(r),
+                     QString::number(1000000 + r), QStringLiteral("37040044"),
+                     QStringLiteral("Commerzbank Köln"),
+                     QStringLiteral("%1,%2").arg(r % 5000).arg(r % 100, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("R-%1").arg(r), QStringLiteral("Rechnung %1").arg(r),
+                     QStringLiteral("Straßenbau Ost GmbH"), QStringLiteral("9876543"),
+                     QStringLiteral("15.12.2026"), QString::number(r)}});
             }
-            insert.Finish();
-            db.commit();
-            db.close();
+            db.Exec(QStringLiteral("COMMIT"));
         }
-        QSqlDatabase::removeDatabase("fill");
     }
     return dir->path();
 }
@@ -190,24 +179,17 @@ BENCHMARK(BM_SaveEdit)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 // with the same full sync, on the same file.
 void BM_BareUpdate(benchmark::State& state) {
     const QString dir = TableWith(static_cast<int>(state.range(0)));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bare");
-        db.setDatabaseName(StoreFilePath(dir));
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = FULL"));
-        QSqlQuery update(db);
-        update.prepare(QStringLiteral("UPDATE DATEN SET Betrag = ? WHERE rowid = 7"));
-        int i = 0;
-        for (auto _ : state) {
-            db.transaction();
-            update.addBindValue(QStringLiteral("%1,00").arg(++i));
-            update.exec();
-            db.commit();
-        }
-        update.finish();
-        db.close();
+    SqliteDb db(StoreFilePath(dir), SqliteDb::Mode::ReadWrite);
+    db.Exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    SqliteStatement update =
+        db.Prepare(QStringLiteral("UPDATE DATEN SET Betrag = ? WHERE rowid = 7"));
+    int i = 0;
+    for (auto _ : state) {
+        db.Exec(QStringLiteral("BEGIN"));
+        update.Bind(1, QStringLiteral("%1,00").arg(++i));
+        update.Run();
+        db.Exec(QStringLiteral("COMMIT"));
     }
-    QSqlDatabase::removeDatabase("bare");
 }
 BENCHMARK(BM_BareUpdate)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 

@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTime>
 
 extern "C" {
@@ -32,6 +29,7 @@ extern "C" {
 #include "ParadoxCheck.h"
 #include "ParadoxReader.h"
 #include "PaymentRecord.h"
+#include "Sqlite.h"
 #include "StoreFile.h"
 #include "StoreStatements.h"
 #include "SystemError.h"
@@ -360,46 +358,34 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
     }
     ::close(probe);
     ::unlink(QFile::encodeName(partial).constData());
-    const QString connection = QStringLiteral("import:") + partial;
     std::unique_ptr<pxdoc_t, DocDeleter> decoding(
         PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr));
     try {
         CreateStoreFile(partial);
         {
-            OpenStoreConnection(connection, partial);
-            QSqlDatabase db = QSqlDatabase::database(connection);
-            if (!db.transaction()) {
-                throw AppError(StoreErrorMessage(db.lastError(), target));
-            }
-            RecordInserter insert(db);
-            std::vector<char> record(table.record_size + 1);
-            PaymentRecord values;
-            for (qint64 n = 0; n < table.Count(); ++n) {
-                std::memcpy(record.data(), table.records.constData() + n * table.record_size,
-                            table.record_size);
-                ++result.read;
-                values = PaymentRecord();
-                for (const FieldPlan& field : plan) {
-                    if (field.store_index >= 0) {
-                        values.values[field.store_index] =
-                            FieldText(decoding.get(), field, record.data(), decoder);
+            SqliteDb db(partial, SqliteDb::Mode::ReadWrite, target);
+            db.InTransaction([&] {
+                RecordInserter insert(db);
+                std::vector<char> record(table.record_size + 1);
+                PaymentRecord values;
+                for (qint64 n = 0; n < table.Count(); ++n) {
+                    std::memcpy(record.data(), table.records.constData() + n * table.record_size,
+                                table.record_size);
+                    ++result.read;
+                    values = PaymentRecord();
+                    for (const FieldPlan& field : plan) {
+                        if (field.store_index >= 0) {
+                            values.values[field.store_index] =
+                                FieldText(decoding.get(), field, record.data(), decoder);
+                        }
                     }
+                    insert.Insert(values);
                 }
-                insert.Insert(values, target);
-            }
-            insert.Finish();
-            if (!db.commit()) {
-                throw AppError(StoreErrorMessage(db.lastError(), target));
-            }
-            QSqlQuery count(db);
-            if (!count.exec(QStringLiteral("SELECT count(*) FROM DATEN")) || !count.next()) {
-                throw AppError(StoreErrorMessage(count.lastError(), target));
-            }
-            result.written = count.value(0).toLongLong();
-            count.finish();
-            db.close();
+            });
+            SqliteStatement count = db.Prepare(QStringLiteral("SELECT count(*) FROM DATEN"));
+            result.written = count.Step() ? count.Int64(0) : 0;
+            count.Reset();
         }
-        QSqlDatabase::removeDatabase(connection);
         if (result.written != result.read) {
             throw AppError(QStringLiteral("%1 Datensätze gelesen, aber %2 geschrieben: die "
                                           "Übernahme ist fehlgeschlagen.")
@@ -417,10 +403,6 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
         }
         RemoveStoreFile(partial);
     } catch (...) {
-        if (QSqlDatabase::contains(connection)) {
-            QSqlDatabase::database(connection, false).close();
-            QSqlDatabase::removeDatabase(connection);
-        }
         RemoveStoreFile(partial);
         remove_made_folders();
         throw;

@@ -1,18 +1,13 @@
 #include "PaymentTable.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
-#include <QUuid>
 
 #include <algorithm>
 
 #include "AppError.h"
 #include "Collation.h"
-#include "RowReader.h"
+#include "Store.h"
 #include "StoreFile.h"
-#include "StoreStatements.h"
 
 namespace {
 
@@ -39,31 +34,12 @@ void PaymentTable::RequireOpen() const {
     }
 }
 
-void PaymentTable::FailSql(const QSqlError& error) const {
-    throw AppError(StoreErrorMessage(error, path_));
-}
-
 void PaymentTable::Open(const QString& directory) {
     Close();
-    const QString path = StoreFilePath(directory);
-    CheckStoreFile(path);
-    const QString connection = QStringLiteral("table:") + QUuid::createUuid().toString();
-    OpenStoreConnection(connection, path);
-    path_ = path;
-    connection_ = connection;
+    store_ = OpenSqliteStore(directory);
+    path_ = store_->Path();
     open_ = true;
     try {
-        QSqlQuery pragma(QSqlDatabase::database(connection_));
-        // Full sync: a save reaches the disk before it counts as done. Reading
-        // through a memory map spares a system call for every page.
-        for (const char* statement :
-             {"PRAGMA synchronous = FULL", "PRAGMA mmap_size = 268435456"}) {
-            if (!pragma.exec(QString::fromLatin1(statement))) {
-                FailSql(pragma.lastError());
-            }
-        }
-        CheckSchema();
-        reader_ = std::make_unique<RowReader>(QSqlDatabase::database(connection_), path_);
         ordering_ = OrderingKind::IdentName;
         LoadKeys();
         Go(0);
@@ -74,16 +50,8 @@ void PaymentTable::Open(const QString& directory) {
 }
 
 void PaymentTable::Close() {
-    reader_.reset();  // its statements must go before the connection
-    if (!connection_.isEmpty()) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection_);
-    }
+    store_.reset();
     open_ = false;
-    connection_.clear();
     entries_.clear();
     for (Ordering& ordering : orderings_) {
         ordering.Assign({});
@@ -96,37 +64,8 @@ void PaymentTable::Close() {
     at_end_ = false;
 }
 
-void PaymentTable::CheckSchema() {
-    QSqlQuery query(QSqlDatabase::database(connection_));
-    if (!query.exec(QStringLiteral("PRAGMA table_info(DATEN)"))) {
-        FailSql(query.lastError());
-    }
-    QStringList columns;
-    while (query.next()) {
-        columns << query.value(1).toString();
-    }
-    if (columns.isEmpty()) {
-        // An empty answer may also mean the file could not be read at all.
-        QSqlQuery probe(QSqlDatabase::database(connection_));
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            FailSql(probe.lastError());
-        }
-    }
-    for (const QString& name : FieldNames()) {
-        if (!columns.contains(name, Qt::CaseInsensitive)) {
-            throw AppError(QStringLiteral("Die Datei %1 enthält keine Tabelle DATEN mit dem Feld "
-                                          "%2.")
-                               .arg(path_, name));
-        }
-    }
-}
-
 qint64 PaymentTable::DataVersion() {
-    QSqlQuery query(QSqlDatabase::database(connection_));
-    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next()) {
-        FailSql(query.lastError());
-    }
-    return query.value(0).toLongLong();
+    return store_->ChangeToken();
 }
 
 void PaymentTable::LoadKeys() {
@@ -134,7 +73,7 @@ void PaymentTable::LoadKeys() {
     const qint64 version = DataVersion();
     std::unordered_map<qint64, KeyEntry> entries;
     entries.reserve(entries_.size() + 1024);
-    reader_->ScanKeys([&entries](qint64 rowid, QString ident, QString name) {
+    store_->ScanKeys([&entries](qint64 rowid, QString ident, QString name) {
         KeyEntry entry;
         entry.rowid = rowid;
         entry.ident = std::move(ident);
@@ -246,10 +185,7 @@ void PaymentTable::Delete() {
         Go(0);
         return;
     }
-    QSqlQuery query(QSqlDatabase::database(connection_));
-    query.prepare(QStringLiteral("DELETE FROM DATEN WHERE rowid = ?"));
-    query.addBindValue(current_rowid_);
-    RunInTransaction(query);
+    store_->Delete(current_rowid_);
     ForgetKeys(current_rowid_);
     ForgetWindow();
     emit RowsChanged();
@@ -282,89 +218,28 @@ void PaymentTable::Post() {
     emit RowsChanged();
 }
 
-void PaymentTable::RunInTransaction(QSqlQuery& query) {
-    InTransaction([this, &query] {
-        if (!query.exec()) {
-            FailSql(query.lastError());
-        }
-    });
-}
-
-void PaymentTable::InTransaction(const std::function<void()>& work) {
-    QSqlDatabase db = QSqlDatabase::database(connection_);
-    if (!db.transaction()) {
-        FailSql(db.lastError());
-    }
-    try {
-        work();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        FailSql(error);
-    }
-}
-
 void PaymentTable::SaveEdit() {
     // Only the fields that changed are written: a value another program
     // stored as a number or a blob stays as it is, and so does a field that
     // someone else changed meanwhile.
-    QString assignments;
     std::vector<int> changed;
     for (int i = 0; i < kFieldCount; ++i) {
         if (current_.values[i] != original_.values[i]) {
-            assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + u'"' +
-                           FieldNames()[i] + QStringLiteral("\" = ?");
             changed.push_back(i);
         }
     }
-    bool gone = false;
-    InTransaction([&] {
-        QSqlQuery query(QSqlDatabase::database(connection_));
-        query.prepare(QStringLiteral("UPDATE DATEN SET %1 WHERE rowid = ?").arg(assignments));
-        for (int i : changed) {
-            const QString& value = current_.values[i];
-            query.addBindValue(value.isNull() ? QStringLiteral("") : value);
-        }
-        query.addBindValue(current_rowid_);
-        if (!query.exec()) {
-            FailSql(query.lastError());
-        }
-        if (query.numRowsAffected() > 0) {
-            return;
-        }
-        QSqlQuery exists(QSqlDatabase::database(connection_));
-        exists.prepare(QStringLiteral("SELECT 1 FROM DATEN WHERE rowid = ?"));
-        exists.addBindValue(current_rowid_);
-        if (!exists.exec()) {
-            FailSql(exists.lastError());
-        }
-        if (exists.next()) {
-            // The row is there, but a rule of the table let nothing change.
-            throw AppError(QStringLiteral("Die Tabelle %1 hat die Änderung abgelehnt.").arg(path_));
-        }
-        gone = true;
-    });
+    const bool there = store_->Update(current_rowid_, current_, changed);
     ForgetKeys(current_rowid_);
-    if (gone) {
+    if (!there) {
         // Another program deleted the row meanwhile: keep what was typed.
         SaveInsert();
         return;
     }
-    // The other fields as the store holds them now may differ from what this
-    // record showed; what is shown is the record as saved here.
     StoreKeys(current_rowid_, current_);
 }
 
 void PaymentTable::SaveInsert() {
-    InTransaction([this] {
-        RecordInserter insert(QSqlDatabase::database(connection_));
-        insert.Insert(current_, path_);
-        current_rowid_ = insert.LastRowId();
-    });
+    current_rowid_ = store_->Insert(current_);
     StoreKeys(current_rowid_, current_);
 }
 
@@ -449,7 +324,7 @@ void PaymentTable::FetchWindow(qsizetype position) {
     for (qsizetype i = begin; i < end; ++i) {
         rowids.push_back(Active().At(i)->rowid);
     }
-    window_ = reader_->ReadRows(rowids);
+    window_ = store_->ReadRows(rowids);
     window_begin_ = begin;
     window_end_ = end;
 }
@@ -534,7 +409,7 @@ void PaymentTable::ScanInOrder(const std::vector<PaymentField>& fields,
     std::sort(places.begin(), places.end());
     std::vector<QString> values(count * width);
     auto next = places.cbegin();
-    reader_->ScanFields(fields, [&](qint64 rowid, const QString* row) {
+    store_->ScanFields(fields, [&](qint64 rowid, const QString* row) {
         while (next != places.cend() && next->first < rowid) {
             ++next;
         }

@@ -11,9 +11,7 @@
 
 #include "Ordering.h"
 
-class QSqlError;
-class QSqlQuery;
-class RowReader;
+class Store;
 #include "PaymentRecord.h"
 
 enum class RecordState { Browsing, Editing, Inserting };
@@ -98,15 +96,11 @@ class PaymentTable : public QObject {
 
   private:
     void RequireOpen() const;
-    [[noreturn]] void FailSql(const QSqlError& error) const;
-    void CheckSchema();
     void LoadKeys();
     qint64 DataVersion();
     void Post();
     void SaveEdit();
     void SaveInsert();
-    void RunInTransaction(QSqlQuery& query);
-    void InTransaction(const std::function<void()>& work);
     void StoreKeys(qint64 rowid, const PaymentRecord& record);
     void ForgetKeys(qint64 rowid);
     void Go(qsizetype position);
@@ -119,7 +113,6 @@ class PaymentTable : public QObject {
 
     bool open_ = false;
     QString path_;
-    QString connection_;
     qint64 data_version_ = -1;
 
     std::unordered_map<qint64, KeyEntry> entries_;
@@ -138,7 +131,7 @@ class PaymentTable : public QObject {
     RecordState state_ = RecordState::Browsing;
     bool at_end_ = false;
 
-    std::unique_ptr<RowReader> reader_;
+    std::unique_ptr<Store> store_;
     // Rows read ahead around the current record: those at the positions
     // [window_begin_, window_end_) of the active ordering. Forgotten whenever
     // rows move.

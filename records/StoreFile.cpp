@@ -3,12 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QUrl>
 
 #include "AppError.h"
 #include "PaymentRecord.h"
+#include "Sqlite.h"
 
 namespace {
 
@@ -116,17 +115,10 @@ int CodeFromMessage(const QString& message) {
 
 }  // namespace
 
-QString StoreErrorMessage(const QSqlError& error, const QString& path) {
-    bool ok = false;
-    int code = error.nativeErrorCode().toInt(&ok);
-    if (!ok || code == 0) {
-        code = CodeFromMessage(error.databaseText());
-    }
-    // SQLite's own words, without the driver's English remark about them.
-    return StoreErrorMessage(code, error.databaseText(), path);
-}
-
 QString StoreErrorMessage(int code, const QString& text, const QString& path) {
+    if (code == 0) {
+        code = CodeFromMessage(text);
+    }
     switch (code & 0xFF) {  // the primary result code
         case 5:             // SQLITE_BUSY
         case 6:             // SQLITE_LOCKED
@@ -155,21 +147,6 @@ QString StoreErrorMessage(int code, const QString& text, const QString& path) {
     }
 }
 
-void OpenStoreConnection(const QString& connection_name, const QString& path) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
-    // mode=rw: SQLite itself refuses to create a missing file.
-    db.setDatabaseName(
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-        QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
-    if (!db.open()) {
-        const QString message = StoreErrorMessage(db.lastError(), path);
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection_name);
-        throw AppError(message);
-    }
-}
-
 void CreateStore(const QString& directory) {
     if (!QDir().mkpath(directory)) {
         throw AppError(QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden.")
@@ -194,23 +171,11 @@ void CreateStoreFile(const QString& path) {
             QStringLiteral("Die Tabelle %1 kann nicht angelegt werden.").arg(Native(path)));
     }
     file.close();
-    const QString connection = QStringLiteral("create-store:") + path;
-    QString message;
     try {
-        OpenStoreConnection(connection, path);
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        QSqlQuery query(db);
-        if (!query.exec(StoreSchemaSql())) {
-            message = StoreErrorMessage(query.lastError(), path);
-        }
-        query.finish();
-        db.close();
-    } catch (const AppError& error) {
-        message = error.Message();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    if (!message.isEmpty()) {
+        SqliteDb db(path, SqliteDb::Mode::Create);
+        db.Exec(StoreSchemaSql());
+    } catch (const AppError&) {
         QFile::remove(path);
-        throw AppError(message);
+        throw;
     }
 }

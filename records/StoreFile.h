@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSqlError>
 #include <QString>
 
 // The store on disk: the SQLite file DATEN.DB with the one table DATEN.
@@ -31,11 +30,6 @@ QString StoreExistsMessage(const QString& path);
 // The statement that makes the table DATEN: eleven text columns and a row id.
 QString StoreSchemaSql();
 
-// A German message for a failure of the SQLite layer on the store at path.
-QString StoreErrorMessage(const QSqlError& error, const QString& path);
-// The same for an SQLite result code and its text.
+// A German message for an SQLite result code and its message on the store at
+// path; with code 0 the code is read from SQLite's message.
 QString StoreErrorMessage(int code, const QString& text, const QString& path);
-
-// Opens a Qt SQL connection to an existing store without ever creating one.
-// Raises AppError when that fails.
-void OpenStoreConnection(const QString& connection_name, const QString& path);

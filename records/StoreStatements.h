@@ -1,27 +1,22 @@
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 
+#include <optional>
+
 #include "PaymentRecord.h"
+#include "Sqlite.h"
 
 // The eleven columns of DATEN, quoted, in field order.
 QString StoreColumnList();
 
-// Binds the fields as text, in field order. A null text would be stored as
-// NULL, so it goes in as the empty text it stands for: empty, never NULL.
-void BindRecordValues(QSqlQuery& query, const PaymentRecord& record);
-
-// Inserts records into DATEN of one connection, one prepared statement for all.
+// Inserts records into DATEN, one prepared statement for all. Every field
+// goes in as text, an empty one as the empty text: empty, never NULL.
 class RecordInserter {
   public:
-    explicit RecordInserter(const QSqlDatabase& db);
-    // Raises AppError naming path (the store as the user knows it).
-    void Insert(const PaymentRecord& record, const QString& path);
-    qint64 LastRowId() const;
-    void Finish() { query_.finish(); }
+    explicit RecordInserter(SqliteDb& db);
+    void Insert(const PaymentRecord& record);
 
   private:
-    QSqlQuery query_;
+    SqliteStatement insert_;
 };

@@ -1,14 +1,11 @@
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include "AppError.h"
+#include "Sqlite.h"
 #include "StoreFile.h"
 #include "StoreStatements.h"
 
@@ -28,58 +25,36 @@ PaymentRecord NameIdent(const QString& name, const QString& ident) {
     return record;
 }
 
-namespace {
-
-template <typename Body>
-void WithConnection(const QString& directory, Body body) {
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(StoreFilePath(directory));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        body(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-}  // namespace
-
+// The test plays another program here: a connection of its own.
 void WriteStore(const QString& directory, const std::vector<PaymentRecord>& rows) {
     CreateStore(directory);
-    WithConnection(directory, [&rows, &directory](QSqlDatabase& db) {
-        db.transaction();
+    SqliteDb db(StoreFilePath(directory), SqliteDb::Mode::ReadWrite);
+    db.InTransaction([&] {
         RecordInserter insert(db);
         for (const PaymentRecord& row : rows) {
-            insert.Insert(row, directory);
+            insert.Insert(row);
         }
-        insert.Finish();
-        db.commit();
     });
 }
 
 std::vector<PaymentRecord> ReadStore(const QString& directory) {
     std::vector<PaymentRecord> rows;
-    WithConnection(directory, [&rows](QSqlDatabase& db) {
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(
-            QStringLiteral("SELECT %1 FROM DATEN ORDER BY rowid").arg(StoreColumnList())));
-        while (query.next()) {
-            PaymentRecord record;
-            for (int i = 0; i < kFieldCount; ++i) {
-                record.values[i] = query.value(i).toString();
-            }
-            rows.push_back(record);
+    SqliteDb db(StoreFilePath(directory), SqliteDb::Mode::ReadWrite);
+    SqliteStatement query =
+        db.Prepare(QStringLiteral("SELECT %1 FROM DATEN ORDER BY rowid").arg(StoreColumnList()));
+    while (query.Step()) {
+        PaymentRecord record;
+        for (int i = 0; i < kFieldCount; ++i) {
+            record.values[i] = query.Text(i);
         }
-    });
+        rows.push_back(record);
+    }
     return rows;
 }
 
 void ExecOnStore(const QString& directory, const QString& sql) {
-    WithConnection(directory, [&sql](QSqlDatabase& db) {
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-    });
+    SqliteDb db(StoreFilePath(directory), SqliteDb::Mode::ReadWrite);
+    db.Exec(sql);
 }
 
 QByteArray ReadFileBytes(const QString& path) {

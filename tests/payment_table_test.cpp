@@ -406,19 +406,16 @@ TEST_F(PaymentTableTest, RulesOfTheTableRefuseAndTheChangeStaysPending) {
     }
 }
 
-TEST(StoreErrors, MessagesAreGermanEvenWhenQtLosesTheCode) {
+TEST(StoreErrors, MessagesAreGermanEvenWithoutTheCode) {
     const QString path = QStringLiteral("/daten/DATEN.DB");
-    EXPECT_EQ(StoreErrorMessage(QSqlError(QStringLiteral("Unable to commit transaction"),
-                                          QStringLiteral("database or disk is full"),
-                                          QSqlError::TransactionError),
-                                path),
+    EXPECT_EQ(StoreErrorMessage(0, QStringLiteral("database or disk is full"), path),
               QStringLiteral("Der Datenträger der Tabelle /daten/DATEN.DB ist voll."));
     EXPECT_EQ(
-        StoreErrorMessage(
-            QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("database is locked"),
-                      QSqlError::StatementError, QStringLiteral("5")),
-            path),
+        StoreErrorMessage(5, QStringLiteral("database is locked"), path),
         QStringLiteral("Die Tabelle /daten/DATEN.DB ist von einem anderen Programm gesperrt."));
+    EXPECT_EQ(StoreErrorMessage(1811, QStringLiteral("Betrag fehlt"), path),
+              QStringLiteral("Die Tabelle /daten/DATEN.DB hat die Änderung abgelehnt (Regel der "
+                             "Tabelle: Betrag fehlt)."));
 }
 
 // Column names are the same to SQLite in any case, so they are here too.

@@ -1,0 +1,128 @@
+#include "Sqlite.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include "AppError.h"
+#include "StoreFile.h"
+
+SqliteDb::SqliteDb(const QString& path, Mode mode, const QString& shown_path)
+    : path_(shown_path.isEmpty() ? path : shown_path) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                      (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle_, flags, nullptr);
+    if (code != SQLITE_OK) {
+        const QString text =
+            handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(handle_);
+        handle_ = nullptr;
+        throw AppError(StoreErrorMessage(code, text, path_));
+    }
+    sqlite3_extended_result_codes(handle_, 1);
+    // Another program writing: wait a moment for it before giving up.
+    sqlite3_busy_timeout(handle_, 2000);
+}
+
+SqliteDb::~SqliteDb() {
+    sqlite3_close_v2(handle_);
+}
+
+SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
+    if (this != &other) {
+        sqlite3_close_v2(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+void SqliteDb::Fail(int code) const {
+    throw AppError(StoreErrorMessage(code, QString::fromUtf8(sqlite3_errmsg(handle_)), path_));
+}
+
+void SqliteDb::Exec(const QString& sql) {
+    const int code = sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        Fail(code);
+    }
+}
+
+SqliteStatement SqliteDb::Prepare(const QString& sql) {
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int code = sqlite3_prepare_v2(handle_, utf8.constData(), static_cast<int>(utf8.size()),
+                                        &statement, nullptr);
+    if (code != SQLITE_OK) {
+        Fail(code);
+    }
+    return SqliteStatement(*this, statement);
+}
+
+qint64 SqliteDb::LastInsertRowId() const {
+    return sqlite3_last_insert_rowid(handle_);
+}
+
+int SqliteDb::Changes() const {
+    return sqlite3_changes(handle_);
+}
+
+void SqliteDb::RollBack() noexcept {
+    if (!sqlite3_get_autocommit(handle_)) {
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(statement_);
+}
+
+void SqliteStatement::Bind(int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    const int code = sqlite3_bind_text(statement_, index, utf8.isNull() ? "" : utf8.constData(),
+                                       static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    if (code != SQLITE_OK) {
+        db_->Fail(code);
+    }
+}
+
+void SqliteStatement::Bind(int index, qint64 value) {
+    const int code = sqlite3_bind_int64(statement_, index, value);
+    if (code != SQLITE_OK) {
+        db_->Fail(code);
+    }
+}
+
+bool SqliteStatement::Step() {
+    const int code = sqlite3_step(statement_);
+    if (code == SQLITE_ROW) {
+        return true;
+    }
+    if (code != SQLITE_DONE) {
+        // The message first: resetting may change it.
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db_->Handle()));
+        sqlite3_reset(statement_);
+        throw AppError(StoreErrorMessage(code, text, db_->Path()));
+    }
+    sqlite3_reset(statement_);
+    return false;
+}
+
+void SqliteStatement::Run() {
+    while (Step()) {
+    }
+}
+
+void SqliteStatement::Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+QString SqliteStatement::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement_, column)) : QString();
+}
+
+qint64 SqliteStatement::Int64(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}

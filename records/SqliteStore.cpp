@@ -1,0 +1,173 @@
+#include <QHash>
+#include <QStringList>
+
+#include <optional>
+
+#include "AppError.h"
+#include "Sqlite.h"
+#include "Store.h"
+#include "StoreFile.h"
+#include "StoreStatements.h"
+
+namespace {
+
+// ", "Name1", "Name2" ...: the quoted column names of these fields.
+QString QuotedColumns(const std::vector<PaymentField>& fields) {
+    QString columns;
+    for (const PaymentField field : fields) {
+        columns += QStringLiteral(", \"%1\"").arg(FieldNames()[static_cast<int>(field)]);
+    }
+    return columns;
+}
+
+class SqliteStore : public Store {
+  public:
+    explicit SqliteStore(const QString& path) : db_(path, SqliteDb::Mode::ReadWrite) {
+        // Full sync: a save reaches the disk before it counts as done. Reading
+        // through a memory map spares a system call for every page.
+        db_.Exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        db_.Exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        CheckSchema();
+        scan_keys_.emplace(db_.Prepare(QStringLiteral("SELECT rowid, Ident, Emp_Name FROM DATEN")));
+        version_.emplace(db_.Prepare(QStringLiteral("PRAGMA data_version")));
+    }
+
+    QString Path() const override { return db_.Path(); }
+
+    void ScanKeys(const std::function<void(qint64, QString, QString)>& visit) override {
+        while (scan_keys_->Step()) {
+            visit(scan_keys_->Int64(0), scan_keys_->Text(1), scan_keys_->Text(2));
+        }
+    }
+
+    void ScanFields(const std::vector<PaymentField>& fields,
+                    const std::function<void(qint64, const QString*)>& visit) override {
+        // A rowid table is stored in row id order: sorting costs nothing.
+        SqliteStatement scan = db_.Prepare(
+            QStringLiteral("SELECT rowid%1 FROM DATEN ORDER BY rowid").arg(QuotedColumns(fields)));
+        std::vector<QString> values(fields.size());
+        while (scan.Step()) {
+            for (size_t i = 0; i < fields.size(); ++i) {
+                values[i] = scan.Text(static_cast<int>(i) + 1);
+            }
+            visit(scan.Int64(0), values.data());
+        }
+    }
+
+    std::vector<PaymentRecord> ReadRows(const std::vector<qint64>& rowids) override {
+        std::vector<PaymentRecord> records(rowids.size());
+        if (rowids.empty()) {
+            return records;
+        }
+        // One statement for all rows: SQLite seeks them in row id order on
+        // one cursor, under one lock. The list holds only row ids taken from
+        // the store itself.
+        QString sql =
+            QStringLiteral("SELECT rowid, %1 FROM DATEN WHERE rowid IN (").arg(StoreColumnList());
+        QHash<qint64, size_t> index;
+        index.reserve(static_cast<qsizetype>(rowids.size()));
+        for (size_t r = 0; r < rowids.size(); ++r) {
+            sql += (r > 0 ? QStringLiteral(",") : QString()) + QString::number(rowids[r]);
+            index.insert(rowids[r], r);
+        }
+        sql += u')';
+        SqliteStatement read = db_.Prepare(sql);
+        while (read.Step()) {
+            PaymentRecord& record = records[index.value(read.Int64(0))];
+            for (int i = 0; i < kFieldCount; ++i) {
+                record.values[i] = read.Text(i + 1);
+            }
+        }
+        return records;
+    }
+
+    qint64 Insert(const PaymentRecord& record) override {
+        qint64 rowid = 0;
+        db_.InTransaction([&] {
+            RecordInserter insert(db_);
+            insert.Insert(record);
+            rowid = db_.LastInsertRowId();
+        });
+        return rowid;
+    }
+
+    bool Update(qint64 rowid, const PaymentRecord& record,
+                const std::vector<int>& fields) override {
+        QString assignments;
+        for (int i : fields) {
+            assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + u'"' +
+                           FieldNames()[i] + QStringLiteral("\" = ?");
+        }
+        bool there = true;
+        db_.InTransaction([&] {
+            SqliteStatement update =
+                db_.Prepare(QStringLiteral("UPDATE DATEN SET %1 WHERE rowid = ?").arg(assignments));
+            int n = 1;
+            for (int i : fields) {
+                update.Bind(n++, record.values[i]);
+            }
+            update.Bind(n, rowid);
+            update.Run();
+            if (db_.Changes() > 0) {
+                return;
+            }
+            SqliteStatement exists =
+                db_.Prepare(QStringLiteral("SELECT 1 FROM DATEN WHERE rowid = ?"));
+            exists.Bind(1, rowid);
+            there = exists.Step();
+            exists.Reset();
+            if (there) {
+                // The row is there, but a rule of the table let nothing change.
+                throw AppError(
+                    QStringLiteral("Die Tabelle %1 hat die Änderung abgelehnt.").arg(db_.Path()));
+            }
+        });
+        return there;
+    }
+
+    void Delete(qint64 rowid) override {
+        db_.InTransaction([&] {
+            SqliteStatement remove =
+                db_.Prepare(QStringLiteral("DELETE FROM DATEN WHERE rowid = ?"));
+            remove.Bind(1, rowid);
+            remove.Run();
+        });
+    }
+
+    qint64 ChangeToken() override {
+        if (!version_->Step()) {
+            db_.Fail(1);
+        }
+        const qint64 version = version_->Int64(0);
+        version_->Reset();
+        return version;
+    }
+
+  private:
+    void CheckSchema() {
+        SqliteStatement info = db_.Prepare(QStringLiteral("PRAGMA table_info(DATEN)"));
+        QStringList columns;
+        while (info.Step()) {
+            columns << info.Text(1);
+        }
+        for (const QString& name : FieldNames()) {
+            if (!columns.contains(name, Qt::CaseInsensitive)) {
+                throw AppError(QStringLiteral("Die Datei %1 enthält keine Tabelle DATEN mit dem "
+                                              "Feld %2.")
+                                   .arg(db_.Path(), name));
+            }
+        }
+    }
+
+    SqliteDb db_;  // declared first: it goes last
+    std::optional<SqliteStatement> scan_keys_;
+    std::optional<SqliteStatement> version_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const QString& directory) {
+    const QString path = StoreFilePath(directory);
+    CheckStoreFile(path);
+    return std::make_unique<SqliteStore>(path);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "PaymentRecord.h"
+
+// Where the payment records are kept. PaymentTable sees the store only
+// through this, so that another engine can sit beside the SQLite file.
+// Every failure raises AppError with a German message.
+class Store {
+  public:
+    virtual ~Store() = default;
+
+    // The store as the user knows it (for messages).
+    virtual QString Path() const = 0;
+
+    // The row id, Ident and Emp_Name of every row.
+    virtual void ScanKeys(const std::function<void(qint64, QString, QString)>& visit) = 0;
+    // The row id and these fields of every row, in the store's own order:
+    // one pass, the quickest way to read everything.
+    virtual void ScanFields(const std::vector<PaymentField>& fields,
+                            const std::function<void(qint64, const QString*)>& visit) = 0;
+    // These rows, in this order; a row that is gone reads as empty.
+    virtual std::vector<PaymentRecord> ReadRows(const std::vector<qint64>& rowids) = 0;
+
+    // A new row; returns its row id.
+    virtual qint64 Insert(const PaymentRecord& record) = 0;
+    // Writes the given fields of a row. False when the row is gone; a row
+    // that is there but that a rule of the store kept unchanged raises.
+    virtual bool Update(qint64 rowid, const PaymentRecord& record,
+                        const std::vector<int>& fields) = 0;
+    virtual void Delete(qint64 rowid) = 0;
+
+    // Changes whenever anybody else wrote to the store since it was last read.
+    virtual qint64 ChangeToken() = 0;
+};
+
+// The SQLite file DATEN.DB in directory, checked before it is opened.
+std::unique_ptr<Store> OpenSqliteStore(const QString& directory);
