@@ -6,7 +6,11 @@
 
 DataSource::DataSource(PaymentTable& table, QObject* parent) : QObject(parent), table_(table) {
     connect(&table_, &PaymentTable::CurrentChanged, this, &DataSource::ShowRecord);
-    connect(&table_, &PaymentTable::RowsChanged, this, &DataSource::ShowRows);
+    // After rows change, the grid's cursor goes to where the record is now.
+    for (auto signal : {&PaymentTable::RowInserted, &PaymentTable::RowRemoved,
+                        &PaymentTable::RowMoved, &PaymentTable::RowsReset}) {
+        connect(&table_, signal, this, &DataSource::FollowInGrid);
+    }
 }
 
 void DataSource::Bind(DbEdit* edit) {
@@ -18,7 +22,6 @@ void DataSource::Bind(DbGrid* grid) {
 }
 
 void DataSource::ShowAll() {
-    ShowRows();
     ShowRecord();
 }
 
@@ -26,15 +29,11 @@ void DataSource::ShowRecord() {
     for (DbEdit* edit : edits_) {
         edit->ShowField();
     }
-    if (grid_) {
-        grid_->viewport()->update();
-        grid_->FollowTable();
-    }
+    FollowInGrid();
 }
 
-void DataSource::ShowRows() {
+void DataSource::FollowInGrid() {
     if (grid_) {
-        grid_->Model()->Reload();
         grid_->FollowTable();
     }
 }

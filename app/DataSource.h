@@ -8,8 +8,9 @@ class DbEdit;
 class DbGrid;
 class PaymentTable;
 
-// Links the table to its bound controls: whenever the current record or the
-// rows change, every edit and the grid show the table as it is now.
+// Links the table to its bound controls: whenever another record becomes
+// current or the current one changes, every edit shows it and the grid's
+// cursor follows it. (The grid's rows come from its model.)
 class DataSource : public QObject {
     Q_OBJECT
 
@@ -23,7 +24,7 @@ class DataSource : public QObject {
 
   private:
     void ShowRecord();
-    void ShowRows();
+    void FollowInGrid();
 
     PaymentTable& table_;
     std::vector<DbEdit*> edits_;

@@ -24,6 +24,7 @@
 #include "EscpPage.h"
 #include "FirstStartHelp.h"
 #include "ListExport.h"
+#include "PaymentTableModel.h"
 #include "PrintJob.h"
 #include "PrintPreview.h"
 #include "StoreFile.h"
@@ -212,7 +213,9 @@ void TForm1::CreateControls() {
     button(&Button7, "Button7", u"Liste", 241, 372, 46, 25);
     button(&Button8, "Button8", u"&Tabelle", 151, 372, 91, 25);
 
-    DBGrid1 = new DbGrid(Table1, this);
+    Model1 = new PaymentTableModel(Table1, this);
+    Model1->setObjectName(QStringLiteral("Model1"));
+    DBGrid1 = new DbGrid(Table1, Model1, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->horizontalHeader()->setFont(SystemFont(false));
     DBGrid1->setGeometry(8, 0, 33, 17);

@@ -58,6 +58,8 @@ class TForm1 : public QWidget {
     // Non-visual parts.
     PaymentTable Table1;
     DataSource* DataSource1 = nullptr;
+    // The rows in the current ordering, for the table view.
+    class PaymentTableModel* Model1 = nullptr;
     Settings Settings1;
 
     // Controls, named as on the old form; found by these names with findChild.

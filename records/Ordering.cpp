@@ -113,9 +113,13 @@ void Ordering::AssignRefining(const Ordering& by_ident) {
 }
 
 void Ordering::Insert(const KeyEntry* entry) {
+    rows_.insert(rows_.begin() + InsertPosition(entry), entry);
+}
+
+qsizetype Ordering::InsertPosition(const KeyEntry* entry) const {
     auto at = std::lower_bound(rows_.begin(), rows_.end(), entry,
                                [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
-    rows_.insert(at, entry);
+    return at - rows_.begin();
 }
 
 void Ordering::Remove(const KeyEntry* entry) {

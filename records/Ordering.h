@@ -35,6 +35,8 @@ class Ordering {
     // only each run of equal keys still needs sorting.
     void AssignRefining(const Ordering& by_ident);
     void Insert(const KeyEntry* entry);
+    // Where Insert would put entry, counted among the rows there are now.
+    qsizetype InsertPosition(const KeyEntry* entry) const;
     void Remove(const KeyEntry* entry);
 
     qsizetype Size() const { return static_cast<qsizetype>(rows_.size()); }

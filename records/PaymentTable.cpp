@@ -41,7 +41,9 @@ void PaymentTable::Open(const QString& directory) {
     open_ = true;
     try {
         ordering_ = OrderingKind::IdentName;
+        emit AboutToResetRows();
         LoadKeys();
+        emit RowsReset();
         Go(0);
     } catch (...) {
         Close();
@@ -50,6 +52,10 @@ void PaymentTable::Open(const QString& directory) {
 }
 
 void PaymentTable::Close() {
+    const bool had_rows = !entries_.empty();
+    if (had_rows) {
+        emit AboutToResetRows();
+    }
     store_.reset();
     open_ = false;
     entries_.clear();
@@ -57,6 +63,9 @@ void PaymentTable::Close() {
         ordering.Assign({});
     }
     ForgetWindow();
+    if (had_rows) {
+        emit RowsReset();
+    }
     current_ = original_ = PaymentRecord();
     current_rowid_ = 0;
     position_ = 0;
@@ -105,11 +114,12 @@ void PaymentTable::CommitAndReload() {
     }
     const qint64 rowid = current_rowid_;
     const qsizetype old_position = position_;
+    emit AboutToResetRows();
     LoadKeys();
     auto found = entries_.find(rowid);
     position_ = found != entries_.end() ? Active().PositionOf(&found->second)
                                         : std::min(old_position, Active().Size() - 1);
-    emit RowsChanged();
+    emit RowsReset();
     Go(position_);
 }
 
@@ -146,6 +156,9 @@ void PaymentTable::SetField(PaymentField field, const QString& text) {
     }
     if (current_[field] != text) {
         current_[field] = text;
+        if (state_ == RecordState::Editing) {
+            emit RowValuesChanged(position_);  // the table view shows what is typed
+        }
         emit CurrentChanged();
     }
 }
@@ -186,9 +199,7 @@ void PaymentTable::Delete() {
         return;
     }
     store_->Delete(current_rowid_);
-    ForgetKeys(current_rowid_);
-    ForgetWindow();
-    emit RowsChanged();
+    DropRow(current_rowid_);
     Go(std::min(position_, Active().Size() - 1));
 }
 
@@ -213,9 +224,7 @@ void PaymentTable::Post() {
     }
     // Only now, once the store has it, is the change no longer pending.
     state_ = RecordState::Browsing;
-    ForgetWindow();
     position_ = Active().PositionOf(&entries_.at(current_rowid_));
-    emit RowsChanged();
 }
 
 void PaymentTable::SaveEdit() {
@@ -228,28 +237,70 @@ void PaymentTable::SaveEdit() {
             changed.push_back(i);
         }
     }
-    const bool there = store_->Update(current_rowid_, current_, changed);
-    ForgetKeys(current_rowid_);
-    if (!there) {
+    if (!store_->Update(current_rowid_, current_, changed)) {
         // Another program deleted the row meanwhile: keep what was typed.
+        DropRow(current_rowid_);
         SaveInsert();
         return;
     }
-    StoreKeys(current_rowid_, current_);
+    ReplaceRow(current_rowid_, current_);
 }
 
 void PaymentTable::SaveInsert() {
     current_rowid_ = store_->Insert(current_);
-    StoreKeys(current_rowid_, current_);
+    AddRow(current_rowid_, current_);
 }
 
-void PaymentTable::StoreKeys(qint64 rowid, const PaymentRecord& record) {
+namespace {
+
+KeyEntry MakeEntry(qint64 rowid, const PaymentRecord& record) {
     KeyEntry entry;
     entry.rowid = rowid;
     entry.ident = record[PaymentField::Ident];
     entry.name = record[PaymentField::Emp_Name];
     entry.MakeKeys();
-    auto [it, inserted] = entries_.insert_or_assign(rowid, std::move(entry));
+    return entry;
+}
+
+}  // namespace
+
+// Each of these changes the rows in memory as the store now holds them, and
+// says so before and after, in the positions of the current ordering.
+void PaymentTable::AddRow(qint64 rowid, const PaymentRecord& record) {
+    const KeyEntry entry = MakeEntry(rowid, record);
+    emit AboutToInsertRow(Active().InsertPosition(&entry));
+    StoreKeys(rowid, record);
+    ForgetWindow();
+    emit RowInserted();
+}
+
+void PaymentTable::DropRow(qint64 rowid) {
+    emit AboutToRemoveRow(Active().PositionOf(&entries_.at(rowid)));
+    ForgetKeys(rowid);
+    ForgetWindow();
+    emit RowRemoved();
+}
+
+void PaymentTable::ReplaceRow(qint64 rowid, const PaymentRecord& record) {
+    const qsizetype from = Active().PositionOf(&entries_.at(rowid));
+    const KeyEntry entry = MakeEntry(rowid, record);
+    // Counted among the rows before the move, the old one still in place.
+    const qsizetype to = Active().InsertPosition(&entry);
+    const bool moves = to != from && to != from + 1;
+    if (moves) {
+        emit AboutToMoveRow(from, to);
+    }
+    ForgetKeys(rowid);
+    StoreKeys(rowid, record);
+    ForgetWindow();
+    if (moves) {
+        emit RowMoved();
+    }
+    emit RowValuesChanged(Active().PositionOf(&entries_.at(rowid)));
+}
+
+void PaymentTable::StoreKeys(qint64 rowid, const PaymentRecord& record) {
+    auto [it, inserted] = entries_.insert_or_assign(rowid, MakeEntry(rowid, record));
     for (Ordering& ordering : orderings_) {
         ordering.Insert(&it->second);
     }
@@ -440,12 +491,13 @@ void PaymentTable::SelectIndex(const QString& name) {
         throw AppError(QStringLiteral("Index '%1' nicht gefunden").arg(name));
     }
     Post();
+    emit AboutToResetRows();
     ordering_ = kind;
     if (current_rowid_ != 0) {
         position_ = Active().PositionOf(&entries_.at(current_rowid_));
     }
     ForgetWindow();
-    emit RowsChanged();
+    emit RowsReset();
 }
 
 OrderingKind PaymentTable::CurrentOrdering() const {

@@ -91,8 +91,20 @@ class PaymentTable : public QObject {
   signals:
     // Another record became current, or the current one's values or state changed.
     void CurrentChanged();
-    // Rows were added, removed or reordered.
-    void RowsChanged();
+    // The rows in the current ordering change: each change is announced
+    // before it happens, with positions as they are then, and reported after.
+    // A moved row goes before the row at position to (counted before the move).
+    void AboutToInsertRow(qsizetype position);
+    void RowInserted();
+    void AboutToRemoveRow(qsizetype position);
+    void RowRemoved();
+    void AboutToMoveRow(qsizetype from, qsizetype to);
+    void RowMoved();
+    // The values of the row at position changed (saved, or typed into it).
+    void RowValuesChanged(qsizetype position);
+    // The rows as a whole change: another ordering, or another program wrote.
+    void AboutToResetRows();
+    void RowsReset();
 
   private:
     void RequireOpen() const;
@@ -101,6 +113,9 @@ class PaymentTable : public QObject {
     void Post();
     void SaveEdit();
     void SaveInsert();
+    void AddRow(qint64 rowid, const PaymentRecord& record);
+    void DropRow(qint64 rowid);
+    void ReplaceRow(qint64 rowid, const PaymentRecord& record);
     void StoreKeys(qint64 rowid, const PaymentRecord& record);
     void ForgetKeys(qint64 rowid);
     void Go(qsizetype position);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 #include "ErrorReport.h"
 #include "GermanQtTexts.h"
 #include "PaymentForm.h"
+#include "PaymentTableModel.h"
 #include "PrintPreview.h"
 #include "StoreFile.h"
 #include "TForm1.h"
@@ -549,6 +552,96 @@ TEST(ClockTest, TheDateStampFollowsTheLocale) {
     Clock::SetCurrent(&plain);
     EXPECT_EQ(TForm1::Today(), QStringLiteral("15 Dec 2026"));
     Clock::SetCurrent(before);
+}
+
+// The table view's model says exactly what changed, and Qt's own model
+// checker finds nothing wrong with it along the way.
+TEST(PaymentTableModelTest, ReportsExactlyWhatChanged) {
+    QTemporaryDir tmp;
+    WriteStore(tmp.path(),
+               {Payee("Abel", "1"), Payee("Berg", "2"), Payee("Claus", "3"), Payee("Dora", "4")});
+    PaymentTable table;
+    table.Open(tmp.path());
+    PaymentTableModel model(table, nullptr);
+
+    static QStringList complaints;
+    complaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg) {
+                complaints << message;
+            }
+        });
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    auto counts = [&] {
+        return std::vector<qsizetype>{changed.count(), inserted.count(), removed.count(),
+                                      moved.count(), reset.count()};
+    };
+    auto clear = [&] {
+        for (QSignalSpy* spy : {&changed, &inserted, &removed, &moved, &reset}) {
+            spy->clear();
+        }
+    };
+    auto name_at = [&](int row) {
+        return model.data(model.index(row, 0), Qt::DisplayRole).toString();
+    };
+
+    // Typing into a record and saving it: that row, nothing else.
+    table.MoveTo(1);
+    table.Edit();
+    table.SetField(PaymentField::Betrag, QStringLiteral("5,00"));
+    table.CommitAndReload();
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{2, 0, 0, 0, 0}));
+    EXPECT_EQ(changed.last().at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(model.data(model.index(1, 4), Qt::DisplayRole).toString(), QStringLiteral("5,00"));
+    clear();
+
+    // Nothing pending and nobody else wrote: nothing at all.
+    table.CommitAndReload();
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{0, 0, 0, 0, 0}));
+
+    // A new name that sorts elsewhere in the name ordering: one move.
+    table.SelectIndex(QStringLiteral("IName"));
+    EXPECT_EQ(reset.count(), 1);
+    clear();
+    table.First();
+    table.Edit();
+    table.SetField(PaymentField::Emp_Name, QStringLiteral("Zander"));
+    table.CommitAndReload();
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(name_at(3), QStringLiteral("Zander"));
+    clear();
+
+    // Insert and delete: one row each, where it lands and where it was.
+    table.Insert();
+    table.SetField(PaymentField::Emp_Name, QStringLiteral("Cäsar"));
+    table.CommitAndReload();
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.last().at(1).toInt(), 1);  // Berg, Cäsar, Claus: ä sorts as a
+    EXPECT_EQ(name_at(1), QStringLiteral("Cäsar"));
+    table.MoveTo(0);
+    table.Delete();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.last().at(1).toInt(), 0);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(reset.count(), 0);
+    clear();
+
+    // Another program's change: read again, as a whole.
+    ExecOnStore(tmp.path(), QStringLiteral("INSERT INTO DATEN (Emp_Name) VALUES ('Emil')"));
+    table.CommitAndReload();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 5);
+
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join(u'\n').toStdString();
 }
 
 TEST(GermanQtTexts, QtsOwnTextsAreGerman) {
