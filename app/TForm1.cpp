@@ -318,7 +318,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
-    const QString device = PrinterDevice(Settings1.Druckerschnitt);
+    const PrintTarget target = ResolvePrintTarget(Settings1.Druckerschnitt);
+    const QString& device = target.name;
     // The window never freezes on a printer that takes nothing: after a
     // moment it says so and offers "Abbrechen"; the form goes on by itself as
     // soon as the printer takes data again.
@@ -336,7 +337,7 @@ void TForm1::Button1Click() {
                                  "weiter. „Abbrechen“ beendet den Druck.")
                       .arg(device));
     };
-    if (auto warning = PrintJob(Table1, device, wait)) {
+    if (auto warning = PrintJob(Table1, target, wait)) {
         dialogs_.ShowMessage(
             this, {QStringLiteral("Warnung"), warning->Text(), QMessageBox::Warning, false});
     }

@@ -129,11 +129,13 @@ QString TableDirectory(const QString& daten_path) {
 }
 
 QString PrinterDevice(const QString& druckerschnitt) {
-    static const QRegularExpression port(QStringLiteral("^lpt([1-3]):?$"),
+    // "PRN" is Windows' name for the first parallel port.
+    static const QRegularExpression port(QStringLiteral("^(?:lpt([1-3])|prn):?$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const auto match = port.match(druckerschnitt);
     if (match.hasMatch()) {
-        return QStringLiteral("/dev/lp%1").arg(match.captured(1).toInt() - 1);
+        const int number = match.captured(1).isEmpty() ? 1 : match.captured(1).toInt();
+        return QStringLiteral("/dev/lp%1").arg(number - 1);
     }
     return druckerschnitt;
 }

@@ -35,6 +35,7 @@ QString TableDirectory(const QString& daten_path);
 bool IsWindowsNetworkPath(const QString& daten_path);
 QString NetworkPathMessage(const QString& daten_path);
 
-// The output a Druckerschnitt names: "lpt1" to "lpt3" (any case) are the
-// parallel ports /dev/lp0 to /dev/lp2; anything else is a path as it stands.
+// The output a Druckerschnitt names: "lpt1" to "lpt3" and "PRN" (any case,
+// a colon allowed) are the parallel ports /dev/lp0 to /dev/lp2; anything else
+// is a path as it stands.
 QString PrinterDevice(const QString& druckerschnitt);

@@ -1,6 +1,9 @@
 #include "PrintJob.h"
 
+#include <QFileInfo>
+
 #include "AmountCheck.h"
+#include "AppError.h"
 #include "PaymentForm.h"
 #include "PaymentTable.h"
 #include "TextSink.h"
@@ -21,12 +24,22 @@ PreparedForm PrepareRecordForm(const PaymentRecord& record) {
     return {std::nullopt, PaymentFormBytes(record)};
 }
 
-std::optional<PrintWarning> PrintJob(PaymentTable& table, const QString& device,
+std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& target,
                                      const OutputWait& wait) {
     // Checked before the output is opened, so a form is printed whole or not at all.
     const PreparedForm form = PrepareForm(table);
     if (form.warning) {
         return form.warning;
+    }
+    if (target.queue) {
+        SendToQueue(target.name,
+                    QStringLiteral("Auszahlungsanordnung %1").arg(table.Field(PaymentField::Ident)),
+                    form.bytes);
+        return std::nullopt;
+    }
+    const QString& device = target.name;
+    if (device.startsWith(QStringLiteral("/dev/")) && !QFileInfo::exists(device)) {
+        throw AppError(MissingDeviceMessage(device));
     }
     TextSink sink(device, wait);
     sink.Write(form.bytes);

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "PrintQueue.h"
 #include "TextSink.h"
 
 #include "PaymentRecord.h"
@@ -39,6 +40,7 @@ PreparedForm PrepareRecordForm(const PaymentRecord& record);
 // form with its form feed. When the amount cannot be printed correctly it
 // writes nothing, opens nothing, and returns the warning for the caller to
 // show. Failures of the table or the output raise AppError.
-// While the device takes nothing, wait is asked whether to wait on.
-std::optional<PrintWarning> PrintJob(PaymentTable& table, const QString& device,
+// While the device takes nothing, wait is asked whether to wait on. To a
+// queue of the print service the form goes as one raw job.
+std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& target,
                                      const OutputWait& wait = {});

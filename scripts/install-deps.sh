@@ -9,10 +9,11 @@ what=${1:-run}
 run_packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-translations-l10n
-  libsqlite3-dev pxlib-dev
+  libsqlite3-dev pxlib-dev libcups2-dev
   fonts-dejavu-core fonts-liberation2
 )
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev
+  cups-daemon cups-client cups dpkg-dev)
 
 case "$what" in
   run) packages=("${run_packages[@]}") ;;

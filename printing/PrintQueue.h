@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Where a form goes: a device or file by its path, or a queue of the
+// system's print service (CUPS).
+struct PrintTarget {
+    PrintTarget() = default;
+    // A device or file path.
+    PrintTarget(QString path) : name(std::move(path)) {}  // NOLINT: a path is a target
+    static PrintTarget Queue(QString queue_name) {
+        PrintTarget target(std::move(queue_name));
+        target.queue = true;
+        return target;
+    }
+
+    bool queue = false;
+    QString name;  // the path, or the queue's name
+};
+
+// The target a Druckerschnitt names: "lpt1" to "lpt3" and "PRN" are the
+// parallel ports; a value with a slash is a device or file path;
+// "\\SERVER\NAME" (a printer a Windows server shared) is the local queue
+// NAME; a plain name is the queue of that name when the print service knows
+// one, otherwise a file in the current folder.
+PrintTarget ResolvePrintTarget(const QString& druckerschnitt);
+
+// The queues the print service knows (empty when it does not run).
+QStringList PrintQueueNames();
+// The printer devices this computer has (parallel and USB ports).
+QStringList PrinterDevices();
+
+// Sends bytes to queue as one raw job (the print service passes them on
+// unchanged), named title. Either the whole job is sent, or it is cancelled
+// and nothing prints. Raises AppError with a German message that names the
+// queue and what to do.
+void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes);
+
+// The German message for a device path that does not exist, naming the
+// printer devices and queues there are.
+QString MissingDeviceMessage(const QString& path);

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cups/cups.h>
+
+#include "AppError.h"
+#include "PaymentForm.h"
+#include "PaymentTable.h"
+#include "PrintJob.h"
+#include "PrintQueue.h"
+#include "PrivateCups.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Jobs the scheduler has for queue, finished ones included.
+int JobsOf(const QString& queue) {
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(count, jobs);
+    return count;
+}
+
+class PrintQueueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(cups_.Running()) << "cupsd did not start";
+        ASSERT_TRUE(cups_.Admin(
+            QStringLiteral("lpadmin"),
+            {"-p", "Nadel", "-E", "-v",
+             QStringLiteral("socket://127.0.0.1:%1").arg(printer_.Port()), "-m", "raw"}));
+        WriteStore(tmp_.path(), {MakeRecord({"Müller GmbH", "1234567890", "37040044",
+                                             "Commerzbank Köln", "1234,56", "R-17", "Rechnung",
+                                             "Straßenbau Ost", "9876543", "15.12.26", "17"})});
+        table_.Open(tmp_.path());
+    }
+
+    QTemporaryDir tmp_;
+    PaymentTable table_;
+    ListeningPrinter printer_;
+    PrivateCups cups_;
+};
+
+// The form reaches the printer through a raw queue exactly as built.
+TEST_F(PrintQueueTest, AFormArrivesByteForByte) {
+    const PrintTarget target = ResolvePrintTarget(QStringLiteral("Nadel"));
+    ASSERT_TRUE(target.queue);
+    EXPECT_FALSE(PrintJob(table_, target));
+    EXPECT_EQ(printer_.WaitForJob(20000), PaymentFormBytes(table_.Current()));
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Nadel", 0, CUPS_WHICHJOBS_ALL);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(jobs[0].title, "Auszahlungsanordnung 17");
+    cupsFreeJobs(count, jobs);
+}
+
+TEST_F(PrintQueueTest, SettingsNameQueuesDevicesAndFiles) {
+    struct Case {
+        const char* setting;
+        bool queue;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"\\\\BUERO-PC\\Nadel", true, "Nadel"},
+        {"\\\\server\\Fehlt", true, "Fehlt"},
+        {"Nadel", true, "Nadel"},
+        {"drucker.prn", false, "drucker.prn"},
+        {"lpt1", false, "/dev/lp0"},
+        {"LPT3:", false, "/dev/lp2"},
+        {"PRN", false, "/dev/lp0"},
+        {"/dev/usb/lp0", false, "/dev/usb/lp0"},
+    };
+    for (const Case& c : cases) {
+        const PrintTarget target = ResolvePrintTarget(QString::fromLatin1(c.setting));
+        EXPECT_EQ(target.queue, c.queue) << c.setting;
+        EXPECT_EQ(target.name, QString::fromLatin1(c.name)) << c.setting;
+    }
+}
+
+// Every refusal says what is wrong and what to do, and nothing prints.
+TEST_F(PrintQueueTest, RefusalsNameTheQueueAndPrintNothing) {
+    const QString unknown = ErrorOf([&] { PrintJob(table_, PrintTarget::Queue("Fehlt")); });
+    EXPECT_TRUE(
+        unknown.startsWith(QStringLiteral("Die Druckerwarteschlange „Fehlt“ gibt es beim "
+                                          "Druckdienst nicht. Vorhandene "
+                                          "Warteschlangen: Nadel.")))
+        << unknown.toStdString();
+
+    ASSERT_TRUE(cups_.Admin(QStringLiteral("cupsdisable"), {"Nadel"}));
+    EXPECT_EQ(ErrorOf([&] { PrintJob(table_, PrintTarget::Queue("Nadel")); }),
+              QStringLiteral("Die Druckerwarteschlange „Nadel“ ist angehalten. Bitte sie freigeben "
+                             "(als root: cupsenable Nadel) und erneut drucken."));
+    ASSERT_TRUE(cups_.Admin(QStringLiteral("cupsenable"), {"Nadel"}));
+
+    ASSERT_TRUE(cups_.Admin(QStringLiteral("cupsreject"), {"Nadel"}));
+    EXPECT_EQ(ErrorOf([&] { PrintJob(table_, PrintTarget::Queue("Nadel")); }),
+              QStringLiteral("Die Druckerwarteschlange „Nadel“ nimmt keine Aufträge an. Bitte sie "
+                             "freigeben (als root: cupsaccept Nadel) und erneut drucken."));
+    EXPECT_EQ(JobsOf(QStringLiteral("Nadel")), 0);
+
+    // A port that is not there names what there is instead.
+    const QString missing = ErrorOf([&] { PrintJob(table_, PrintTarget("/dev/lp9")); });
+    EXPECT_TRUE(missing.startsWith(
+        QStringLiteral("E/A-Fehler 2: Den Druckeranschluss /dev/lp9 gibt es an diesem Rechner "
+                       "nicht.")))
+        << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QStringLiteral("Warteschlangen des Druckdienstes: Nadel.")))
+        << missing.toStdString();
+
+    cups_.Stop();
+    EXPECT_EQ(ErrorOf([&] { PrintJob(table_, PrintTarget::Queue("Nadel")); }),
+              QStringLiteral("Der Druckdienst (CUPS) läuft nicht; in die Warteschlange „Nadel“ "
+                             "kann nicht gedruckt werden. Bitte ihn starten (als root: systemctl "
+                             "start cups)."));
+    // Without the service a plain name is a file, as it always was.
+    EXPECT_FALSE(ResolvePrintTarget(QStringLiteral("Nadel")).queue);
+    EXPECT_TRUE(printer_.Received().isEmpty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
