@@ -46,25 +46,22 @@ void BM_InterpretThousandForms(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpretThousandForms)->Unit(benchmark::kMillisecond);
 
-void BM_ThousandFormsToPng(benchmark::State& state) {
+// The whole command's work: the page model, then the picture file.
+void BM_ThousandFormsToFile(benchmark::State& state, const char* file_name) {
     const QByteArray bytes = ThousandForms();
     QTemporaryDir tmp;
     for (auto _ : state) {
-        WritePages(InterpretEscpDocument(bytes).pages, tmp.filePath(QStringLiteral("a.png")));
+        WritePages(InterpretEscpDocument(bytes).pages,
+                   tmp.filePath(QString::fromLatin1(file_name)));
     }
     ReportPeak(state);
 }
-BENCHMARK(BM_ThousandFormsToPng)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ThousandFormsToPdf(benchmark::State& state) {
-    const QByteArray bytes = ThousandForms();
-    QTemporaryDir tmp;
-    for (auto _ : state) {
-        WritePages(InterpretEscpDocument(bytes).pages, tmp.filePath(QStringLiteral("a.pdf")));
-    }
-    ReportPeak(state);
-}
-BENCHMARK(BM_ThousandFormsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ThousandFormsToFile, png, "a.png")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ThousandFormsToFile, pdf, "a.pdf")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -209,26 +209,8 @@ TEST_F(ParadoxImportTest, DamagedTablesAreRefusedQuickly) {
         {"record size off", with_u16(0x00, 17)},
         {"field count off", with_u16(0x21, 200)},
     };
-    for (const auto& [what, bytes] : cases) {
-        SCOPED_TRACE(what);
-        QFile file(path("kaputt.db"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
-        QElapsedTimer timer;
-        timer.start();
-        const QString error =
-            ErrorOf([&] { ImportParadoxTable(path("kaputt.db"), path("neu/sub")); });
-        EXPECT_LT(timer.elapsed(), 5000);
-        EXPECT_TRUE(error.contains(QStringLiteral("beschädigt"))) << error.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(path("neu"))) << "the import left a folder behind";
-    }
-    // An encrypted table whose key was damaged: pxlib would never come back
-    // from it; the reader is stopped after a few seconds without progress.
-    const QString encrypted = kFixtures + QStringLiteral("/other/encrypted.db");
-    if (QFile::exists(encrypted)) {
-        QByteArray bytes = ReadFileBytes(encrypted);
-        bytes[0x5C] = static_cast<char>(bytes[0x5C] ^ 0x55);
+    // Imports bytes as a table: refused as damaged within limit_ms, nothing left.
+    auto refused_as_damaged = [this](const QByteArray& bytes, int limit_ms) {
         QFile file(path("kaputt.db"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
@@ -236,10 +218,22 @@ TEST_F(ParadoxImportTest, DamagedTablesAreRefusedQuickly) {
         QElapsedTimer timer;
         timer.start();
         const QString error = ErrorOf(
-            [&] { ImportParadoxTable(path("kaputt.db"), path("neu"), std::nullopt, true); });
-        EXPECT_LT(timer.elapsed(), 6000);
-        EXPECT_TRUE(error.contains(QStringLiteral("ist beschädigt"))) << error.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(path("neu")));
+            [&] { ImportParadoxTable(path("kaputt.db"), path("neu/sub"), std::nullopt, true); });
+        EXPECT_LT(timer.elapsed(), limit_ms);
+        EXPECT_TRUE(error.contains(QStringLiteral("beschädigt"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("neu"))) << "the import left a folder behind";
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        refused_as_damaged(bytes, 5000);
+    }
+    // An encrypted table whose key was damaged: pxlib would never come back
+    // from it; the reader is stopped after a few seconds without progress.
+    const QString encrypted = kFixtures + QStringLiteral("/other/encrypted.db");
+    if (QFile::exists(encrypted)) {
+        QByteArray bytes = ReadFileBytes(encrypted);
+        bytes[0x5C] = static_cast<char>(bytes[0x5C] ^ 0x55);
+        refused_as_damaged(bytes, 6000);
     }
     // A target that cannot be made is named with the reason, never the
     // import's own temporary file.
