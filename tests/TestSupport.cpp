@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "AppError.h"
@@ -72,4 +75,29 @@ QString ErrorOf(const std::function<void()>& action) {
         return error.Message();
     }
     return QStringLiteral("no error");
+}
+
+FifoReader::FifoReader(const QString& path) : path_(QFile::encodeName(path)) {}
+
+FifoReader::~FifoReader() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void FifoReader::Start() {
+    thread_ = std::thread([this] {
+        const int fd = ::open(path_.constData(), O_RDONLY);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            bytes_.append(buffer, n);
+        }
+        ::close(fd);
+    });
+}
+
+QByteArray FifoReader::Bytes() {
+    thread_.join();
+    return bytes_;
 }

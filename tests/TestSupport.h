@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "PaymentRecord.h"
@@ -29,6 +30,23 @@ QByteArray ReadFileBytes(const QString& path);
 
 // The message of the AppError that action raises, or "no error".
 QString ErrorOf(const std::function<void()>& action);
+
+// Reads a FIFO whole, from another thread, once started: a printer that
+// comes back.
+class FifoReader {
+  public:
+    explicit FifoReader(const QString& path);
+    ~FifoReader();
+    void Start();
+    bool Started() const { return thread_.joinable(); }
+    // Waits for the writer to finish and returns all it wrote.
+    QByteArray Bytes();
+
+  private:
+    QByteArray path_;
+    QByteArray bytes_;
+    std::thread thread_;
+};
 
 // Failures show texts as text, not as lists of UTF-16 code units.
 inline void PrintTo(const QString& text, std::ostream* out) {

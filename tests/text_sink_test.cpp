@@ -53,37 +53,6 @@ TEST(TextSink, ReportsTheSystemErrorNumber) {
               QStringLiteral("first"));
 }
 
-// Reads a FIFO whole, from another thread, once started.
-class FifoReader {
-  public:
-    explicit FifoReader(const QString& path) : path_(QFile::encodeName(path)) {}
-    ~FifoReader() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    void Start() {
-        thread_ = std::thread([this] {
-            const int fd = ::open(path_.constData(), O_RDONLY);
-            char buffer[4096];
-            ssize_t n;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-                bytes_.append(buffer, n);
-            }
-            ::close(fd);
-        });
-    }
-    QByteArray Bytes() {
-        thread_.join();
-        return bytes_;
-    }
-
-  private:
-    QByteArray path_;
-    QByteArray bytes_;
-    std::thread thread_;
-};
-
 // A device that takes nothing is waited for while the caller says so, and
 // the output goes on by itself once it takes data again.
 TEST(TextSink, WaitsForAnOutputThatTakesNothingYet) {

@@ -843,25 +843,16 @@ TEST_F(WindowTest, APrinterThatTakesNothingIsWaitedForWithAWayOut) {
     EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("E/A-Fehler %1.").arg(ENXIO));
 
     // The printer comes back while the note is up.
-    QByteArray received;
-    std::thread reader;
-    dialogs_.on_wait = [&] {
-        if (!reader.joinable()) {
-            reader = std::thread([&] {
-                const int fd = ::open(fifo.constData(), O_RDONLY);
-                char buffer[4096];
-                ssize_t n;
-                while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-                    received.append(buffer, n);
-                }
-                ::close(fd);
-            });
+    FifoReader reader(printer());
+    dialogs_.on_wait = [&reader] {
+        if (!reader.Started()) {
+            reader.Start();
         }
         return true;
     };
     dialogs_.asked.clear();
     Child<QPushButton>(form, "Button1")->click();
-    reader.join();
+    const QByteArray received = reader.Bytes();
     EXPECT_TRUE(dialogs_.asked.empty());
     EXPECT_EQ(received, PaymentFormBytes(form.Table().Current()));
     EXPECT_EQ(dialogs_.ended_waits, 2);
