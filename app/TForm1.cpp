@@ -111,8 +111,10 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
 }
 
 TForm1::~TForm1() {
-    // Closing moves the focus; by then this is no longer a whole window.
+    // Closing moves the focus, and the table closes after the controls are
+    // gone: by then nothing here may be told about either.
     disconnect(focus_guard_);
+    QObject::disconnect(&Table1, nullptr, nullptr, nullptr);
     // Controls go before the table they show.
     delete DBGrid1;
     DBGrid1 = nullptr;

@@ -25,6 +25,7 @@ constexpr qsizetype kJumpAhead = 24;
 PaymentTable::PaymentTable(QObject* parent) : QObject(parent) {}
 
 PaymentTable::~PaymentTable() {
+    blockSignals(true);  // nobody is to be told about rows that go with us
     Close();
 }
 
