@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "BenchTables.h"
 #include "ListExport.h"
 #include "PaymentForm.h"
 #include "PaymentTable.h"
@@ -21,41 +22,8 @@
 
 namespace {
 
-const char* const kSurnames[] = {"Müller",  "Schmidt",  "Schneider", "Fischer", "Weber",
-                                 "Meyer",   "Wagner",   "Becker",    "Schulz",  "Hoffmann",
-                                 "Schäfer", "Koch",     "Bauer",     "Richter", "Klein",
-                                 "Wolf",    "Schröder", "Neumann",   "Schwarz", "Zimmermann"};
-
-// Tables of n records, in folders that live until main ends, and tables kept
-// open for the benchmarks of single operations.
-std::map<int, std::unique_ptr<QTemporaryDir>> g_folders;
+// Tables kept open for the benchmarks of single operations.
 std::map<int, std::unique_ptr<PaymentTable>> g_open_tables;
-
-QString TableWith(int n) {
-    auto& dir = g_folders[n];
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        CreateStore(dir->path());
-        {
-            SqliteDb db(StoreFilePath(dir->path()), SqliteDb::Mode::ReadWrite);
-            db.Exec(QStringLiteral("BEGIN"));
-            RecordInserter insert(db);
-            for (int i = 0; i < n; ++i) {
-                const int r = (i * 7919) % n;  // idents and names not in row order
-                insert.Insert(PaymentRecord{
-                    {QStringLiteral("%1, Anna %2").arg(QString::fromUtf8(kSurnames[r % 20])).arg(r),
-                     QString::number(1000000 + r), QStringLiteral("37040044"),
-                     QStringLiteral("Commerzbank Köln"),
-                     QStringLiteral("%1,%2").arg(r % 5000).arg(r % 100, 2, 10, QLatin1Char('0')),
-                     QStringLiteral("R-%1").arg(r), QStringLiteral("Rechnung %1").arg(r),
-                     QStringLiteral("Straßenbau Ost GmbH"), QStringLiteral("9876543"),
-                     QStringLiteral("15.12.2026"), QString::number(r)}});
-            }
-            db.Exec(QStringLiteral("COMMIT"));
-        }
-    }
-    return dir->path();
-}
 
 PaymentTable& OpenTable(int n) {
     auto& table = g_open_tables[n];
@@ -212,7 +180,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // The tables close before the application object goes.
     g_open_tables.clear();
-    g_folders.clear();
+    ForgetTables();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);

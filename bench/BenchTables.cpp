@@ -1,0 +1,49 @@
+#include "BenchTables.h"
+
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+#include "Sqlite.h"
+#include "StoreFile.h"
+#include "StoreStatements.h"
+
+const char* const kSurnames[20] = {"Müller",  "Schmidt",  "Schneider", "Fischer", "Weber",
+                                   "Meyer",   "Wagner",   "Becker",    "Schulz",  "Hoffmann",
+                                   "Schäfer", "Koch",     "Bauer",     "Richter", "Klein",
+                                   "Wolf",    "Schröder", "Neumann",   "Schwarz", "Zimmermann"};
+
+namespace {
+
+std::map<int, std::unique_ptr<QTemporaryDir>> g_folders;
+
+}  // namespace
+
+QString TableWith(int n) {
+    auto& dir = g_folders[n];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        CreateStore(dir->path());
+        SqliteDb db(StoreFilePath(dir->path()), SqliteDb::Mode::ReadWrite);
+        db.Exec(QStringLiteral("BEGIN"));
+        RecordInserter insert(db);
+        for (int i = 0; i < n; ++i) {
+            const int r = (i * 7919) % n;
+            insert.Insert(PaymentRecord{
+                {QStringLiteral("%1, Anna %2").arg(QString::fromUtf8(kSurnames[r % 20])).arg(r),
+                 QString::number(1000000 + r), QStringLiteral("37040044"),
+                 QStringLiteral("Commerzbank Köln"),
+                 QStringLiteral("%1,%2").arg(r % 5000).arg(r % 100, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("R-%1").arg(r), QStringLiteral("Rechnung %1").arg(r),
+                 QStringLiteral("Straßenbau Ost GmbH"), QStringLiteral("9876543"),
+                 QStringLiteral("15.12.2026"), QString::number(r)}});
+        }
+        db.Exec(QStringLiteral("COMMIT"));
+    }
+    return dir->path();
+}
+
+void ForgetTables() {
+    g_folders.clear();
+}

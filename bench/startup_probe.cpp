@@ -1,0 +1,19 @@
+// The program's start as main() does it, saying when the window is first
+// painted: one side of the start-up benchmark.
+
+#include <QApplication>
+
+#include "Dialogs.h"
+#include "FirstPaint.h"
+#include "GermanQtTexts.h"
+#include "TForm1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    InstallGermanQtTexts(app);
+    QtDialogs dialogs;
+    TForm1 form(dialogs);
+    ReportFirstPaint(form);
+    form.show();
+    return app.exec();
+}
