@@ -43,19 +43,34 @@ QString SetUpHint() {
         .arg(kSettingsFileName);
 }
 
+// What the user reads about a queue, each text written once.
+QString NotRunningMessage(const QString& queue) {
+    return QStringLiteral(
+               "Der Druckdienst (CUPS) läuft nicht; in die Warteschlange „%1“ kann "
+               "nicht gedruckt werden. Bitte ihn starten (als root: systemctl start "
+               "cups).")
+        .arg(queue);
+}
+
+QString UnknownQueueMessage(const QString& queue) {
+    return QStringLiteral("Die Druckerwarteschlange „%1“ gibt es beim Druckdienst nicht. %2 %3")
+        .arg(queue, QueueList(), SetUpHint());
+}
+
+QString NotAcceptingMessage(const QString& queue) {
+    return QStringLiteral(
+               "Die Druckerwarteschlange „%1“ nimmt keine Aufträge an. Bitte sie "
+               "freigeben (als root: cupsaccept %1) und erneut drucken.")
+        .arg(queue);
+}
+
 // The German message for a failed request to the print service.
 QString FailureMessage(const QString& queue) {
     switch (cupsLastError()) {
         case IPP_STATUS_ERROR_NOT_FOUND:
-            return QStringLiteral(
-                       "Die Druckerwarteschlange „%1“ gibt es beim Druckdienst nicht. "
-                       "%2 %3")
-                .arg(queue, QueueList(), SetUpHint());
+            return UnknownQueueMessage(queue);
         case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-            return QStringLiteral(
-                       "Die Druckerwarteschlange „%1“ nimmt keine Aufträge an. Bitte "
-                       "sie freigeben (als root: cupsaccept %1) und erneut drucken.")
-                .arg(queue);
+            return NotAcceptingMessage(queue);
         case IPP_STATUS_ERROR_FORBIDDEN:
         case IPP_STATUS_ERROR_NOT_AUTHORIZED:
         case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
@@ -64,11 +79,7 @@ QString FailureMessage(const QString& queue) {
                        "Warteschlange „%1“ zu drucken. Bitte den Verwalter fragen.")
                 .arg(queue);
         case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-            return QStringLiteral(
-                       "Der Druckdienst (CUPS) läuft nicht; in die Warteschlange „%1“ "
-                       "kann nicht gedruckt werden. Bitte ihn starten (als root: "
-                       "systemctl start cups).")
-                .arg(queue);
+            return NotRunningMessage(queue);
         default:
             return QStringLiteral(
                        "Der Druckauftrag an die Warteschlange „%1“ ist fehlgeschlagen "
@@ -127,18 +138,13 @@ PrintTarget ResolvePrintTarget(const QString& druckerschnitt) {
 void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes) {
     const Connection http = Connect();
     if (!http) {
-        throw AppError(QStringLiteral("Der Druckdienst (CUPS) läuft nicht; in die Warteschlange "
-                                      "„%1“ kann nicht gedruckt werden. Bitte ihn starten (als "
-                                      "root: systemctl start cups).")
-                           .arg(queue));
+        throw AppError(NotRunningMessage(queue));
     }
     const QByteArray name = queue.toUtf8();
     std::unique_ptr<cups_dest_t, DestsFreer> dest(
         cupsGetNamedDest(http.get(), name.constData(), nullptr), DestsFreer{1});
     if (!dest) {
-        throw AppError(QStringLiteral("Die Druckerwarteschlange „%1“ gibt es beim Druckdienst "
-                                      "nicht. %2 %3")
-                           .arg(queue, QueueList(), SetUpHint()));
+        throw AppError(UnknownQueueMessage(queue));
     }
     // A stopped queue would keep the job and print it later, unseen: say so now.
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
@@ -150,10 +156,7 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
     const char* accepting =
         cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     if (accepting && QByteArray(accepting) == "false") {
-        throw AppError(QStringLiteral("Die Druckerwarteschlange „%1“ nimmt keine Aufträge an. "
-                                      "Bitte sie freigeben (als root: cupsaccept %1) und erneut "
-                                      "drucken.")
-                           .arg(queue));
+        throw AppError(NotAcceptingMessage(queue));
     }
 
     const QByteArray job_title = title.toUtf8();
