@@ -348,20 +348,10 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
     const QString partial = QDir(directory).filePath(
         QStringLiteral(".DATEN.DB.import-%1").arg(QCoreApplication::applicationPid()));
     RemoveStoreFile(partial);
-    const int probe = ::open(QFile::encodeName(partial).constData(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (probe < 0) {
-        const int error = errno;
-        remove_made_folders();
-        throw AppError(QStringLiteral("Die Tabelle %1 kann nicht angelegt werden: %2.")
-                           .arg(Native(target), SystemErrorText(error)));
-    }
-    ::close(probe);
-    ::unlink(QFile::encodeName(partial).constData());
     std::unique_ptr<pxdoc_t, DocDeleter> decoding(
         PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr));
     try {
-        CreateStoreFile(partial);
+        CreateStoreFile(partial, target);
         {
             SqliteDb db(partial, SqliteDb::Mode::ReadWrite, target);
             db.InTransaction([&] {

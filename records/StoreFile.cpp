@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "AppError.h"
 #include "PaymentRecord.h"
 #include "Sqlite.h"
+#include "SystemError.h"
 
 namespace {
 
@@ -160,19 +165,21 @@ QString StoreExistsMessage(const QString& path) {
         .arg(Native(path));
 }
 
-void CreateStoreFile(const QString& path) {
-    // O_EXCL semantics: never overwrite or reuse an existing store.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (file.exists()) {
-            throw AppError(StoreExistsMessage(path));
-        }
-        throw AppError(
-            QStringLiteral("Die Tabelle %1 kann nicht angelegt werden.").arg(Native(path)));
+void CreateStoreFile(const QString& path, const QString& shown_path) {
+    const QString shown = shown_path.isEmpty() ? path : shown_path;
+    // O_EXCL: never overwrite or reuse an existing store.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        throw AppError(error == EEXIST
+                           ? StoreExistsMessage(shown)
+                           : QStringLiteral("Die Tabelle %1 kann nicht angelegt werden: %2.")
+                                 .arg(Native(shown), SystemErrorText(error)));
     }
-    file.close();
+    ::close(fd);
     try {
-        SqliteDb db(path, SqliteDb::Mode::Create);
+        SqliteDb db(path, SqliteDb::Mode::Create, shown);
         db.Exec(StoreSchemaSql());
     } catch (const AppError&) {
         QFile::remove(path);

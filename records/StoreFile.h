@@ -21,8 +21,9 @@ void CheckStoreFile(const QString& path);
 // Makes a new, empty store in directory (created when missing). An existing
 // DATEN.DB is never touched: that raises AppError.
 void CreateStore(const QString& directory);
-// The same at any path; the folder must exist.
-void CreateStoreFile(const QString& path);
+// The same at any path; the folder must exist. Messages name shown_path
+// (the store as the user knows it), path unless given, with the reason.
+void CreateStoreFile(const QString& path, const QString& shown_path = {});
 
 // The message for a store that is there already and is not overwritten.
 QString StoreExistsMessage(const QString& path);
