@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "AppError.h"
+#include "CaptionLabel.h"
 #include "Clock.h"
 #include "CommandButton.h"
 #include "DataSource.h"
@@ -73,23 +74,6 @@ QFont CreditFont() {
     return font;
 }
 
-// A caption with its "&" letter underlined, as the old labels drew it; the
-// key itself belongs to a hidden button, not to the label.
-QString CaptionHtml(const QString& caption) {
-    const qsizetype amp = caption.indexOf(u'&');
-    if (amp < 0 || amp + 1 >= caption.size()) {
-        return caption.toHtmlEscaped();
-    }
-    return caption.left(amp).toHtmlEscaped() + QStringLiteral("<u>") +
-           caption.mid(amp + 1, 1).toHtmlEscaped() + QStringLiteral("</u>") +
-           caption.mid(amp + 2).toHtmlEscaped();
-}
-
-// A caption as a screen reader should say it: without the "&" key mark.
-QString PlainCaption(QString caption) {
-    return caption.remove(u'&');
-}
-
 }  // namespace
 
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
@@ -103,6 +87,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     setFont(SystemFont(false));
 
     DataSource1 = new DataSource(Table1, this);
+    connect(&Table1, &PaymentTable::KeysArrived, this,
+            [this] { Run([this] { Table1.FinishOpening(); }); });
     CreateControls();
     SetTabOrder();
     NameEditsAfterTheirCaptions();
@@ -142,12 +128,9 @@ void TForm1::CreateControls() {
     };
     // Labels first: they lie beneath every other control.
     for (const LabelPlace& place : labels) {
-        auto* label = new QLabel(this);
+        auto* label = new CaptionLabel(QString::fromUtf16(place.caption), this);
         label->setObjectName(QString::fromLatin1(place.name));
         label->setFont(LabelFont());
-        label->setTextFormat(Qt::RichText);
-        label->setText(CaptionHtml(QString::fromUtf16(place.caption)));
-        label->setAccessibleName(PlainCaption(QString::fromUtf16(place.caption)));
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(p);
@@ -307,7 +290,9 @@ void TForm1::FormCreate() {
         }
         const QString directory = TableDirectory(Settings1.DatenPath);
         try {
-            Table1.Open(directory);
+            // The window comes up while the keys are read; the first record
+            // shows as soon as they are there.
+            Table1.BeginOpen(directory);
         } catch (const AppError& error) {
             // A new office has no table yet: say how to make one.
             if (QFileInfo::exists(StoreFilePath(directory))) {

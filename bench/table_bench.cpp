@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -34,8 +36,13 @@ PaymentTable& OpenTable(int n) {
     return *table;
 }
 
+// 10,000 and 100,000 records; with UEBERWEIS_BENCH_MILLION=1 also 1,000,000
+// (the table takes a while to generate).
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10000)->Arg(100000);
+    if (qEnvironmentVariableIntValue("UEBERWEIS_BENCH_MILLION") == 1) {
+        b->Arg(1000000);
+    }
 }
 
 void BM_Open(benchmark::State& state) {
@@ -47,6 +54,34 @@ void BM_Open(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Open)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+// The first search by name or ident after opening: the indexes are sorted
+// only when first selected, so this is what the user waits for once.
+void BM_FirstSearch(benchmark::State& state) {
+    const QString dir = TableWith(static_cast<int>(state.range(0)));
+    const bool by_name = state.range(1) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PaymentTable table;
+        table.Open(dir);
+        state.ResumeTiming();
+        if (by_name) {
+            table.SelectIndex(QStringLiteral("IName"));
+            table.FindNearest(QStringLiteral("Schulz"));
+        } else {
+            table.SelectIndex(QStringLiteral("IIdent"));
+            benchmark::DoNotOptimize(table.FindKeyExact(QStringLiteral("4711")));
+        }
+        state.PauseTiming();
+        table.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearch)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"n", "by_name"})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CommitAndReload(benchmark::State& state) {
     PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
@@ -170,6 +205,45 @@ void BM_ListExport(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListExport)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+// The list export against the stock sqlite3 command writing the same
+// fixed-width lines, ordered by ident, into a file: both in every iteration,
+// the export timed, "ratio" the export's time over the command's.
+void BM_ListExportAgainstSqlite3(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    PaymentTable& table = OpenTable(n);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("Liste.txt"));
+    const QString query = QStringLiteral(
+        "SELECT printf('%-56.56s | %-10.10s | %-13.13s | %s', Emp_Name, Emp_Bankleitz, "
+        "Emp_Konto, Ident) FROM DATEN ORDER BY Ident");
+    double export_total = 0;
+    double command_total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess command;
+        command.setStandardOutputFile(out.filePath(QStringLiteral("sqlite3.txt")));
+        command.start(QStringLiteral("sqlite3"), {StoreFilePath(TableWith(n)), query});
+        if (!command.waitForFinished(60000) || command.exitCode() != 0) {
+            state.SkipWithError("the sqlite3 command did not run");
+            return;
+        }
+        command_total += timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        ListExport(table, path);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        export_total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["sqlite3_ms"] = 1000 * command_total / state.iterations();
+    state.counters["ratio"] = export_total / command_total;
+}
+BENCHMARK(BM_ListExportAgainstSqlite3)
+    ->Apply(Sizes)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -33,9 +33,14 @@ const std::array<unsigned char, 0x10000>& Pc8Codes() {
 }  // namespace
 
 QByteArray ToPrinterCharset(const QString& text) {
-    const auto& codes = Pc8Codes();
     QByteArray out;
-    out.reserve(text.size());
+    AppendPrinterCharset(out, text);
+    return out;
+}
+
+void AppendPrinterCharset(QByteArray& out, QStringView text) {
+    const auto& codes = Pc8Codes();
+    out.reserve(out.size() + text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i].unicode();
         if (QChar::isHighSurrogate(ch) && i + 1 < text.size() &&
@@ -49,7 +54,6 @@ QByteArray ToPrinterCharset(const QString& text) {
             out += code != 0 ? static_cast<char>(code) : '?';
         }
     }
-    return out;
 }
 
 QByteArray ToPrinterCharset(const QByteArray& ansi) {

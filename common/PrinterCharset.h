@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Printer bytes of a field's text in the printer's PC-8 character set (code
 // page 437), one byte per character so that columns hold: every character
@@ -10,5 +11,7 @@
 // drives the printer: a tab goes out as a space, any other control character
 // (0x00 to 0x1F, 0x7F) as "?".
 QByteArray ToPrinterCharset(const QString& text);
+// The same, appended to out.
+void AppendPrinterCharset(QByteArray& out, QStringView text);
 // The same for text held as Windows-1252 bytes.
 QByteArray ToPrinterCharset(const QByteArray& ansi);

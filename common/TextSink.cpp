@@ -72,7 +72,7 @@ TextSink::~TextSink() {
     }
 }
 
-void TextSink::Write(const QByteArray& bytes) {
+void TextSink::Write(QByteArrayView bytes) {
     buffer_.append(bytes);
     if (buffer_.size() >= kBufferLimit) {
         Flush();

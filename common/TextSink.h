@@ -23,7 +23,7 @@ class TextSink {
     TextSink(const TextSink&) = delete;
     TextSink& operator=(const TextSink&) = delete;
 
-    void Write(const QByteArray& bytes);
+    void Write(QByteArrayView bytes);
     // The bytes followed by CR LF.
     void WriteLine(const QByteArray& bytes);
     // Hands everything to the system and releases the output; reports a

@@ -1,5 +1,7 @@
 #include "Collation.h"
 
+#include <array>
+
 namespace {
 
 // Digit runs are written as this marker, the count of significant digits and
@@ -37,6 +39,19 @@ void AppendFolded(QByteArray& key, QChar c) {
     key.append(QString(base.toCaseFolded()).toUtf8());
 }
 
+// The folded form of every Latin-1 letter, worked out once: nearly every
+// non-ASCII letter in an office's names is one of them.
+const QByteArray& FoldedLatin1(char16_t u) {
+    static const std::array<QByteArray, 0x80> folded = [] {
+        std::array<QByteArray, 0x80> table;
+        for (char16_t c = 0x80; c <= 0xFF; ++c) {
+            AppendFolded(table[c - 0x80], QChar(c));
+        }
+        return table;
+    }();
+    return folded[u - 0x80];
+}
+
 }  // namespace
 
 QByteArray SortKey(const QString& text) {
@@ -56,6 +71,8 @@ QByteArray SortKey(const QString& text) {
         }
         if (u < 0x80) {
             key.append(static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+        } else if (u <= 0xFF) {
+            key.append(FoldedLatin1(u));
         } else {
             AppendFolded(key, text.at(i));
         }

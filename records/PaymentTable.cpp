@@ -36,14 +36,34 @@ void PaymentTable::RequireOpen() const {
 }
 
 void PaymentTable::Open(const QString& directory) {
+    BeginOpen(directory);
+    FinishOpening();
+}
+
+void PaymentTable::BeginOpen(const QString& directory) {
     Close();
     store_ = OpenSqliteStore(directory);
     path_ = store_->Path();
     open_ = true;
+    ordering_ = OrderingKind::IdentName;
+    cancel_loading_ = false;
+    loading_ = std::async(std::launch::async, [this, store = store_.get()] {
+        LoadedKeys keys = LoadKeys(*store, cancel_loading_, 0);
+        // Queued to this object's thread: told after the keys are handed over.
+        QMetaObject::invokeMethod(this, &PaymentTable::KeysArrived, Qt::QueuedConnection);
+        return keys;
+    });
+}
+
+void PaymentTable::FinishOpening() {
+    if (!loading_.valid()) {
+        return;
+    }
     try {
-        ordering_ = OrderingKind::IdentName;
+        LoadedKeys keys = loading_.get();
         emit AboutToResetRows();
-        LoadKeys();
+        TakeKeys(std::move(keys));
+        position_ = 0;
         emit RowsReset();
         Go(0);
     } catch (...) {
@@ -52,7 +72,25 @@ void PaymentTable::Open(const QString& directory) {
     }
 }
 
+void PaymentTable::StopLoading() {
+    if (!loading_.valid()) {
+        return;
+    }
+    cancel_loading_ = true;
+    try {
+        loading_.get();
+    } catch (...) {
+        // Whatever went wrong no longer matters: the table is closing.
+    }
+}
+
+void PaymentTable::Ready() {
+    RequireOpen();
+    FinishOpening();
+}
+
 void PaymentTable::Close() {
+    StopLoading();
     const bool had_rows = !entries_.empty();
     if (had_rows) {
         emit AboutToResetRows();
@@ -63,6 +101,7 @@ void PaymentTable::Close() {
     for (Ordering& ordering : orderings_) {
         ordering.Assign({});
     }
+    built_ = {false, false, false};
     ForgetWindow();
     if (had_rows) {
         emit RowsReset();
@@ -78,35 +117,39 @@ qint64 PaymentTable::DataVersion() {
     return store_->ChangeToken();
 }
 
-void PaymentTable::LoadKeys() {
-    // Taken before reading, so a write that slips in between is seen next time.
-    const qint64 version = DataVersion();
-    std::unordered_map<qint64, KeyEntry> entries;
-    entries.reserve(entries_.size() + 1024);
-    store_->ScanKeys([&entries](qint64 rowid, QString ident, QString name) {
-        KeyEntry entry;
-        entry.rowid = rowid;
-        entry.ident = std::move(ident);
-        entry.name = std::move(name);
-        entry.MakeKeys();
-        entries.emplace(rowid, std::move(entry));
-    });
-    data_version_ = version;
-    entries_ = std::move(entries);
-    std::vector<const KeyEntry*> rows;
-    rows.reserve(entries_.size());
-    for (const auto& [rowid, entry] : entries_) {
-        rows.push_back(&entry);
-    }
-    Ordering& by_ident = orderings_[static_cast<int>(OrderingKind::IIdent)];
-    by_ident.Assign(rows);
-    orderings_[static_cast<int>(OrderingKind::IdentName)].AssignRefining(by_ident);
-    orderings_[static_cast<int>(OrderingKind::IName)].Assign(std::move(rows));
+// Puts freshly read keys in place of the old ones. Only the opening ordering
+// comes sorted: the others follow when they are selected.
+void PaymentTable::TakeKeys(LoadedKeys keys) {
+    data_version_ = keys.version;
+    entries_ = std::move(keys.entries);
+    OrderingOf(OrderingKind::IdentName) = std::move(keys.by_ident_name);
+    built_ = {true, false, false};
+    Built(ordering_);
     ForgetWindow();
 }
 
+Ordering& PaymentTable::Built(OrderingKind kind) {
+    Ordering& ordering = OrderingOf(kind);
+    if (built_[static_cast<int>(kind)]) {
+        return ordering;
+    }
+    if (kind == OrderingKind::IIdent) {
+        // Already sorted by Ident's key: only ties need sorting.
+        ordering.AssignRefining(OrderingOf(OrderingKind::IdentName));
+    } else {
+        std::vector<const KeyEntry*> rows;
+        rows.reserve(entries_.size());
+        for (const auto& [rowid, entry] : entries_) {
+            rows.push_back(&entry);
+        }
+        ordering.Assign(std::move(rows));
+    }
+    built_[static_cast<int>(kind)] = true;
+    return ordering;
+}
+
 void PaymentTable::CommitAndReload() {
-    RequireOpen();
+    Ready();
     Post();
     // Our own saves keep the memory in step with the file; only a write by
     // another program makes reading the table again necessary.
@@ -115,8 +158,10 @@ void PaymentTable::CommitAndReload() {
     }
     const qint64 rowid = current_rowid_;
     const qsizetype old_position = position_;
+    const std::atomic<bool> never = false;
+    LoadedKeys keys = LoadKeys(*store_, never, entries_.size());
     emit AboutToResetRows();
-    LoadKeys();
+    TakeKeys(std::move(keys));
     auto found = entries_.find(rowid);
     position_ = found != entries_.end() ? Active().PositionOf(&found->second)
                                         : std::min(old_position, Active().Size() - 1);
@@ -142,7 +187,7 @@ QString PaymentTable::Field(const QString& name) const {
 }
 
 void PaymentTable::SetField(const QString& name, const QString& text) {
-    RequireOpen();
+    Ready();
     const int index = FieldIndex(name);
     if (index < 0) {
         throw AppError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
@@ -151,7 +196,7 @@ void PaymentTable::SetField(const QString& name, const QString& text) {
 }
 
 void PaymentTable::SetField(PaymentField field, const QString& text) {
-    RequireOpen();
+    Ready();
     if (state_ == RecordState::Browsing) {
         throw AppError(QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
     }
@@ -165,7 +210,7 @@ void PaymentTable::SetField(PaymentField field, const QString& text) {
 }
 
 void PaymentTable::Edit() {
-    RequireOpen();
+    Ready();
     if (state_ != RecordState::Browsing) {
         return;
     }
@@ -179,7 +224,7 @@ void PaymentTable::Edit() {
 }
 
 void PaymentTable::Insert() {
-    RequireOpen();
+    Ready();
     Post();
     state_ = RecordState::Inserting;
     current_ = original_ = PaymentRecord();
@@ -188,7 +233,7 @@ void PaymentTable::Insert() {
 }
 
 void PaymentTable::Delete() {
-    RequireOpen();
+    Ready();
     if (state_ == RecordState::Inserting) {
         state_ = RecordState::Browsing;
         Go(position_);
@@ -302,8 +347,10 @@ void PaymentTable::ReplaceRow(qint64 rowid, const PaymentRecord& record) {
 
 void PaymentTable::StoreKeys(qint64 rowid, const PaymentRecord& record) {
     auto [it, inserted] = entries_.insert_or_assign(rowid, MakeEntry(rowid, record));
-    for (Ordering& ordering : orderings_) {
-        ordering.Insert(&it->second);
+    for (size_t i = 0; i < orderings_.size(); ++i) {
+        if (built_[i]) {
+            orderings_[i].Insert(&it->second);
+        }
     }
 }
 
@@ -312,8 +359,10 @@ void PaymentTable::ForgetKeys(qint64 rowid) {
     if (found == entries_.end()) {
         return;
     }
-    for (Ordering& ordering : orderings_) {
-        ordering.Remove(&found->second);
+    for (size_t i = 0; i < orderings_.size(); ++i) {
+        if (built_[i]) {
+            orderings_[i].Remove(&found->second);
+        }
     }
     entries_.erase(found);
 }
@@ -382,19 +431,19 @@ void PaymentTable::FetchWindow(qsizetype position) {
 }
 
 void PaymentTable::First() {
-    RequireOpen();
+    Ready();
     Post();
     Go(0);
 }
 
 void PaymentTable::Last() {
-    RequireOpen();
+    Ready();
     Post();
     Go(Active().Size() - 1);
 }
 
 void PaymentTable::Next() {
-    RequireOpen();
+    Ready();
     Post();
     if (position_ + 1 >= Active().Size()) {
         at_end_ = true;
@@ -404,13 +453,13 @@ void PaymentTable::Next() {
 }
 
 void PaymentTable::Prior() {
-    RequireOpen();
+    Ready();
     Post();
     Go(position_ - 1);
 }
 
 void PaymentTable::MoveTo(qsizetype position) {
-    RequireOpen();
+    Ready();
     Post();
     Go(position);
 }
@@ -429,7 +478,7 @@ qsizetype PaymentTable::Position() const {
 }
 
 PaymentRecord PaymentTable::RecordAt(qsizetype position) {
-    RequireOpen();
+    Ready();
     if (position < 0 || position >= Active().Size()) {
         return {};
     }
@@ -443,46 +492,35 @@ PaymentRecord PaymentTable::RecordAt(qsizetype position) {
     return *FromWindow(position);
 }
 
-void PaymentTable::ScanInOrder(const std::vector<PaymentField>& fields,
-                               const std::function<void(const PaymentRecord&)>& visit) {
-    RequireOpen();
+void PaymentTable::ScanWithPlaces(
+    const std::vector<PaymentField>& fields,
+    const std::function<void(qsizetype place, const QString* values)>& visit) {
+    Ready();
     Post();
     const qsizetype count = Active().Size();
-    const size_t width = fields.size();
-    // The file is read in its own order, which is far quicker than seeking
-    // every row; the values are put in their place in ours. SQLite hands the
-    // rows over by ascending row id, so a sorted list of our places is
-    // walked alongside.
+    // The store hands the rows over by ascending row id, so a list of our
+    // places sorted by row id is walked alongside.
     std::vector<std::pair<qint64, qsizetype>> places;
     places.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         places.emplace_back(Active().At(i)->rowid, i);
     }
     std::sort(places.begin(), places.end());
-    std::vector<QString> values(count * width);
     auto next = places.cbegin();
     store_->ScanFields(fields, [&](qint64 rowid, const QString* row) {
         while (next != places.cend() && next->first < rowid) {
             ++next;
         }
-        // A row another program added since the last reload has no place.
         if (next != places.cend() && next->first == rowid) {
-            std::copy(row, row + width, values.begin() + next->second * width);
+            visit(next->second, row);
         }
     });
-    PaymentRecord record;
-    for (qsizetype i = 0; i < count; ++i) {
-        for (size_t f = 0; f < width; ++f) {
-            record[fields[f]] = std::move(values[i * width + f]);
-        }
-        visit(record);
-    }
     Go(count - 1);
     at_end_ = true;
 }
 
 void PaymentTable::SelectIndex(const QString& name) {
-    RequireOpen();
+    Ready();
     OrderingKind kind;
     if (name == QStringLiteral("IIdent")) {
         kind = OrderingKind::IIdent;
@@ -492,6 +530,7 @@ void PaymentTable::SelectIndex(const QString& name) {
         throw AppError(QStringLiteral("Index '%1' nicht gefunden").arg(name));
     }
     Post();
+    Built(kind);
     emit AboutToResetRows();
     ordering_ = kind;
     if (current_rowid_ != 0) {
@@ -506,7 +545,7 @@ OrderingKind PaymentTable::CurrentOrdering() const {
 }
 
 bool PaymentTable::FindKeyExact(const QString& text) {
-    RequireOpen();
+    Ready();
     Post();
     const qsizetype position = Active().FindExact(text);
     if (position < 0) {
@@ -517,7 +556,7 @@ bool PaymentTable::FindKeyExact(const QString& text) {
 }
 
 void PaymentTable::FindNearest(const QString& text) {
-    RequireOpen();
+    Ready();
     Post();
     if (Active().Size() == 0) {
         return;

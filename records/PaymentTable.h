@@ -4,11 +4,14 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "KeyLoader.h"
 #include "Ordering.h"
 
 class Store;
@@ -32,6 +35,13 @@ class PaymentTable : public QObject {
     // Opens DATEN.DB in directory in the ordering "Ident;Emp_Name" and makes
     // the first record current. Never creates or changes a file.
     void Open(const QString& directory);
+    // Opens as Open does, but only checks the store before it returns: the
+    // keys are read on another thread, and KeysArrived says when they are
+    // there. Until FinishOpening the table shows no rows; every command
+    // finishes the opening first, waiting for the keys if need be.
+    void BeginOpen(const QString& directory);
+    void FinishOpening();
+    bool IsLoading() const { return loading_.valid(); }
     // Closes the store; a pending change is dropped.
     void Close();
     bool IsOpen() const { return open_; }
@@ -71,12 +81,14 @@ class PaymentTable : public QObject {
     // A stored record by its place in the current ordering.
     PaymentRecord RecordAt(qsizetype position);
 
-    // Hands every stored record, in the current ordering, to visit, with
-    // only the given fields filled in. Saves a pending change first, reads the
-    // file in one pass, and ends with the last record current, as a walk
-    // with First and Next does.
-    void ScanInOrder(const std::vector<PaymentField>& fields,
-                     const std::function<void(const PaymentRecord&)>& visit);
+    // Hands every stored record to visit with its place in the current
+    // ordering and the given fields' values, in the store's own order: one
+    // pass over the file, far quicker than seeking every row. Saves a
+    // pending change first and ends with the last record current, as a walk
+    // with First and Next does. A row that another program added since the
+    // last reload has no place and is left out.
+    void ScanWithPlaces(const std::vector<PaymentField>& fields,
+                        const std::function<void(qsizetype place, const QString* values)>& visit);
 
     // "IIdent" or "IName". Saves a pending change first.
     void SelectIndex(const QString& name);
@@ -89,6 +101,9 @@ class PaymentTable : public QObject {
     void FindNearest(const QString& text);
 
   signals:
+    // The keys read since BeginOpen are there (sent from the reading thread,
+    // delivered in this object's own); FinishOpening takes them in.
+    void KeysArrived();
     // Another record became current, or the current one's values or state changed.
     void CurrentChanged();
     // The rows in the current ordering change: each change is announced
@@ -108,7 +123,12 @@ class PaymentTable : public QObject {
 
   private:
     void RequireOpen() const;
-    void LoadKeys();
+    // RequireOpen, and the opening finished.
+    void Ready();
+    void StopLoading();
+    void TakeKeys(LoadedKeys keys);
+    // The ordering of this kind, sorted now if nobody needed it before.
+    Ordering& Built(OrderingKind kind);
     qint64 DataVersion();
     void Post();
     void SaveEdit();
@@ -125,6 +145,7 @@ class PaymentTable : public QObject {
     const PaymentRecord* FromWindow(qsizetype position) const;
     Ordering& Active() { return orderings_[static_cast<int>(ordering_)]; }
     const Ordering& Active() const { return orderings_[static_cast<int>(ordering_)]; }
+    Ordering& OrderingOf(OrderingKind kind) { return orderings_[static_cast<int>(kind)]; }
 
     bool open_ = false;
     QString path_;
@@ -134,7 +155,12 @@ class PaymentTable : public QObject {
     std::array<Ordering, 3> orderings_ = {Ordering(OrderingKind::IdentName),
                                           Ordering(OrderingKind::IIdent),
                                           Ordering(OrderingKind::IName)};
+    // Only the opening ordering is sorted at once; the indexes when first selected.
+    std::array<bool, 3> built_ = {false, false, false};
     OrderingKind ordering_ = OrderingKind::IdentName;
+
+    std::future<LoadedKeys> loading_;
+    std::atomic<bool> cancel_loading_ = false;
 
     // The current record: its row id (0 for none or a new one), its place
     // in the active ordering, its values, and while editing the values it had

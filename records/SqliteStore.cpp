@@ -35,6 +35,11 @@ class SqliteStore : public Store {
     QString Path() const override { return db_.Path(); }
 
     void ScanKeys(const std::function<void(qint64, QString, QString)>& visit) override {
+        // A scan that visit breaks off starts from the top next time.
+        struct ResetAfter {
+            SqliteStatement& statement;
+            ~ResetAfter() { statement.Reset(); }
+        } reset{*scan_keys_};
         while (scan_keys_->Step()) {
             visit(scan_keys_->Int64(0), scan_keys_->Text(1), scan_keys_->Text(2));
         }

@@ -12,7 +12,7 @@ run_packages=(
   libsqlite3-dev pxlib-dev libcups2-dev
   fonts-dejavu-core fonts-liberation2
 )
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev
+test_packages=(libgtest-dev libbenchmark-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
   cups-daemon cups-client cups dpkg-dev)
 
 case "$what" in

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -279,6 +280,92 @@ TEST_F(PaymentTableTest, InsertAndDelete) {
     table_.Delete();
     EXPECT_EQ(table_.RecordCount(), 0);
     EXPECT_TRUE(ReadStore(dir()).empty());
+}
+
+TEST_F(PaymentTableTest, IndexesSortedLateKnowTheChangesMadeBefore) {
+    // The indexes are sorted when first selected: saves, inserts and
+    // deletes made before must be in them.
+    Open({NameIdent("Zander", "1"), NameIdent("Abel", "2"), NameIdent("Meier", "3")});
+    table_.Edit();
+    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Ohm"));  // was Zander
+    table_.Insert();
+    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Berg"));
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("0"));
+    table_.CommitAndReload();
+    ASSERT_TRUE(table_.FindKeyExact(QStringLiteral("2")));
+    table_.Delete();  // Abel
+
+    table_.SelectIndex(QStringLiteral("IName"));
+    EXPECT_EQ(Names(table_), QStringList({"Berg", "Meier", "Ohm"}));
+    table_.SelectIndex(QStringLiteral("IIdent"));
+    EXPECT_EQ(Idents(table_), QStringList({"0", "1", "3"}));
+    // Changes after the sorting keep every ordering in step.
+    table_.First();
+    table_.Edit();
+    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Zorn"));
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("9"));
+    table_.CommitAndReload();
+    EXPECT_EQ(Idents(table_), QStringList({"1", "3", "9"}));
+    table_.SelectIndex(QStringLiteral("IName"));
+    EXPECT_EQ(Names(table_), QStringList({"Meier", "Ohm", "Zorn"}));
+}
+
+TEST_F(PaymentTableTest, OpeningInTheBackgroundWaitsWhereTheKeysAreNeeded) {
+    std::vector<PaymentRecord> rows;
+    for (int i = 0; i < 3000; ++i) {
+        rows.push_back(NameIdent(QStringLiteral("Name %1").arg(i), QString::number(3000 - i)));
+    }
+    WriteStore(dir(), rows);
+
+    // Until the keys are taken in, the table shows nothing; a command waits.
+    table_.BeginOpen(dir());
+    EXPECT_TRUE(table_.IsOpen());
+    EXPECT_EQ(table_.Field(PaymentField::Ident), QString());
+    table_.Next();
+    EXPECT_FALSE(table_.IsLoading());
+    EXPECT_EQ(table_.RecordCount(), 3000);
+    EXPECT_EQ(table_.Field(PaymentField::Ident), QStringLiteral("2"));
+
+    // The event that says the keys are there comes through the event loop.
+    int arrived = 0;
+    QObject::connect(&table_, &PaymentTable::KeysArrived, [&] { ++arrived; });
+    table_.BeginOpen(dir());
+    while (arrived == 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_TRUE(table_.IsLoading());
+    table_.FinishOpening();
+    EXPECT_EQ(table_.Field(PaymentField::Ident), QStringLiteral("1"));
+
+    // Closing while the keys are read stops the reading; opening again works.
+    table_.BeginOpen(dir());
+    table_.Close();
+    EXPECT_FALSE(table_.IsOpen());
+    EXPECT_FALSE(table_.IsLoading());
+    table_.Open(dir());
+    EXPECT_EQ(table_.RecordCount(), 3000);
+}
+
+TEST_F(PaymentTableTest, ADamagedTableFoundWhileReadingTheKeysIsReportedAndClosed) {
+    std::vector<PaymentRecord> rows;
+    for (int i = 0; i < 3000; ++i) {
+        rows.push_back(NameIdent(QStringLiteral("Name %1").arg(i), QString::number(i)));
+    }
+    WriteStore(dir(), rows);
+    {
+        // The schema on the first page stays whole; the rows' pages do not.
+        QFile file(StoreFilePath(dir()));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        ASSERT_GT(size, 40000);
+        file.seek(size / 2);
+        file.write(QByteArray(8192, '\xff'));
+    }
+    table_.BeginOpen(dir());
+    const QString message = ErrorOf([&] { table_.First(); });
+    EXPECT_TRUE(message.contains(StoreFilePath(dir()))) << message.toStdString();
+    EXPECT_FALSE(table_.IsOpen());
+    EXPECT_EQ(ErrorOf([&] { table_.First(); }), kClosed);
 }
 
 TEST_F(PaymentTableTest, AnotherProgramsChangesAreSeenAtTheNextCommitAndReload) {
