@@ -488,10 +488,13 @@ void TForm1::NavigatorClick(int action) {
 }
 
 void TForm1::EditTyped(DbEdit* edit, const QString& text) {
-    Run([this, edit, text] {
+    const bool applied = Run([this, edit, text] {
         Table1.Edit();
         Table1.SetField(edit->Field(), text);
     });
+    if (!applied) {
+        edit->ShowField();  // the keystroke that was refused goes again
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 #include "AppError.h"
 #include "Collation.h"
@@ -42,7 +43,7 @@ void PaymentTable::Open(const QString& directory) {
 
 void PaymentTable::BeginOpen(const QString& directory) {
     Close();
-    store_ = OpenSqliteStore(directory);
+    store_ = OpenStore(directory);
     path_ = store_->Path();
     open_ = true;
     ordering_ = OrderingKind::IdentName;
@@ -89,8 +90,18 @@ void PaymentTable::Ready() {
     FinishOpening();
 }
 
+void PaymentTable::ReleaseLock() {
+    if (locked_rowid_ != 0) {
+        store_->Unlock(std::exchange(locked_rowid_, 0));
+    }
+}
+
 void PaymentTable::Close() {
     StopLoading();
+    if (store_) {
+        ReleaseLock();
+    }
+    locked_rowid_ = 0;
     const bool had_rows = !entries_.empty();
     if (had_rows) {
         emit AboutToResetRows();
@@ -218,6 +229,12 @@ void PaymentTable::Edit() {
         Insert();
         return;
     }
+    // Elsewhere somebody may be editing the same record: the first one keeps it.
+    if (!store_->TryLock(current_rowid_)) {
+        throw AppError(
+            QStringLiteral("Der Datensatz wird an einem anderen Arbeitsplatz bearbeitet."));
+    }
+    locked_rowid_ = current_rowid_;
     state_ = RecordState::Editing;
     original_ = current_;
     emit CurrentChanged();
@@ -245,6 +262,7 @@ void PaymentTable::Delete() {
         return;
     }
     store_->Delete(current_rowid_);
+    ReleaseLock();
     DropRow(current_rowid_);
     Go(std::min(position_, Active().Size() - 1));
 }
@@ -258,6 +276,7 @@ void PaymentTable::Post() {
         const bool was_insert = state_ == RecordState::Inserting;
         state_ = RecordState::Browsing;
         current_ = original_;
+        ReleaseLock();
         if (was_insert) {
             Go(position_);
         }
@@ -270,6 +289,7 @@ void PaymentTable::Post() {
     }
     // Only now, once the store has it, is the change no longer pending.
     state_ = RecordState::Browsing;
+    ReleaseLock();
     position_ = Active().PositionOf(&entries_.at(current_rowid_));
 }
 
@@ -368,6 +388,7 @@ void PaymentTable::ForgetKeys(qint64 rowid) {
 }
 
 void PaymentTable::Go(qsizetype position) {
+    ReleaseLock();
     at_end_ = false;
     state_ = RecordState::Browsing;
     if (Active().Size() == 0) {

@@ -32,7 +32,8 @@ class PaymentTable : public QObject {
     explicit PaymentTable(QObject* parent = nullptr);
     ~PaymentTable() override;
 
-    // Opens DATEN.DB in directory in the ordering "Ident;Emp_Name" and makes
+    // Opens DATEN.DB in directory (or the table on the server that directory
+    // names by a "postgresql://" address) in the ordering "Ident;Emp_Name" and makes
     // the first record current. Never creates or changes a file.
     void Open(const QString& directory);
     // Opens as Open does, but only checks the store before it returns: the
@@ -126,6 +127,7 @@ class PaymentTable : public QObject {
     // RequireOpen, and the opening finished.
     void Ready();
     void StopLoading();
+    void ReleaseLock();
     void TakeKeys(LoadedKeys keys);
     // The ordering of this kind, sorted now if nobody needed it before.
     Ordering& Built(OrderingKind kind);
@@ -170,6 +172,8 @@ class PaymentTable : public QObject {
     PaymentRecord current_;
     PaymentRecord original_;
     RecordState state_ = RecordState::Browsing;
+    // The record locked against editing elsewhere while it is edited here.
+    qint64 locked_rowid_ = 0;
     bool at_end_ = false;
 
     std::unique_ptr<Store> store_;

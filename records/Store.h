@@ -37,7 +37,16 @@ class Store {
 
     // Changes whenever anybody else wrote to the store since it was last read.
     virtual qint64 ChangeToken() = 0;
+
+    // A row being edited here is locked against editing elsewhere, for as
+    // long as this connection lives. False when someone else holds it. A
+    // store that only one program uses at a time needs no locks.
+    virtual bool TryLock(qint64 /*rowid*/) { return true; }
+    virtual void Unlock(qint64 /*rowid*/) {}
 };
 
 // The SQLite file DATEN.DB in directory, checked before it is opened.
 std::unique_ptr<Store> OpenSqliteStore(const QString& directory);
+// The table on a PostgreSQL server when location is a connection URI, else
+// the SQLite file in the folder location.
+std::unique_ptr<Store> OpenStore(const QString& location);

@@ -9,11 +9,11 @@ what=${1:-run}
 run_packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-translations-l10n
-  libsqlite3-dev pxlib-dev libcups2-dev
+  libsqlite3-dev pxlib-dev libcups2-dev libpq-dev
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(libgtest-dev libbenchmark-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
-  cups-daemon cups-client cups dpkg-dev)
+  cups-daemon cups-client cups postgresql dpkg-dev)
 
 case "$what" in
   run) packages=("${run_packages[@]}") ;;

@@ -3,10 +3,13 @@
 //   ueberweis-db demo DIR     makes a table with a dozen made-up payees
 //   ueberweis-db import OLD.DB DIR [--codepage N] [--fehlende-felder-leer]
 //                             takes the old program's Paradox table over
+//   ueberweis-db copy DIR URI moves DIR/DATEN.DB to a PostgreSQL server
+// Where DIR stands, a "postgresql://" address names the table on a server.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <optional>
@@ -14,6 +17,8 @@
 #include "AppError.h"
 #include "DemoTable.h"
 #include "ParadoxImport.h"
+#include "PgStore.h"
+#include "Store.h"
 #include "StoreFile.h"
 
 namespace {
@@ -35,6 +40,12 @@ void PrintUsage(QTextStream& out) {
         << "  ueberweis-db import ALT.DB VERZEICHNIS [--codepage N] [--fehlende-felder-leer]\n"
         << "                                    übernimmt die Paradox-Tabelle des alten "
            "Programms\n"
+        << "  ueberweis-db copy VERZEICHNIS postgresql://SERVER/DATENBANK\n"
+        << "                                    bringt die Tabelle DATEN.DB auf einen "
+           "PostgreSQL-Server\n"
+        << "Statt eines Verzeichnisses darf bei create und import auch die Anschrift einer\n"
+        << "Datenbank auf einem PostgreSQL-Server stehen (postgresql://SERVER/DATENBANK);\n"
+        << "das Kennwort steht dann in ~/.pgpass.\n"
         << "  ueberweis-db --help                 zeigt diese Hilfe\n";
     out.flush();
 }
@@ -47,6 +58,11 @@ int WrongCall(const QString& what) {
 }
 
 int Create(const QString& directory) {
+    if (IsServerLocation(directory)) {
+        CreateServerStore(directory);
+        Out() << "Neue Tabelle DATEN angelegt auf " << ShownServerLocation(directory) << "\n";
+        return 0;
+    }
     CreateStore(directory);
     Out() << "Neue Tabelle angelegt: " << QDir::toNativeSeparators(StoreFilePath(directory))
           << "\n";
@@ -79,7 +95,18 @@ int Import(QStringList args) {
                            "neuen, etwa: ueberweis-db import DATEN-alt.DB "
                            "~/überweis"));
     }
-    const ImportResult result = ImportParadoxTable(args[0], args[1], codepage, allow_missing);
+    // To a server by way of a table file of its own, which is then copied.
+    const bool to_server = IsServerLocation(args[1]);
+    QTemporaryDir staging;
+    const QString target = to_server ? staging.path() : args[1];
+    if (to_server && !staging.isValid()) {
+        throw AppError(QStringLiteral("Für die Übernahme fehlt ein Zwischenverzeichnis."));
+    }
+    ImportResult result = ImportParadoxTable(args[0], target, codepage, allow_missing);
+    if (to_server) {
+        std::unique_ptr<Store> staged = OpenSqliteStore(target);
+        result.written = static_cast<int>(CopyToServerStore(*staged, args[1]));
+    }
     Out() << "Codepage: " << result.codepage << "\n";
     for (const QString& field : result.skipped_fields) {
         Out() << "Feld " << field << " der alten Tabelle wird nicht übernommen.\n";
@@ -89,7 +116,22 @@ int Import(QStringList args) {
     }
     Out() << "Gelesen: " << result.read << " Datensätze\n"
           << "Geschrieben: " << result.written << " Datensätze in "
-          << QDir::toNativeSeparators(StoreFilePath(args[1])) << "\n";
+          << (to_server ? ShownServerLocation(args[1])
+                        : QDir::toNativeSeparators(StoreFilePath(args[1])))
+          << "\n";
+    return 0;
+}
+
+int Copy(const QStringList& args) {
+    if (args.size() != 2 || IsServerLocation(args[0]) || !IsServerLocation(args[1])) {
+        return WrongCall(
+            QStringLiteral("copy erwartet das Verzeichnis der Tabelle und die "
+                           "Anschrift des Servers, etwa: ueberweis-db copy "
+                           "~/überweis postgresql://server/ueberweis"));
+    }
+    std::unique_ptr<Store> source = OpenSqliteStore(args[0]);
+    const qint64 copied = CopyToServerStore(*source, args[1]);
+    Out() << copied << " Datensätze übertragen nach " << ShownServerLocation(args[1]) << "\n";
     return 0;
 }
 
@@ -107,6 +149,9 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 2 && args[0] == QStringLiteral("create")) {
             return Create(args[1]);
+        }
+        if (!args.isEmpty() && args[0] == QStringLiteral("copy")) {
+            return Copy(args.mid(1));
         }
         if (!args.isEmpty() && args[0] == QStringLiteral("import")) {
             return Import(args.mid(1));

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Store;
+
+// A table on a PostgreSQL server, named by a connection URI such as
+// "postgresql://host/dbname" (user and port optional). The password never
+// travels in the URI: it comes from ~/.pgpass or the server's own
+// authentication.
+bool IsServerLocation(const QString& location);
+
+// The URI as messages show it.
+QString ShownServerLocation(const QString& uri);
+
+// The table DATEN on the server; it must have been made by CreateServerStore.
+std::unique_ptr<Store> OpenServerStore(const QString& uri);
+
+// Makes an empty table DATEN on the server; an existing one is never touched.
+void CreateServerStore(const QString& uri);
+
+// Makes the table DATEN on the server with every row of source, with their
+// row ids, in one transaction: on any failure nothing is left on the server.
+// Returns the number of rows copied, checked against the server's count.
+qint64 CopyToServerStore(Store& source, const QString& uri);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A PostgreSQL server of the test's own: initdb in a temporary folder,
+// listening only on a socket there (no TCP port), stopped by its process id.
+// The server refuses to run as root, so as root it runs as the "postgres"
+// user that the server package creates.
+class PrivatePostgres {
+  public:
+    PrivatePostgres();
+    ~PrivatePostgres();
+    PrivatePostgres(const PrivatePostgres&) = delete;
+    PrivatePostgres& operator=(const PrivatePostgres&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    // What went wrong when it does not run.
+    const QString& Failure() const { return failure_; }
+    // The address of a database on this server, made when first asked for.
+    QString Uri(const QString& database);
+    // Runs one SQL statement as the server's superuser, in database.
+    bool Sql(const QString& database, const QString& sql);
+
+    bool Start();
+    // Fast shutdown, as a restart by an administrator would do it.
+    void Stop();
+
+  private:
+    bool Run(const QString& program, const QStringList& args);
+    QString dir_;
+    qint64 pid_ = -1;
+    QString failure_;
+    QStringList databases_;
+};
