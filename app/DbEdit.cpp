@@ -30,3 +30,23 @@ void DbEdit::focusInEvent(QFocusEvent* event) {
         end(false);
     }
 }
+
+void DbEdit::SetCheck(std::function<QString(const QString&)> check) {
+    check_ = std::move(check);
+    connect(this, &QLineEdit::textChanged, this, &DbEdit::Check);
+    Check(text());
+}
+
+void DbEdit::Check(const QString& text) {
+    const QString problem = check_ ? check_(text) : QString();
+    if (problem == problem_) {
+        return;
+    }
+    problem_ = problem;
+    // Only a failing edit changes its look; one that passes keeps the
+    // window's own colours and frame.
+    setStyleSheet(problem.isEmpty() ? QString()
+                                    : QStringLiteral("QLineEdit { border: 2px solid #e00000; }"));
+    setToolTip(problem);
+    setAccessibleDescription(problem);
+}

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 #include "PaymentRecord.h"
 
 class PaymentTable;
@@ -20,6 +22,11 @@ class DbEdit : public QLineEdit {
     void SetAutoSelect(bool on) { auto_select_ = on; }
     // Shows the current record's value (keeps the cursor when it is the same).
     void ShowField();
+    // A check of the text as it stands: a failing one gets a red frame and
+    // its German text as the tooltip; typing, saving and printing go on.
+    void SetCheck(std::function<QString(const QString&)> check);
+    // What the check finds wrong with the text now; empty when nothing.
+    QString Problem() const { return problem_; }
 
   signals:
     // The user changed the text; the window hands it to the table.
@@ -32,4 +39,7 @@ class DbEdit : public QLineEdit {
     PaymentTable& table_;
     PaymentField field_;
     bool auto_select_ = true;
+    std::function<QString(const QString&)> check_;
+    QString problem_;
+    void Check(const QString& text);
 };

@@ -1,13 +1,17 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 QtDialogs::QtDialogs() = default;
 QtDialogs::~QtDialogs() = default;
@@ -74,4 +78,43 @@ bool QtDialogs::KeepWaiting(QWidget* parent, const QString& text) {
 
 void QtDialogs::EndWaiting() {
     waiting_.reset();
+}
+
+bool QtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void QtDialogs::ShowList(QWidget* parent, const ListRequest& request) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(request.caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    if (!request.note.isEmpty()) {
+        layout->addWidget(new QLabel(request.note));
+    }
+    auto* table = new QTableWidget(static_cast<int>(request.rows.size()),
+                                   static_cast<int>(request.headers.size()));
+    table->setHorizontalHeaderLabels(request.headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int r = 0; r < static_cast<int>(request.rows.size()); ++r) {
+        for (int c = 0; c < request.rows[r].size() && c < request.headers.size(); ++c) {
+            table->setItem(r, c, new QTableWidgetItem(request.rows[r][c]));
+        }
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* close =
+        buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::AcceptRole);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.resize(640, 260);
+    dialog.exec();
 }

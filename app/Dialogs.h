@@ -5,6 +5,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include <QStringList>
 
 class QProgressDialog;
 class QWidget;
@@ -26,6 +29,14 @@ struct InputRequest {
     QString value;
 };
 
+// A read-only list as the window shows it.
+struct ListRequest {
+    QString caption;
+    QString note;
+    QStringList headers;
+    std::vector<QStringList> rows;
+};
+
 // Every modal dialog of the program goes through this one seam, so that the
 // window can be driven without a person (the tests answer it themselves).
 class Dialogs {
@@ -44,6 +55,10 @@ class Dialogs {
     // drawn), closed by EndWaiting. False once the user chose "Abbrechen".
     virtual bool KeepWaiting(QWidget* parent, const QString& text) = 0;
     virtual void EndWaiting() = 0;
+    // A question with "Ja" and "Nein", "Nein" the default; true for "Ja".
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A small read-only list with its column headers; note stands above it.
+    virtual void ShowList(QWidget* parent, const ListRequest& request) = 0;
 };
 
 // The real dialogs, with German button texts whatever the machine's language.
@@ -58,6 +73,8 @@ class QtDialogs : public Dialogs {
                                            const QString& filter) override;
     bool KeepWaiting(QWidget* parent, const QString& text) override;
     void EndWaiting() override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowList(QWidget* parent, const ListRequest& request) override;
 
   private:
     std::unique_ptr<QProgressDialog> waiting_;

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "AccountCheck.h"
 #include "AppError.h"
 #include "CaptionLabel.h"
 #include "Clock.h"
@@ -26,7 +27,9 @@
 #include "FirstStartHelp.h"
 #include "ListExport.h"
 #include "PaymentTableModel.h"
+#include "PgStore.h"
 #include "PrintJob.h"
+#include "PrintJournal.h"
 #include "PrintPreview.h"
 #include "StoreFile.h"
 
@@ -230,9 +233,17 @@ void TForm1::CreateControls() {
     Connect(Button8, &TForm1::Button8Click);
     Connect(Button9, &TForm1::Button9Click);
 
-    // The preview has a key but no button: the form keeps its old face.
+    // The preview and the print journal have keys but no buttons: the form
+    // keeps its old face.
     auto* preview = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
     connect(preview, &QShortcut::activated, this, [this] { Run([this] { FormPreviewKey(); }); });
+    auto* journal = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this);
+    connect(journal, &QShortcut::activated, this, [this] { Run([this] { FormJournalKey(); }); });
+
+    // Account texts that look like an IBAN or a BIC are checked as typed.
+    DBEdit2->SetCheck(IbanProblem);
+    DBEdit9->SetCheck(IbanProblem);
+    DBEdit3->SetCheck(BicProblem);
 }
 
 void TForm1::NameEditsAfterTheirCaptions() {
@@ -294,8 +305,9 @@ void TForm1::FormCreate() {
             // shows as soon as they are there.
             Table1.BeginOpen(directory);
         } catch (const AppError& error) {
-            // A new office has no table yet: say how to make one.
-            if (QFileInfo::exists(StoreFilePath(directory))) {
+            // A new office has no table yet: say how to make one. (A server's
+            // own message already says so.)
+            if (IsServerLocation(directory) || QFileInfo::exists(StoreFilePath(directory))) {
                 throw;
             }
             throw AppError(error.Message() + u' ' +
@@ -324,10 +336,79 @@ void TForm1::Button1Click() {
                                  "weiter. „Abbrechen“ beendet den Druck.")
                       .arg(device));
     };
-    if (auto warning = PrintJob(Table1, target, wait)) {
+    // An order printed before is printed again only when the user says so;
+    // a form that went out whole goes into the print journal.
+    QByteArray form;
+    QString journal_trouble;
+    const PrintGate ask_before_reprint = [&](const QByteArray& bytes) {
+        std::optional<JournalEntry> last;
+        try {
+            last = Table1.LastPrintOf(Table1.Current());
+        } catch (const AppError& error) {
+            journal_trouble = error.Message();  // unknown, then: the form is not held back
+        }
+        if (last &&
+            !dialogs_.AskYesNo(this, QStringLiteral("Bereits gedruckt"),
+                               ReprintQuestion(Table1.Current(), *last) + AccountProblemsLine())) {
+            return false;
+        }
+        form = bytes;
+        return true;
+    };
+    if (auto warning = PrintJob(Table1, target, wait, ask_before_reprint)) {
         dialogs_.ShowMessage(
             this, {QStringLiteral("Warnung"), warning->Text(), QMessageBox::Warning, false});
+        return;
     }
+    if (form.isNull()) {
+        return;  // not printed again
+    }
+    if (journal_trouble.isEmpty()) {
+        try {
+            Table1.RecordPrint(
+                MakeJournalEntry(Table1.Current(), Table1.CurrentRowId(), target, form));
+        } catch (const AppError& error) {
+            journal_trouble = error.Message();
+        }
+    }
+    if (!journal_trouble.isEmpty()) {
+        dialogs_.ShowMessage(
+            this, {QStringLiteral("Druckprotokoll"),
+                   QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll ließ sich "
+                                  "nicht schreiben: %1")
+                       .arg(journal_trouble),
+                   QMessageBox::Warning, false});
+    }
+}
+
+QString TForm1::AccountProblemsLine() const {
+    QString line;
+    for (const auto& [edit, label] :
+         {std::pair{DBEdit2, Label3}, std::pair{DBEdit3, Label4}, std::pair{DBEdit9, Label9}}) {
+        if (!edit->Problem().isEmpty()) {
+            line += QStringLiteral("\n%1: %2").arg(label->accessibleName(), edit->Problem());
+        }
+    }
+    return line;
+}
+
+void TForm1::FormJournalKey() {
+    const std::vector<JournalEntry> prints = Table1.Prints(/*of_current_record_only=*/true);
+    ListRequest list;
+    list.caption = QStringLiteral("Druckprotokoll");
+    list.note = prints.empty()
+                    ? QStringLiteral("Diese Anordnung (Ident %1) wurde noch nicht gedruckt.")
+                          .arg(Table1.Field(PaymentField::Ident))
+                    : QStringLiteral("Drucke der Anordnung Ident %1, die neuesten zuerst:")
+                          .arg(Table1.Field(PaymentField::Ident));
+    list.headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Betrag"),
+                    QStringLiteral("Datum"),       QStringLiteral("Ziel"),
+                    QStringLiteral("Benutzer"),    QStringLiteral("Rechner")};
+    for (const JournalEntry& print : prints) {
+        list.rows.push_back({print.time_local, AmountText(print.betrag), print.leer,
+                             print.destination, print.user, print.host});
+    }
+    dialogs_.ShowList(this, list);
 }
 
 void TForm1::Button2Click() {

@@ -46,6 +46,7 @@ class TForm1 : public QWidget {
     void DBGrid1DblClick();
     void DBGrid1KeyUp(int key);
     void FormPreviewKey();  // Alt+V: print preview
+    void FormJournalKey();  // Alt+P: the current record's print journal
 
     // The open preview window, if any.
     class PrintPreview* Preview() const;
@@ -81,6 +82,8 @@ class TForm1 : public QWidget {
     void Connect(QPushButton* button, void (TForm1::*handler)());
     void NavigatorClick(int action);
     void EditTyped(DbEdit* edit, const QString& text);
+    // "\n" and a line per account edit whose check fails; empty when none.
+    QString AccountProblemsLine() const;
     void PlaceGrid();
     bool Run(const std::function<void()>& command);
     QString AskText(const QString& caption, const QString& prompt);

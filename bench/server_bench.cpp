@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kRows = 100000;
 
-PrivatePostgres* g_server = nullptr;
 QString g_server_table;
 
 // Arg 0: the SQLite file; arg 1: the server.
@@ -88,12 +87,11 @@ BENCHMARK(BM_ListExport)->Apply(BothStores)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    PrivatePostgres server;
+    PrivatePostgres server(/*durable=*/true);
     if (!server.Running()) {
         std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(server.Failure()));
         return 1;
     }
-    g_server = &server;
     g_server_table = server.Uri(QStringLiteral("bench"));
     std::unique_ptr<Store> source = OpenStore(TableWith(kRows));
     CopyToServerStore(*source, g_server_table);

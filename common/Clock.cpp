@@ -6,6 +6,7 @@ class SystemClock : public Clock {
   public:
     QDate Today() const override { return QDate::currentDate(); }
     QLocale Locale() const override { return QLocale::system(); }
+    QDateTime Now() const override { return QDateTime::currentDateTime(); }
 };
 
 const SystemClock kSystemClock;

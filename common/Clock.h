@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 
 // Where the program reads today's date and the locale that writes it. The
@@ -10,6 +11,8 @@ class Clock {
     virtual ~Clock() = default;
     virtual QDate Today() const = 0;
     virtual QLocale Locale() const = 0;
+    // The moment now, in local time.
+    virtual QDateTime Now() const = 0;
 
     // The clock in use.
     static const Clock& Current();
@@ -23,11 +26,14 @@ QString TodayText();
 // A clock that always says the same: for tests.
 class FixedClock : public Clock {
   public:
-    FixedClock(QDate today, QLocale locale) : today_(today), locale_(std::move(locale)) {}
+    FixedClock(QDate today, QLocale locale, QTime time = QTime(10, 42))
+        : today_(today), locale_(std::move(locale)), time_(time) {}
     QDate Today() const override { return today_; }
     QLocale Locale() const override { return locale_; }
+    QDateTime Now() const override { return QDateTime(today_, time_); }
 
   private:
     QDate today_;
     QLocale locale_;
+    QTime time_;
 };

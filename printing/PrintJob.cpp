@@ -25,11 +25,14 @@ PreparedForm PrepareRecordForm(const PaymentRecord& record) {
 }
 
 std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& target,
-                                     const OutputWait& wait) {
+                                     const OutputWait& wait, const PrintGate& go_ahead) {
     // Checked before the output is opened, so a form is printed whole or not at all.
     const PreparedForm form = PrepareForm(table);
     if (form.warning) {
         return form.warning;
+    }
+    if (go_ahead && !go_ahead(form.bytes)) {
+        return std::nullopt;
     }
     if (target.queue) {
         SendToQueue(target.name,

@@ -584,3 +584,25 @@ void PaymentTable::FindNearest(const QString& text) {
     }
     Go(std::min(Active().LowerBound(SortKey(text)), Active().Size() - 1));
 }
+
+void PaymentTable::RecordPrint(const JournalEntry& entry) {
+    Ready();
+    store_->AddToJournal(entry);
+}
+
+std::optional<JournalEntry> PaymentTable::LastPrintOf(const PaymentRecord& record) {
+    Ready();
+    return store_->LastJournalEntry(record[PaymentField::Ident], record[PaymentField::Betrag],
+                                    record[PaymentField::Leer]);
+}
+
+std::vector<JournalEntry> PaymentTable::Prints(bool of_current_record_only) {
+    Ready();
+    if (of_current_record_only) {
+        if (current_rowid_ == 0) {
+            return {};
+        }
+        return store_->JournalEntries(current_rowid_);
+    }
+    return store_->JournalEntries(std::nullopt);
+}

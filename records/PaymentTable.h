@@ -8,9 +8,11 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "Journal.h"
 #include "KeyLoader.h"
 #include "Ordering.h"
 
@@ -100,6 +102,16 @@ class PaymentTable : public QObject {
     // The first record whose key is at or after text becomes current, or the
     // last one when all keys come before it.
     void FindNearest(const QString& text);
+
+    // The current record's row id in the store; 0 for none or a new one.
+    qint64 CurrentRowId() const { return current_rowid_; }
+
+    // The print journal in the same store (see Journal.h).
+    void RecordPrint(const JournalEntry& entry);
+    // The newest print of an order with this Ident, Betrag and Leer.
+    std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record);
+    // Newest first: every print, or those of the current record.
+    std::vector<JournalEntry> Prints(bool of_current_record_only);
 
   signals:
     // The keys read since BeginOpen are there (sent from the reading thread,

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <libpq-fe.h>
+#include <sys/socket.h>
 
 #include <memory>
 #include <set>
@@ -79,7 +80,7 @@ class PgConnection {
                                "diesen Benutzer nicht zu.")
                     .arg(shown_));
         }
-        PQsetClientEncoding(conn_, "UTF8");
+        Prepare();
     }
     ~PgConnection() { PQfinish(conn_); }
     PgConnection(const PgConnection&) = delete;
@@ -89,13 +90,24 @@ class PgConnection {
     PGconn* Handle() const { return conn_; }
     bool IsUp() const { return PQstatus(conn_) == CONNECTION_OK; }
 
+    // Takes in what the server sent meanwhile (notifications), and says
+    // whether it has closed the connection since, as a restarted server
+    // does: its last words are read, then the end shows on the socket.
+    bool ClosedByServer() {
+        if (!IsUp() || !PQconsumeInput(conn_)) {
+            return true;
+        }
+        char byte;
+        return ::recv(PQsocket(conn_), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
     // Connects again after the server went away; true when that worked.
     bool Reconnect() {
         PQreset(conn_);
         if (!IsUp()) {
             return false;
         }
-        PQsetClientEncoding(conn_, "UTF8");
+        Prepare();
         return true;
     }
 
@@ -103,7 +115,7 @@ class PgConnection {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const QByteArray& param : params) {
-            values.push_back(param.isNull() ? nullptr : param.constData());
+            values.push_back(param.constData());  // an empty text is '', never NULL
         }
         Result result(PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()),
                                    nullptr, values.data(), nullptr, nullptr, 0));
@@ -128,6 +140,14 @@ class PgConnection {
     }
 
   private:
+    void Prepare() {
+        PQsetClientEncoding(conn_, "UTF8");
+        // The server's notices are in its own language and meant for an
+        // administrator; what matters reaches the user as a German message.
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+    }
+
     QString shown_;
     PGconn* conn_ = nullptr;
 };
@@ -154,6 +174,9 @@ void MakeTable(PgConnection& connection) {
     connection.Exec(CreateTableSql());
     for (const char* sql : kCreateTrigger) {
         connection.Exec(QString::fromLatin1(sql));
+    }
+    for (const QString& sql : JournalSchemaSql(QStringLiteral("BIGINT"))) {
+        connection.Exec(sql);
     }
 }
 
@@ -272,7 +295,7 @@ class PgStore : public Store {
 
     qint64 ChangeToken() override {
         // Reads what the server sent meanwhile, without asking it anything.
-        if (!PQconsumeInput(db_.Handle()) || !db_.IsUp()) {
+        if (db_.ClosedByServer()) {
             Reconnect();
         }
         const int own = PQbackendPID(db_.Handle());
@@ -307,9 +330,80 @@ class PgStore : public Store {
         }
     }
 
+    void AddToJournal(const JournalEntry& entry) override {
+        if (!journal_made_) {
+            for (const QString& sql : JournalSchemaSql(QStringLiteral("BIGINT"))) {
+                Exec(sql);
+            }
+            journal_made_ = true;
+        }
+        QStringList marks;
+        std::vector<QByteArray> params;
+        for (const QString& value : JournalValues(entry)) {
+            params.push_back(value.toUtf8());
+            marks << QStringLiteral("$%1").arg(params.size());
+        }
+        Exec(QStringLiteral("INSERT INTO \"DRUCKPROTOKOLL\" (%1) VALUES (%2)")
+                 .arg(JournalColumnList(), marks.join(u',')),
+             params);
+    }
+
+    std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,
+                                                 const QString& leer) override {
+        if (!JournalExists()) {
+            return std::nullopt;
+        }
+        Result rows = Exec(QStringLiteral("SELECT %1 FROM \"DRUCKPROTOKOLL\" WHERE \"Ident\" = $1 "
+                                          "AND \"Betrag\" = $2 AND \"Leer\" = $3 ORDER BY "
+                                          "\"Zeit_UTC\" DESC LIMIT 1")
+                               .arg(JournalColumnList()),
+                           {ident.toUtf8(), betrag.toUtf8(), leer.toUtf8()});
+        if (PQntuples(rows.get()) == 0) {
+            return std::nullopt;
+        }
+        return JournalEntryFrom(Row(rows.get(), 0));
+    }
+
+    std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) override {
+        std::vector<JournalEntry> entries;
+        if (!JournalExists()) {
+            return entries;
+        }
+        Result rows =
+            Exec(QStringLiteral("SELECT %1 FROM \"DRUCKPROTOKOLL\" %2 ORDER BY "
+                                "\"Zeit_UTC\" DESC, ctid DESC")
+                     .arg(JournalColumnList(),
+                          rowid ? QStringLiteral("WHERE \"DatenRowId\" = $1") : QString()),
+                 rowid ? std::vector<QByteArray>{QByteArray::number(*rowid)}
+                       : std::vector<QByteArray>{});
+        for (int r = 0; r < PQntuples(rows.get()); ++r) {
+            entries.push_back(JournalEntryFrom(Row(rows.get(), r)));
+        }
+        return entries;
+    }
+
   private:
+    static QStringList Row(const PGresult* result, int row) {
+        QStringList values;
+        for (int i = 0; i < kJournalColumns.size(); ++i) {
+            values << Text(result, row, i);
+        }
+        return values;
+    }
+
+    bool JournalExists() {
+        if (!journal_made_) {
+            Result exists =
+                Exec(QStringLiteral("SELECT to_regclass('\"DRUCKPROTOKOLL\"') IS NOT NULL"));
+            journal_made_ = Text(exists.get(), 0, 0) == QStringLiteral("t");
+        }
+        return journal_made_;
+    }
+
     Result Exec(const QString& sql, const std::vector<QByteArray>& params = {}) {
-        if (!db_.IsUp()) {
+        // A server that restarted meanwhile has closed the connection; that
+        // shows without asking it anything, and a new one is made at once.
+        if (db_.ClosedByServer()) {
             Reconnect();
         }
         return db_.Exec(sql, params);
@@ -335,6 +429,7 @@ class PgStore : public Store {
 
     PgConnection db_;
     qint64 changes_ = 0;
+    bool journal_made_ = false;
     std::set<qint64> locks_;
 };
 

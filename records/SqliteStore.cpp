@@ -148,7 +148,89 @@ class SqliteStore : public Store {
         return version;
     }
 
+    void AddToJournal(const JournalEntry& entry) override {
+        db_.InTransaction([&] {
+            if (!JournalExists()) {
+                for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER"))) {
+                    db_.Exec(sql);
+                }
+                journal_exists_ = true;
+            }
+            QStringList marks;
+            for (qsizetype i = 0; i < kJournalColumns.size(); ++i) {
+                marks << QStringLiteral("?");
+            }
+            SqliteStatement insert =
+                db_.Prepare(QStringLiteral("INSERT INTO DRUCKPROTOKOLL (%1) VALUES (%2)")
+                                .arg(JournalColumnList(), marks.join(u',')));
+            const QStringList values = JournalValues(entry);
+            for (int i = 0; i < values.size(); ++i) {
+                if (kJournalColumns[i] == QStringLiteral("DatenRowId")) {
+                    insert.Bind(i + 1, entry.rowid);
+                } else {
+                    insert.Bind(i + 1, values[i]);
+                }
+            }
+            insert.Run();
+        });
+    }
+
+    std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,
+                                                 const QString& leer) override {
+        if (!JournalExists()) {
+            return std::nullopt;
+        }
+        SqliteStatement find = db_.Prepare(
+            QStringLiteral("SELECT %1 FROM DRUCKPROTOKOLL WHERE Ident = ? AND Betrag = ? AND "
+                           "Leer = ? ORDER BY Zeit_UTC DESC LIMIT 1")
+                .arg(JournalColumnList()));
+        find.Bind(1, ident);
+        find.Bind(2, betrag);
+        find.Bind(3, leer);
+        std::optional<JournalEntry> found;
+        while (find.Step()) {
+            found = JournalEntryFrom(Row(find));
+        }
+        return found;
+    }
+
+    std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) override {
+        std::vector<JournalEntry> entries;
+        if (!JournalExists()) {
+            return entries;
+        }
+        SqliteStatement list = db_.Prepare(
+            QStringLiteral("SELECT %1 FROM DRUCKPROTOKOLL %2 ORDER BY Zeit_UTC DESC, rowid DESC")
+                .arg(JournalColumnList(),
+                     rowid ? QStringLiteral("WHERE DatenRowId = ?") : QString()));
+        if (rowid) {
+            list.Bind(1, *rowid);
+        }
+        while (list.Step()) {
+            entries.push_back(JournalEntryFrom(Row(list)));
+        }
+        return entries;
+    }
+
   private:
+    static QStringList Row(const SqliteStatement& statement) {
+        QStringList values;
+        for (int i = 0; i < kJournalColumns.size(); ++i) {
+            values << statement.Text(i);
+        }
+        return values;
+    }
+
+    bool JournalExists() {
+        if (!journal_exists_) {
+            SqliteStatement exists = db_.Prepare(QStringLiteral(
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'DRUCKPROTOKOLL'"));
+            journal_exists_ = exists.Step();
+            exists.Reset();
+        }
+        return journal_exists_;
+    }
+
     void CheckSchema() {
         SqliteStatement info = db_.Prepare(QStringLiteral("PRAGMA table_info(DATEN)"));
         QStringList columns;
@@ -165,6 +247,7 @@ class SqliteStore : public Store {
     }
 
     SqliteDb db_;  // declared first: it goes last
+    bool journal_exists_ = false;
     std::optional<SqliteStatement> scan_keys_;
     std::optional<SqliteStatement> version_;
 };

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "Journal.h"
 #include "PaymentRecord.h"
 
 // Where the payment records are kept. PaymentTable sees the store only
@@ -43,6 +45,15 @@ class Store {
     // store that only one program uses at a time needs no locks.
     virtual bool TryLock(qint64 /*rowid*/) { return true; }
     virtual void Unlock(qint64 /*rowid*/) {}
+
+    // The print journal: made with the first entry.
+    virtual void AddToJournal(const JournalEntry& entry) = 0;
+    // The newest entry for this Ident, Betrag and Leer, if any.
+    virtual std::optional<JournalEntry> LastJournalEntry(const QString& ident,
+                                                         const QString& betrag,
+                                                         const QString& leer) = 0;
+    // Newest first: every entry, or those of one row.
+    virtual std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) = 0;
 };
 
 // The SQLite file DATEN.DB in directory, checked before it is opened.

@@ -17,7 +17,7 @@ const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
 
 }  // namespace
 
-PrivatePostgres::PrivatePostgres() {
+PrivatePostgres::PrivatePostgres(bool durable) : durable_(durable) {
     char folder[] = "/tmp/ueberweis-pg-XXXXXX";
     if (!::mkdtemp(folder)) {
         failure_ = QStringLiteral("kein temporäres Verzeichnis");
@@ -67,7 +67,8 @@ bool PrivatePostgres::Run(const QString& program, const QStringList& args) {
 bool PrivatePostgres::Start() {
     if (!Run(kBin + QStringLiteral("pg_ctl"),
              {QStringLiteral("-D"), dir_ + QStringLiteral("/data"), QStringLiteral("-o"),
-              QStringLiteral("-k %1 -c listen_addresses= -c fsync=off").arg(dir_),
+              QStringLiteral("-k %1 -c listen_addresses=%2")
+                  .arg(dir_, durable_ ? QString() : QStringLiteral(" -c fsync=off")),
               QStringLiteral("-l"), dir_ + QStringLiteral("/log"), QStringLiteral("start"),
               QStringLiteral("-w")})) {
         return false;

@@ -9,7 +9,9 @@
 // user that the server package creates.
 class PrivatePostgres {
   public:
-    PrivatePostgres();
+    // Tests skip the server's flushes to disk; durable keeps them, for
+    // benchmarks whose figures stand beside SQLite's fully synced saves.
+    explicit PrivatePostgres(bool durable = false);
     ~PrivatePostgres();
     PrivatePostgres(const PrivatePostgres&) = delete;
     PrivatePostgres& operator=(const PrivatePostgres&) = delete;
@@ -28,6 +30,7 @@ class PrivatePostgres {
 
   private:
     bool Run(const QString& program, const QStringList& args);
+    bool durable_ = false;
     QString dir_;
     qint64 pid_ = -1;
     QString failure_;

@@ -28,14 +28,6 @@ QStringList Names(PaymentTable& table) {
     return names;
 }
 
-QStringList Idents(PaymentTable& table) {
-    QStringList idents;
-    for (qsizetype i = 0; i < table.RecordCount(); ++i) {
-        idents << table.RecordAt(i)[PaymentField::Ident];
-    }
-    return idents;
-}
-
 class PaymentTableTest : public ::testing::Test {
   protected:
     QString dir() const { return tmp_.path(); }
@@ -145,171 +137,6 @@ TEST_F(PaymentTableTest, EveryOperationOnAClosedTableFails) {
     }
 }
 
-TEST_F(PaymentTableTest, EmptyTable) {
-    Open({});
-    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QString());
-    table_.First();
-    EXPECT_TRUE(table_.AtEnd());
-    // Edit on an empty table starts a new record; left untouched it vanishes.
-    table_.Edit();
-    EXPECT_EQ(table_.State(), RecordState::Inserting);
-    table_.CommitAndReload();
-    EXPECT_EQ(table_.RecordCount(), 0);
-    EXPECT_TRUE(ReadStore(dir()).empty());
-}
-
-TEST_F(PaymentTableTest, OrderingsFollowGermanCollationAndStayWhereTheRecordIs) {
-    Open({NameIdent("Zander", "10"), NameIdent("ähler", "9"), NameIdent("Abel", "10"),
-          NameIdent("schulz", "2"), NameIdent("Straße", "100"), NameIdent("Ahrens", "9")});
-    EXPECT_EQ(Idents(table_), QStringList({"2", "9", "9", "10", "10", "100"}));
-    EXPECT_EQ(Names(table_),
-              QStringList({"schulz", "ähler", "Ahrens", "Abel", "Zander", "Straße"}));
-    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("schulz"));
-
-    table_.Last();
-    table_.SelectIndex(QStringLiteral("IName"));
-    EXPECT_EQ(Names(table_),
-              QStringList({"Abel", "ähler", "Ahrens", "schulz", "Straße", "Zander"}));
-    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Straße"));
-    EXPECT_EQ(table_.Position(), 4);
-
-    table_.SelectIndex(QStringLiteral("IIdent"));
-    // Equal idents stay in the order they were stored.
-    EXPECT_EQ(Names(table_),
-              QStringList({"schulz", "ähler", "Ahrens", "Zander", "Abel", "Straße"}));
-    EXPECT_EQ(ErrorOf([&] { table_.SelectIndex(QStringLiteral("IFoo")); }),
-              QStringLiteral("Index 'IFoo' nicht gefunden"));
-}
-
-TEST_F(PaymentTableTest, FindKeyExactAndFindNearest) {
-    Open({NameIdent("Zander", "10"), NameIdent("Müller", "010"), NameIdent("Abel", "7"),
-          NameIdent("Mayer", "Eingabe")});
-    table_.SelectIndex(QStringLiteral("IIdent"));
-    table_.First();
-    EXPECT_TRUE(table_.FindKeyExact(QStringLiteral("010")));
-    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Müller"));
-    EXPECT_TRUE(table_.FindKeyExact(QStringLiteral("10")));
-    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Zander"));
-    for (const char* absent : {"1", "0010", "7 ", "", "eingabe"}) {
-        EXPECT_FALSE(table_.FindKeyExact(QString::fromUtf8(absent))) << absent;
-        EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Zander"));
-    }
-
-    table_.SelectIndex(QStringLiteral("IName"));
-    const std::pair<const char*, const char*> nearest[] = {
-        {"m", "Mayer"}, {"MU", "Müller"}, {"mül", "Müller"},    {"", "Abel"},
-        {"B", "Mayer"}, {"zz", "Zander"}, {"Eingabe", "Mayer"},
-    };
-    for (const auto& [text, name] : nearest) {
-        table_.FindNearest(QString::fromUtf8(text));
-        EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QString::fromUtf8(name)) << text;
-    }
-}
-
-TEST_F(PaymentTableTest, WalkingSetsAtEndOnlyAfterTheLastRecord) {
-    Open({NameIdent("A", "1"), NameIdent("B", "2")});
-    table_.First();
-    EXPECT_FALSE(table_.AtEnd());
-    table_.Next();
-    EXPECT_FALSE(table_.AtEnd());
-    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("2"));
-    table_.Next();
-    EXPECT_TRUE(table_.AtEnd());
-    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("2"));
-    table_.Prior();
-    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("1"));
-    table_.Prior();
-    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("1"));
-}
-
-TEST_F(PaymentTableTest, EditsAreSavedByMovingOrCommittingAndDroppedWhenUnchanged) {
-    Open({NameIdent("Abel", "1"), NameIdent("Berg", "2"), NameIdent("Claus", "3")});
-    EXPECT_EQ(ErrorOf([&] { table_.SetField(QStringLiteral("Betrag"), QStringLiteral("1")); }),
-              QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
-
-    // Moving saves, and the saved record is sorted to its new place, from
-    // where the move goes on: here it is the last record now.
-    table_.Edit();
-    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("12,50"));
-    table_.SetField(QStringLiteral("Ident"), QStringLiteral("9"));
-    table_.Next();
-    EXPECT_EQ(table_.State(), RecordState::Browsing);
-    EXPECT_EQ(Idents(table_), QStringList({"2", "3", "9"}));
-    EXPECT_EQ(ReadStore(dir())[0][PaymentField::Betrag], QStringLiteral("12,50"));
-    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("9"));
-    EXPECT_TRUE(table_.AtEnd());
-    table_.Prior();
-    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("3"));
-
-    // CommitAndReload saves and keeps the record current.
-    table_.Edit();
-    table_.SetField(QStringLiteral("Ident"), QStringLiteral("0"));
-    table_.CommitAndReload();
-    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("0"));
-    EXPECT_EQ(table_.Position(), 0);
-
-    // An edit that changed nothing is dropped: nothing is written.
-    const QByteArray before = ReadFileBytes(StoreFilePath(dir()));
-    table_.Edit();
-    table_.SetField(QStringLiteral("Zweck"), QStringLiteral("x"));
-    table_.SetField(QStringLiteral("Zweck"), QString());
-    table_.CommitAndReload();
-    EXPECT_EQ(table_.State(), RecordState::Browsing);
-    EXPECT_EQ(ReadFileBytes(StoreFilePath(dir())), before);
-}
-
-TEST_F(PaymentTableTest, InsertAndDelete) {
-    Open({NameIdent("Abel", "1"), NameIdent("Claus", "3")});
-    table_.Insert();
-    table_.CommitAndReload();  // untouched: vanishes
-    EXPECT_EQ(table_.RecordCount(), 2);
-    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Abel"));
-
-    table_.Insert();
-    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Berg"));
-    table_.SetField(QStringLiteral("Ident"), QStringLiteral("2"));
-    table_.Last();  // saves before moving
-    EXPECT_EQ(Names(table_), QStringList({"Abel", "Berg", "Claus"}));
-    EXPECT_EQ(ReadStore(dir()).size(), 3u);
-
-    table_.MoveTo(1);
-    table_.Delete();
-    EXPECT_EQ(Names(table_), QStringList({"Abel", "Claus"}));
-    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Claus"));
-    table_.Delete();
-    table_.Delete();
-    EXPECT_EQ(table_.RecordCount(), 0);
-    EXPECT_TRUE(ReadStore(dir()).empty());
-}
-
-TEST_F(PaymentTableTest, IndexesSortedLateKnowTheChangesMadeBefore) {
-    // The indexes are sorted when first selected: saves, inserts and
-    // deletes made before must be in them.
-    Open({NameIdent("Zander", "1"), NameIdent("Abel", "2"), NameIdent("Meier", "3")});
-    table_.Edit();
-    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Ohm"));  // was Zander
-    table_.Insert();
-    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Berg"));
-    table_.SetField(QStringLiteral("Ident"), QStringLiteral("0"));
-    table_.CommitAndReload();
-    ASSERT_TRUE(table_.FindKeyExact(QStringLiteral("2")));
-    table_.Delete();  // Abel
-
-    table_.SelectIndex(QStringLiteral("IName"));
-    EXPECT_EQ(Names(table_), QStringList({"Berg", "Meier", "Ohm"}));
-    table_.SelectIndex(QStringLiteral("IIdent"));
-    EXPECT_EQ(Idents(table_), QStringList({"0", "1", "3"}));
-    // Changes after the sorting keep every ordering in step.
-    table_.First();
-    table_.Edit();
-    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Zorn"));
-    table_.SetField(QStringLiteral("Ident"), QStringLiteral("9"));
-    table_.CommitAndReload();
-    EXPECT_EQ(Idents(table_), QStringList({"1", "3", "9"}));
-    table_.SelectIndex(QStringLiteral("IName"));
-    EXPECT_EQ(Names(table_), QStringList({"Meier", "Ohm", "Zorn"}));
-}
-
 TEST_F(PaymentTableTest, OpeningInTheBackgroundWaitsWhereTheKeysAreNeeded) {
     std::vector<PaymentRecord> rows;
     for (int i = 0; i < 3000; ++i) {
@@ -366,6 +193,18 @@ TEST_F(PaymentTableTest, ADamagedTableFoundWhileReadingTheKeysIsReportedAndClose
     EXPECT_TRUE(message.contains(StoreFilePath(dir()))) << message.toStdString();
     EXPECT_FALSE(table_.IsOpen());
     EXPECT_EQ(ErrorOf([&] { table_.First(); }), kClosed);
+}
+
+TEST_F(PaymentTableTest, AnEditThatChangedNothingWritesNothing) {
+    Open({NameIdent("Abel", "1")});
+    // An edit that changed nothing is dropped: nothing is written.
+    const QByteArray before = ReadFileBytes(StoreFilePath(dir()));
+    table_.Edit();
+    table_.SetField(QStringLiteral("Zweck"), QStringLiteral("x"));
+    table_.SetField(QStringLiteral("Zweck"), QString());
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.State(), RecordState::Browsing);
+    EXPECT_EQ(ReadFileBytes(StoreFilePath(dir())), before);
 }
 
 TEST_F(PaymentTableTest, AnotherProgramsChangesAreSeenAtTheNextCommitAndReload) {

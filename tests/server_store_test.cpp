@@ -29,12 +29,21 @@ QString NewServerDatabase() {
     return Server().Uri(QStringLiteral("t%1").arg(++count));
 }
 
+// Names and idents of all records in the table's current ordering.
 QStringList Names(PaymentTable& table) {
     QStringList names;
     for (qsizetype i = 0; i < table.RecordCount(); ++i) {
         names << table.RecordAt(i)[PaymentField::Emp_Name];
     }
     return names;
+}
+
+QStringList Idents(PaymentTable& table) {
+    QStringList idents;
+    for (qsizetype i = 0; i < table.RecordCount(); ++i) {
+        idents << table.RecordAt(i)[PaymentField::Ident];
+    }
+    return idents;
 }
 
 enum class Kind { File, Server };
@@ -56,7 +65,27 @@ class BothStores : public ::testing::TestWithParam<Kind> {
         }
         return uri;
     }
+    void Open(const std::vector<PaymentRecord>& rows) {
+        location_ = TableWith(rows);
+        table_.Open(location_);
+    }
+    // Every stored record, as another program reads the store.
+    std::vector<PaymentRecord> Stored() {
+        std::vector<PaymentRecord> rows;
+        std::vector<PaymentField> fields;
+        for (int f = 0; f < kFieldCount; ++f) {
+            fields.push_back(static_cast<PaymentField>(f));
+        }
+        OpenStore(location_)->ScanFields(fields, [&](qint64, const QString* values) {
+            PaymentRecord& row = rows.emplace_back();
+            std::copy(values, values + kFieldCount, row.values.begin());
+        });
+        return rows;
+    }
+
     QTemporaryDir tmp_;
+    QString location_;
+    PaymentTable table_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Stores, BothStores, ::testing::Values(Kind::File, Kind::Server),
@@ -64,20 +93,199 @@ INSTANTIATE_TEST_SUITE_P(Stores, BothStores, ::testing::Values(Kind::File, Kind:
                              return info.param == Kind::File ? "File" : "Server";
                          });
 
-TEST_P(BothStores, OrderingsAndSearchesFollowGermanCollation) {
-    PaymentTable table;
-    table.Open(
-        TableWith({NameIdent("Zander", "10"), NameIdent("ähler", "9"), NameIdent("Abel", "10"),
-                   NameIdent("schulz", "2"), NameIdent("Straße", "100")}));
-    EXPECT_EQ(Names(table), QStringList({"schulz", "ähler", "Abel", "Zander", "Straße"}));
-    table.SelectIndex(QStringLiteral("IName"));
-    EXPECT_EQ(Names(table), QStringList({"Abel", "ähler", "schulz", "Straße", "Zander"}));
-    table.FindNearest(QStringLiteral("AH"));
-    EXPECT_EQ(table.Field(PaymentField::Emp_Name), QStringLiteral("ähler"));
-    table.SelectIndex(QStringLiteral("IIdent"));
-    EXPECT_TRUE(table.FindKeyExact(QStringLiteral("100")));
-    EXPECT_EQ(table.Field(PaymentField::Emp_Name), QStringLiteral("Straße"));
-    EXPECT_FALSE(table.FindKeyExact(QStringLiteral("11")));
+TEST_P(BothStores, EmptyTable) {
+    Open({});
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QString());
+    table_.First();
+    EXPECT_TRUE(table_.AtEnd());
+    // Edit on an empty table starts a new record; left untouched it vanishes.
+    table_.Edit();
+    EXPECT_EQ(table_.State(), RecordState::Inserting);
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.RecordCount(), 0);
+    EXPECT_TRUE(Stored().empty());
+}
+
+TEST_P(BothStores, OrderingsFollowGermanCollationAndStayWhereTheRecordIs) {
+    Open({NameIdent("Zander", "10"), NameIdent("ähler", "9"), NameIdent("Abel", "10"),
+          NameIdent("schulz", "2"), NameIdent("Straße", "100"), NameIdent("Ahrens", "9")});
+    EXPECT_EQ(Idents(table_), QStringList({"2", "9", "9", "10", "10", "100"}));
+    EXPECT_EQ(Names(table_),
+              QStringList({"schulz", "ähler", "Ahrens", "Abel", "Zander", "Straße"}));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("schulz"));
+
+    table_.Last();
+    table_.SelectIndex(QStringLiteral("IName"));
+    EXPECT_EQ(Names(table_),
+              QStringList({"Abel", "ähler", "Ahrens", "schulz", "Straße", "Zander"}));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Straße"));
+    EXPECT_EQ(table_.Position(), 4);
+
+    table_.SelectIndex(QStringLiteral("IIdent"));
+    // Equal idents stay in the order they were stored.
+    EXPECT_EQ(Names(table_),
+              QStringList({"schulz", "ähler", "Ahrens", "Zander", "Abel", "Straße"}));
+    EXPECT_EQ(ErrorOf([&] { table_.SelectIndex(QStringLiteral("IFoo")); }),
+              QStringLiteral("Index 'IFoo' nicht gefunden"));
+}
+
+TEST_P(BothStores, FindKeyExactAndFindNearest) {
+    Open({NameIdent("Zander", "10"), NameIdent("Müller", "010"), NameIdent("Abel", "7"),
+          NameIdent("Mayer", "Eingabe")});
+    table_.SelectIndex(QStringLiteral("IIdent"));
+    table_.First();
+    EXPECT_TRUE(table_.FindKeyExact(QStringLiteral("010")));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Müller"));
+    EXPECT_TRUE(table_.FindKeyExact(QStringLiteral("10")));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Zander"));
+    for (const char* absent : {"1", "0010", "7 ", "", "eingabe"}) {
+        EXPECT_FALSE(table_.FindKeyExact(QString::fromUtf8(absent))) << absent;
+        EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Zander"));
+    }
+
+    table_.SelectIndex(QStringLiteral("IName"));
+    const std::pair<const char*, const char*> nearest[] = {
+        {"m", "Mayer"}, {"MU", "Müller"}, {"mül", "Müller"},    {"", "Abel"},
+        {"B", "Mayer"}, {"zz", "Zander"}, {"Eingabe", "Mayer"},
+    };
+    for (const auto& [text, name] : nearest) {
+        table_.FindNearest(QString::fromUtf8(text));
+        EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QString::fromUtf8(name)) << text;
+    }
+}
+
+TEST_P(BothStores, WalkingSetsAtEndOnlyAfterTheLastRecord) {
+    Open({NameIdent("A", "1"), NameIdent("B", "2")});
+    table_.First();
+    EXPECT_FALSE(table_.AtEnd());
+    table_.Next();
+    EXPECT_FALSE(table_.AtEnd());
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("2"));
+    table_.Next();
+    EXPECT_TRUE(table_.AtEnd());
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("2"));
+    table_.Prior();
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("1"));
+    table_.Prior();
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("1"));
+}
+
+TEST_P(BothStores, EditsAreSavedByMovingOrCommittingAndDroppedWhenUnchanged) {
+    Open({NameIdent("Abel", "1"), NameIdent("Berg", "2"), NameIdent("Claus", "3")});
+    EXPECT_EQ(ErrorOf([&] { table_.SetField(QStringLiteral("Betrag"), QStringLiteral("1")); }),
+              QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
+
+    // Moving saves, and the saved record is sorted to its new place, from
+    // where the move goes on: here it is the last record now.
+    table_.Edit();
+    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("12,50"));
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("9"));
+    table_.Next();
+    EXPECT_EQ(table_.State(), RecordState::Browsing);
+    EXPECT_EQ(Idents(table_), QStringList({"2", "3", "9"}));
+    EXPECT_EQ(Stored()[0][PaymentField::Betrag], QStringLiteral("12,50"));
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("9"));
+    EXPECT_TRUE(table_.AtEnd());
+    table_.Prior();
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("3"));
+
+    // CommitAndReload saves and keeps the record current.
+    table_.Edit();
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("0"));
+    table_.CommitAndReload();
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("0"));
+    EXPECT_EQ(table_.Position(), 0);
+}
+
+TEST_P(BothStores, InsertAndDelete) {
+    Open({NameIdent("Abel", "1"), NameIdent("Claus", "3")});
+    table_.Insert();
+    table_.CommitAndReload();  // untouched: vanishes
+    EXPECT_EQ(table_.RecordCount(), 2);
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Abel"));
+
+    table_.Insert();
+    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Berg"));
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("2"));
+    table_.Last();  // saves before moving
+    EXPECT_EQ(Names(table_), QStringList({"Abel", "Berg", "Claus"}));
+    EXPECT_EQ(Stored().size(), 3u);
+
+    table_.MoveTo(1);
+    table_.Delete();
+    EXPECT_EQ(Names(table_), QStringList({"Abel", "Claus"}));
+    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Claus"));
+    table_.Delete();
+    table_.Delete();
+    EXPECT_EQ(table_.RecordCount(), 0);
+    EXPECT_TRUE(Stored().empty());
+}
+
+TEST_P(BothStores, IndexesSortedLateKnowTheChangesMadeBefore) {
+    // The indexes are sorted when first selected: saves, inserts and
+    // deletes made before must be in them.
+    Open({NameIdent("Zander", "1"), NameIdent("Abel", "2"), NameIdent("Meier", "3")});
+    table_.Edit();
+    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Ohm"));  // was Zander
+    table_.Insert();
+    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Berg"));
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("0"));
+    table_.CommitAndReload();
+    ASSERT_TRUE(table_.FindKeyExact(QStringLiteral("2")));
+    table_.Delete();  // Abel
+
+    table_.SelectIndex(QStringLiteral("IName"));
+    EXPECT_EQ(Names(table_), QStringList({"Berg", "Meier", "Ohm"}));
+    table_.SelectIndex(QStringLiteral("IIdent"));
+    EXPECT_EQ(Idents(table_), QStringList({"0", "1", "3"}));
+    // Changes after the sorting keep every ordering in step.
+    table_.First();
+    table_.Edit();
+    table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Zorn"));
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("9"));
+    table_.CommitAndReload();
+    EXPECT_EQ(Idents(table_), QStringList({"1", "3", "9"}));
+    table_.SelectIndex(QStringLiteral("IName"));
+    EXPECT_EQ(Names(table_), QStringList({"Meier", "Ohm", "Zorn"}));
+}
+
+TEST_P(BothStores, ThePrintJournalKeepsEveryPrintAndFindsTheNewestOfAnOrder) {
+    Open({NameIdent("Abel", "1"), NameIdent("Berg", "2")});
+    EXPECT_FALSE(table_.LastPrintOf(table_.Current()));
+    EXPECT_TRUE(table_.Prints(false).empty());
+
+    auto print = [&](const char* utc, const QString& betrag) {
+        JournalEntry entry;
+        entry.time_utc = QString::fromLatin1(utc);
+        entry.rowid = table_.CurrentRowId();
+        entry.ident = table_.Field(PaymentField::Ident);
+        entry.name = table_.Field(PaymentField::Emp_Name);
+        entry.betrag = betrag;
+        entry.destination = QStringLiteral("/dev/lp0");
+        table_.RecordPrint(entry);
+    };
+    print("2026-12-15T09:00:00Z", QStringLiteral("5,00"));
+    print("2026-12-15T10:00:00Z", QStringLiteral("5,00"));
+    print("2026-12-15T11:00:00Z", QStringLiteral("6,00"));
+    table_.Next();
+    print("2026-12-15T12:00:00Z", QStringLiteral("5,00"));
+    table_.First();
+
+    PaymentRecord order = table_.Current();
+    order[PaymentField::Betrag] = QStringLiteral("5,00");
+    const std::optional<JournalEntry> last = table_.LastPrintOf(order);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->time_utc, QStringLiteral("2026-12-15T10:00:00Z"));
+    EXPECT_EQ(last->destination, QStringLiteral("/dev/lp0"));
+    order[PaymentField::Leer] = QStringLiteral("16.12.26");  // another date: another order
+    EXPECT_FALSE(table_.LastPrintOf(order));
+
+    std::vector<JournalEntry> mine = table_.Prints(true);
+    ASSERT_EQ(mine.size(), 3u);
+    EXPECT_EQ(mine[0].betrag, QStringLiteral("6,00"));
+    EXPECT_EQ(table_.Prints(false).size(), 4u);
+    // The payment table itself is as it was.
+    EXPECT_EQ(Stored().size(), 2u);
 }
 
 TEST_P(BothStores, ChangesAreStoredAndASecondWorkstationSeesThem) {
@@ -191,6 +399,15 @@ TEST_F(ServerStore, AServerThatGoesAwayKeepsWhatWasTypedAndTheWorkGoesOnWhenItIs
     PaymentTable other;
     other.Open(uri_);
     EXPECT_EQ(other.Field(PaymentField::Zweck), QStringLiteral("Rechnung 7"));
+
+    // A restart while nobody works goes unnoticed: the next save just works.
+    Server().Stop();
+    ASSERT_TRUE(Server().Start()) << Server().Failure().toStdString();
+    table.Edit();
+    table.SetField(PaymentField::Zweck, QStringLiteral("Rechnung 8"));
+    table.CommitAndReload();
+    other.CommitAndReload();
+    EXPECT_EQ(other.Field(PaymentField::Zweck), QStringLiteral("Rechnung 8"));
 }
 
 int RunDbTool(const QStringList& args, QString* output) {

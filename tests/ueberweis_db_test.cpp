@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "PaymentTable.h"
+#include "Store.h"
 #include "StoreFile.h"
 #include "TestSupport.h"
 
@@ -125,6 +126,78 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
     }
     EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("a.png"))));
     EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("a.pdf"))));
+}
+
+}  // namespace
+
+namespace {
+
+JournalEntry Printed(const char* utc, const char* local, const char* ident, const char* name) {
+    JournalEntry entry;
+    entry.time_utc = QString::fromLatin1(utc);
+    entry.time_local = QString::fromLatin1(local);
+    entry.rowid = 1;
+    entry.ident = QString::fromLatin1(ident);
+    entry.name = QString::fromUtf8(name);
+    entry.betrag = QStringLiteral("1234,56");
+    entry.leer = QStringLiteral("15.12.26");
+    entry.destination = QStringLiteral("/dev/lp0");
+    entry.user = QStringLiteral("anna");
+    entry.host = QStringLiteral("buero1");
+    entry.sha256 = QStringLiteral("ab12");
+    return entry;
+}
+
+TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
+    QTemporaryDir tmp;
+    WriteStore(tmp.path(), {NameIdent("Abel", "17")});
+    {
+        std::unique_ptr<Store> store = OpenStore(tmp.path());
+        store->AddToJournal(Printed("2026-12-14T08:00:00Z", "14.12.2026 08:00:00", "17", "Abel"));
+        store->AddToJournal(
+            Printed("2026-12-15T09:42:07Z", "15.12.2026 09:42:07", "17", "Müller; Söhne"));
+        store->AddToJournal(Printed("2026-12-15T08:30:00Z", "15.12.2026 08:30:00", "17", "Abel"));
+    }
+    const QString dir = tmp.path();
+    QString out;
+    ASSERT_EQ(RunDbTool({QStringLiteral("protokoll"), dir}, &out), 0) << out.toStdString();
+    QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Gedruckt am")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("15.12.2026 09:42:07")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Müller; Söhne")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("anna@buero1")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("14.12.2026 08:00:00")));
+
+    const std::pair<QStringList, int> filters[] = {
+        {{QStringLiteral("--von"), QStringLiteral("15.12.2026")}, 2},
+        {{QStringLiteral("--bis"), QStringLiteral("14.12.2026")}, 1},
+        {{QStringLiteral("--von"), QStringLiteral("15.12.2026"), QStringLiteral("--bis"),
+          QStringLiteral("15.12.2026")},
+         2},
+        {{QStringLiteral("--von"), QStringLiteral("16.12.2026")}, 0},
+    };
+    for (const auto& [filter, count] : filters) {
+        ASSERT_EQ(RunDbTool(QStringList{QStringLiteral("protokoll"), dir} + filter, &out), 0);
+        EXPECT_EQ(out.count(QStringLiteral("anna@buero1")), count)
+            << filter.join(u' ').toStdString();
+    }
+
+    ASSERT_EQ(RunDbTool({QStringLiteral("protokoll"), dir, QStringLiteral("--csv")}, &out), 0);
+    lines = out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("Zeit_UTC;Zeit_Lokal;DatenRowId;Ident;Emp_Name;Betrag;Leer;"
+                                       "Ziel;Benutzer;Rechner;SHA256"));
+    EXPECT_EQ(lines[1], QStringLiteral("2026-12-15T09:42:07Z;15.12.2026 09:42:07;1;17;"
+                                       "\"Müller; Söhne\";1234,56;15.12.26;/dev/lp0;anna;buero1;"
+                                       "ab12"));
+
+    EXPECT_EQ(RunDbTool({QStringLiteral("protokoll"), dir, QStringLiteral("--von"),
+                         QStringLiteral("2026-12-15")},
+                        &out),
+              2);
+    EXPECT_TRUE(out.contains(QStringLiteral("--von erwartet ein Datum wie 15.12.2026")))
+        << out.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -32,7 +33,10 @@
 #include "GermanQtTexts.h"
 #include "PaymentForm.h"
 #include "PaymentTableModel.h"
+#include "PgStore.h"
 #include "PrintPreview.h"
+#include "PrivatePostgres.h"
+#include "Store.h"
 #include "StoreFile.h"
 #include "TForm1.h"
 #include "TestSupport.h"
@@ -92,6 +96,20 @@ class ScriptedDialogs : public Dialogs {
     }
     void EndWaiting() override { ++ended_waits; }
 
+    // Answered from yes_no in turn; "Nein" when it is empty, as the default button.
+    bool AskYesNo(QWidget*, const QString& caption, const QString& text) override {
+        asked.push_back({caption, text, QMessageBox::Question, true, {}});
+        if (yes_no.empty()) {
+            return false;
+        }
+        const bool answer = yes_no.front();
+        yes_no.pop_front();
+        return answer;
+    }
+    void ShowList(QWidget*, const ListRequest& request) override { lists.push_back(request); }
+
+    std::deque<bool> yes_no;
+    std::vector<ListRequest> lists;
     std::vector<QString> waiting_texts;
     std::function<bool()> on_wait;
     int ended_waits = 0;
@@ -671,6 +689,206 @@ TEST_F(WindowTest, EndAndClosingTheWindowBothSave) {
     EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("7,00"));
 }
 
+TEST_F(WindowTest, ARecordBeingEditedAtAnotherWorkstationTakesNoKeystroke) {
+    PrivatePostgres server;
+    ASSERT_TRUE(server.Running()) << server.Failure().toStdString();
+    const QString uri = server.Uri(QStringLiteral("fenster"));
+    CreateServerStore(uri);
+    OpenStore(uri)->Insert(Payee("Abel", "1"));
+    WriteIni(uri);
+    PaymentTable elsewhere;
+    elsewhere.Open(uri);
+    elsewhere.Edit();
+
+    TForm1& form = Start(std::nullopt);
+    DbEdit* name = Child<DbEdit>(form, "DBEdit1");
+    ASSERT_EQ(name->text(), QStringLiteral("Abel"));
+    QTest::keyClicks(name, QStringLiteral("X"));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].text,
+              QStringLiteral("Der Datensatz wird an einem anderen Arbeitsplatz bearbeitet."));
+    EXPECT_EQ(name->text(), QStringLiteral("Abel"));
+    EXPECT_EQ(form.Table().State(), RecordState::Browsing);
+
+    // Once the other workstation has saved, typing goes in.
+    elsewhere.CommitAndReload();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("X"));
+    EXPECT_EQ(form.Table().State(), RecordState::Editing);
+    EXPECT_EQ(form.Table().Field(PaymentField::Emp_Name), name->text());
+    EXPECT_TRUE(form.close());
+    form_.reset();
+}
+
+// The print journal as another program reads it: one row per print, oldest first.
+std::vector<QStringList> JournalRows(const QString& directory) {
+    std::vector<QStringList> rows;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "journal");
+    {
+        db.setDatabaseName(StoreFilePath(directory));
+        EXPECT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.exec(
+            QStringLiteral("SELECT Zeit_Lokal, DatenRowId, Ident, Emp_Name, Betrag, Leer, "
+                           "Ziel, SHA256 FROM DRUCKPROTOKOLL ORDER BY rowid"));
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < 8; ++i) {
+                row << query.value(i).toString();
+            }
+            rows.push_back(row);
+        }
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("journal"));
+    return rows;
+}
+
+TEST_F(WindowTest, EveryWholePrintIsJournaledAndAnOrderPrintedBeforeIsAskedAbout) {
+    PaymentRecord order = Payee("Abel", "17", "1234,56");
+    order[PaymentField::Leer] = QStringLiteral("15.12.26");
+    TForm1& form = Start(std::vector<PaymentRecord>{order, Payee("Berg", "18", "5,00")});
+    EXPECT_TRUE(JournalRows(path("daten")).empty());  // no journal before the first print
+
+    Child<QPushButton>(form, "Button1")->click();
+    const QByteArray printed = ReadFileBytes(printer());
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_TRUE(dialogs_.asked.empty());
+    std::vector<QStringList> journal = JournalRows(path("daten"));
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(
+        journal[0],
+        (QStringList{"15.12.2026 10:42:00", "1", "17", "Abel", "1234,56", "15.12.26", printer(),
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(printed, QCryptographicHash::Sha256).toHex())}));
+
+    // Again: asked first; "Nein", the default, prints nothing.
+    QFile::remove(printer());
+    Child<QPushButton>(form, "Button1")->click();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits gedruckt"));
+    EXPECT_EQ(dialogs_.asked[0].text,
+              QStringLiteral("Diese Anordnung (Ident 17, 1.234,56 EUR, Datum 15.12.26) wurde am "
+                             "15.12.2026 um 10:42 bereits gedruckt. Nochmals drucken?"));
+    EXPECT_FALSE(QFile::exists(printer()));
+    EXPECT_EQ(JournalRows(path("daten")).size(), 1u);
+
+    // "Ja" prints it again, and the journal says so.
+    dialogs_.yes_no = {true};
+    Child<QPushButton>(form, "Button1")->click();
+    EXPECT_EQ(ReadFileBytes(printer()), printed);
+    EXPECT_EQ(JournalRows(path("daten")).size(), 2u);
+
+    // Another amount is another order: no question.
+    Child<DbEdit>(form, "DBEdit5")->setFocus();
+    Child<DbEdit>(form, "DBEdit5")->selectAll();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("1234,57"));
+    const size_t asked = dialogs_.asked.size();
+    Child<QPushButton>(form, "Button1")->click();
+    EXPECT_EQ(dialogs_.asked.size(), asked);
+    EXPECT_EQ(JournalRows(path("daten")).size(), 3u);
+
+    // Alt+P lists the current record's prints, newest first.
+    Alt(Qt::Key_P);
+    ASSERT_EQ(dialogs_.lists.size(), 1u);
+    const ListRequest& list = dialogs_.lists[0];
+    EXPECT_EQ(list.caption, QStringLiteral("Druckprotokoll"));
+    ASSERT_EQ(list.rows.size(), 3u);
+    EXPECT_EQ(list.rows[0][1], QStringLiteral("1.234,57 EUR"));
+    EXPECT_EQ(list.rows[2][1], QStringLiteral("1.234,56 EUR"));
+    EXPECT_EQ(list.rows[0][3], printer());
+}
+
+TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormLostForAJournalNotWritten) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "12x,00")});
+    Child<QPushButton>(form, "Button1")->click();  // an unfit amount: a warning
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Warnung"));
+    EXPECT_TRUE(JournalRows(path("daten")).empty());
+
+    // An output that fails: an error, and no journal.
+    Child<DbEdit>(form, "DBEdit5")->setFocus();
+    Child<DbEdit>(form, "DBEdit5")->selectAll();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("12,00"));
+    const QString missing_folder = path("fehlt/drucker.prn");
+    EXPECT_TRUE(form.close());  // closing saves the amount
+    form_.reset();
+    QFile::remove(path("config") + QStringLiteral("/Ueberw.Ini"));
+    {
+        QFile ini(path("config") + QStringLiteral("/Ueberw.Ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Configuration]\nDatenPath=%1\n[Drucker]\nDruckerschnitt=%2\n")
+                      .arg(path("daten"), missing_folder)
+                      .toUtf8());
+    }
+    dialogs_.asked.clear();
+    TForm1& again = Start(std::nullopt);
+    Child<QPushButton>(again, "Button1")->click();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(JournalRows(path("daten")).empty());
+    form_.reset();
+
+    // A journal that refuses the entry: the form is printed all the same,
+    // and the user is told afterwards.
+    WriteIni(path("daten"));
+    ExecOnStore(path("daten"),
+                QStringLiteral("CREATE TABLE DRUCKPROTOKOLL (Zeit_UTC, Zeit_Lokal, DatenRowId, "
+                               "Ident, Emp_Name, Betrag, Leer, Ziel, Benutzer, Rechner, SHA256)"));
+    ExecOnStore(path("daten"), QStringLiteral("CREATE TRIGGER nein BEFORE INSERT ON DRUCKPROTOKOLL "
+                                              "BEGIN SELECT RAISE(ABORT, 'nein'); END"));
+    dialogs_.asked.clear();
+    TForm1& third = Start(std::nullopt);
+    Child<QPushButton>(third, "Button1")->click();
+    EXPECT_TRUE(ReadFileBytes(printer()).contains("Abel"));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(QStringLiteral(
+        "Das Formular ist gedruckt, aber das Druckprotokoll ließ sich nicht schreiben")))
+        << dialogs_.asked[0].text.toStdString();
+}
+
+TEST_F(WindowTest, AWrongIbanIsMarkedAsTypedAndNamedInTheReprintQuestion) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    DbEdit* account = Child<DbEdit>(form, "DBEdit2");
+    DbEdit* bank = Child<DbEdit>(form, "DBEdit3");
+    const QString untouched_sheet = account->styleSheet();
+
+    account->setFocus();
+    account->selectAll();
+    QTest::keyClicks(account, QStringLiteral("DE89 3704 0044 0532 0130 01"));
+    EXPECT_EQ(account->toolTip(), QStringLiteral("IBAN-Prüfziffer stimmt nicht"));
+    EXPECT_NE(account->styleSheet(), untouched_sheet);
+    // Never blocking: the text is in the record as typed.
+    EXPECT_EQ(form.Table().Field(PaymentField::Emp_Konto),
+              QStringLiteral("DE89 3704 0044 0532 0130 01"));
+
+    bank->setFocus();
+    bank->selectAll();
+    QTest::keyClicks(bank, QStringLiteral("37040044"));  // an old bank code: left alone
+    EXPECT_TRUE(bank->toolTip().isEmpty());
+    EXPECT_EQ(bank->styleSheet(), untouched_sheet);
+
+    Child<QPushButton>(form, "Button1")->click();  // the first print asks nothing
+    EXPECT_TRUE(dialogs_.asked.empty());
+    dialogs_.yes_no = {true};
+    Child<QPushButton>(form, "Button1")->click();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.endsWith(
+        QStringLiteral("Nochmals drucken?\nKonto-Nr. des Empfängers: IBAN-Prüfziffer stimmt "
+                       "nicht")))
+        << dialogs_.asked[0].text.toStdString();
+
+    // Mended, the mark goes and the edit looks as it did.
+    account->setFocus();
+    account->selectAll();
+    QTest::keyClicks(account, QStringLiteral("DE89 3704 0044 0532 0130 00"));
+    EXPECT_TRUE(account->toolTip().isEmpty());
+    EXPECT_EQ(account->styleSheet(), untouched_sheet);
+    QTest::keyClicks(account, QStringLiteral("0"));
+    EXPECT_EQ(account->toolTip(), QStringLiteral("IBAN zu lang für DE: 22 Zeichen erwartet"));
+}
+
 TEST_F(WindowTest, ClosingStaysOpenWhenTheTableRefusesTheChange) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
     Child<DbEdit>(form, "DBEdit5")->setFocus();
@@ -810,7 +1028,9 @@ TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
     preview->PrintButton->click();
     const QByteArray from_preview = ReadFileBytes(printer());
     QFile::remove(printer());
+    dialogs_.yes_no = {true};  // printed from the preview already: asked again
     Child<QPushButton>(form, "Button1")->click();
+    EXPECT_TRUE(dialogs_.yes_no.empty());
     EXPECT_EQ(ReadFileBytes(printer()), from_preview);
     EXPECT_TRUE(from_preview.contains("*1234     56"));
 

@@ -4,6 +4,9 @@
 //   ueberweis-db import OLD.DB DIR [--codepage N] [--fehlende-felder-leer]
 //                             takes the old program's Paradox table over
 //   ueberweis-db copy DIR URI moves DIR/DATEN.DB to a PostgreSQL server
+//   ueberweis-db protokoll [DIR] [--von TT.MM.JJJJ] [--bis TT.MM.JJJJ] [--csv]
+//                             lists the print journal (without DIR: the
+//                             office's table from Ueberw.Ini)
 // Where DIR stands, a "postgresql://" address names the table on a server.
 
 #include <QCoreApplication>
@@ -16,8 +19,10 @@
 
 #include "AppError.h"
 #include "DemoTable.h"
+#include "JournalListing.h"
 #include "ParadoxImport.h"
 #include "PgStore.h"
+#include "Settings.h"
 #include "Store.h"
 #include "StoreFile.h"
 
@@ -43,6 +48,12 @@ void PrintUsage(QTextStream& out) {
         << "  ueberweis-db copy VERZEICHNIS postgresql://SERVER/DATENBANK\n"
         << "                                    bringt die Tabelle DATEN.DB auf einen "
            "PostgreSQL-Server\n"
+        << "  ueberweis-db protokoll [VERZEICHNIS] [--von TT.MM.JJJJ] [--bis TT.MM.JJJJ] "
+           "[--csv]\n"
+        << "                                    listet das Druckprotokoll, die neuesten Drucke "
+           "zuerst\n"
+        << "                                    (ohne Verzeichnis: die Tabelle aus "
+           "Ueberw.Ini)\n"
         << "Statt eines Verzeichnisses darf bei create und import auch die Anschrift einer\n"
         << "Datenbank auf einem PostgreSQL-Server stehen (postgresql://SERVER/DATENBANK);\n"
         << "das Kennwort steht dann in ~/.pgpass.\n"
@@ -122,6 +133,35 @@ int Import(QStringList args) {
     return 0;
 }
 
+int Journal(QStringList args) {
+    const bool csv = args.removeAll(QStringLiteral("--csv")) > 0;
+    std::optional<QDate> dates[2];
+    const QString options[2] = {QStringLiteral("--von"), QStringLiteral("--bis")};
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype at = args.indexOf(options[i]);
+        if (at < 0) {
+            continue;
+        }
+        const QDate date = QDate::fromString(args.value(at + 1), QStringLiteral("dd.MM.yyyy"));
+        if (!date.isValid()) {
+            return WrongCall(QStringLiteral("%1 erwartet ein Datum wie 15.12.2026, nicht „%2“.")
+                                 .arg(options[i], args.value(at + 1)));
+        }
+        dates[i] = date;
+        args.remove(at, 2);
+    }
+    if (args.size() > 1 || (!args.isEmpty() && args[0].startsWith(QStringLiteral("--")))) {
+        return WrongCall(
+            QStringLiteral("protokoll erwartet höchstens ein Verzeichnis, dazu "
+                           "--von, --bis und --csv."));
+    }
+    const QString location =
+        args.isEmpty() ? TableDirectory(LoadSettingsFile(FindSettingsFile()).DatenPath) : args[0];
+    std::unique_ptr<Store> store = OpenStore(location);
+    Out() << JournalListing(store->JournalEntries(std::nullopt), dates[0], dates[1], csv);
+    return 0;
+}
+
 int Copy(const QStringList& args) {
     if (args.size() != 2 || IsServerLocation(args[0]) || !IsServerLocation(args[1])) {
         return WrongCall(
@@ -149,6 +189,9 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 2 && args[0] == QStringLiteral("create")) {
             return Create(args[1]);
+        }
+        if (!args.isEmpty() && args[0] == QStringLiteral("protokoll")) {
+            return Journal(args.mid(1));
         }
         if (!args.isEmpty() && args[0] == QStringLiteral("copy")) {
             return Copy(args.mid(1));

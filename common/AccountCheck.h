@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Checks of account texts as they are typed. A check never refuses a text:
+// it only says what looks wrong, in German, for the edit to show.
+
+// For a text that looks like an IBAN (two letters, two digits, then letters
+// and digits, spaces allowed): its length for the country and its check
+// digits (ISO 13616, mod 97). Empty when it passes or is no IBAN at all
+// (an old-style account number, digits only, is left alone).
+QString IbanProblem(const QString& text);
+
+// For a text that looks like a BIC (8 or 11 letters and digits, at least one
+// a letter; an old 8-digit bank code is left alone): its form, four letters
+// for the bank, two for the country, two letters or digits for the place,
+// and maybe three for the branch. Empty when it passes or is no BIC.
+QString BicProblem(const QString& text);

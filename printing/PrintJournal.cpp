@@ -1,0 +1,67 @@
+#include "PrintJournal.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "Clock.h"
+
+namespace {
+
+QString UserName() {
+    if (const passwd* user = ::getpwuid(::getuid())) {
+        return QString::fromLocal8Bit(user->pw_name);
+    }
+    return QString::number(::getuid());
+}
+
+}  // namespace
+
+JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const PrintTarget& target,
+                              const QByteArray& bytes) {
+    const QDateTime now = Clock::Current().Now();
+    JournalEntry entry;
+    entry.time_utc = now.toUTC().toString(Qt::ISODate);
+    entry.time_local = now.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    entry.rowid = rowid;
+    entry.ident = record[PaymentField::Ident];
+    entry.name = record[PaymentField::Emp_Name];
+    entry.betrag = record[PaymentField::Betrag];
+    entry.leer = record[PaymentField::Leer];
+    entry.destination =
+        target.queue ? QStringLiteral("Druckwarteschlange %1").arg(target.name) : target.name;
+    entry.user = UserName();
+    entry.host = QSysInfo::machineHostName();
+    entry.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return entry;
+}
+
+QString AmountText(const QString& betrag) {
+    static const QRegularExpression amount(QStringLiteral("^\\s*(\\d+)[,.](\\d\\d)\\s*$"));
+    const auto match = amount.match(betrag);
+    if (!match.hasMatch()) {
+        return betrag.trimmed() + QStringLiteral(" EUR");
+    }
+    QString euros = match.captured(1);
+    while (euros.size() > 1 && euros.startsWith(u'0')) {
+        euros.remove(0, 1);
+    }
+    for (qsizetype at = euros.size() - 3; at > 0; at -= 3) {
+        euros.insert(at, u'.');
+    }
+    return euros + u',' + match.captured(2) + QStringLiteral(" EUR");
+}
+
+QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last) {
+    const QDateTime printed = QDateTime::fromString(last.time_utc, Qt::ISODate).toLocalTime();
+    return QStringLiteral(
+               "Diese Anordnung (Ident %1, %2, Datum %3) wurde am %4 um %5 bereits "
+               "gedruckt. Nochmals drucken?")
+        .arg(record[PaymentField::Ident], AmountText(record[PaymentField::Betrag]),
+             record[PaymentField::Leer], printed.toString(QStringLiteral("dd.MM.yyyy")),
+             printed.toString(QStringLiteral("HH:mm")));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "Journal.h"
+#include "PaymentRecord.h"
+#include "PrintQueue.h"
+
+// The journal entry for the form of record (row rowid in the store) that
+// went whole to target: now, this user on this host, the bytes' SHA-256.
+JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const PrintTarget& target,
+                              const QByteArray& bytes);
+
+// An amount as the question shows it: "1234,56" as "1.234,56 EUR". A text
+// that is no plain amount is shown as it stands.
+QString AmountText(const QString& betrag);
+
+// The question before printing an order that was printed before:
+// "Diese Anordnung (Ident 17, 1.234,56 EUR, Datum 15.12.26) wurde am
+// 15.12.2026 um 10:42 bereits gedruckt. Nochmals drucken?"
+QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last);

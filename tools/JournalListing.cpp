@@ -1,0 +1,81 @@
+#include "JournalListing.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+QString CsvField(QString text) {
+    if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n') ||
+        text.contains(u'\r')) {
+        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + text + u'"';
+    }
+    return text;
+}
+
+QDate PrintDate(const JournalEntry& entry) {
+    return QDateTime::fromString(entry.time_utc, Qt::ISODate).toLocalTime().date();
+}
+
+}  // namespace
+
+QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<QDate> von,
+                       std::optional<QDate> bis, bool csv) {
+    std::vector<QStringList> rows;
+    for (const JournalEntry& entry : entries) {
+        const QDate date = PrintDate(entry);
+        if ((von && date < *von) || (bis && date > *bis)) {
+            continue;
+        }
+        if (csv) {
+            rows.push_back(JournalValues(entry));
+        } else {
+            rows.push_back({entry.time_local, entry.ident, entry.betrag, entry.leer, entry.name,
+                            entry.destination, entry.user + u'@' + entry.host});
+        }
+    }
+    QString out;
+    if (csv) {
+        out += kJournalColumns.join(u';') + u'\n';
+        for (const QStringList& row : rows) {
+            QStringList fields;
+            for (const QString& field : row) {
+                fields << CsvField(field);
+            }
+            out += fields.join(u';') + u'\n';
+        }
+        return out;
+    }
+    const QStringList headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Ident"),
+                                 QStringLiteral("Betrag"),      QStringLiteral("Datum"),
+                                 QStringLiteral("Empfänger"),   QStringLiteral("Ziel"),
+                                 QStringLiteral("Benutzer")};
+    std::vector<qsizetype> widths;
+    for (const QString& header : headers) {
+        widths.push_back(header.size());
+    }
+    for (QStringList& row : rows) {
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            row[c].replace(u'\n', u' ');
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    }
+    auto line = [&widths](const QStringList& fields) {
+        QString text;
+        for (qsizetype c = 0; c < fields.size(); ++c) {
+            text += c + 1 < fields.size() ? fields[c].leftJustified(widths[c] + 2) : fields[c];
+        }
+        return text + u'\n';
+    };
+    out += line(headers);
+    for (const QStringList& row : rows) {
+        out += line(row);
+    }
+    if (rows.empty()) {
+        out += QStringLiteral("(keine Drucke im gewählten Zeitraum)\n");
+    }
+    return out;
+}
