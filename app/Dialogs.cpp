@@ -109,6 +109,7 @@ void QtDialogs::ShowList(QWidget* parent, const ListRequest& request) {
         }
     }
     table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table);
     auto* buttons = new QDialogButtonBox;
     QPushButton* close =

@@ -58,10 +58,13 @@ QString AmountText(const QString& betrag) {
 
 QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last) {
     const QDateTime printed = QDateTime::fromString(last.time_utc, Qt::ISODate).toLocalTime();
+    const QString& leer = record[PaymentField::Leer];
+    const QString date =
+        leer.trimmed().isEmpty() ? QStringLiteral("ohne Datum") : QStringLiteral("Datum ") + leer;
     return QStringLiteral(
-               "Diese Anordnung (Ident %1, %2, Datum %3) wurde am %4 um %5 bereits "
+               "Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 bereits "
                "gedruckt. Nochmals drucken?")
-        .arg(record[PaymentField::Ident], AmountText(record[PaymentField::Betrag]),
-             record[PaymentField::Leer], printed.toString(QStringLiteral("dd.MM.yyyy")),
+        .arg(record[PaymentField::Ident], AmountText(record[PaymentField::Betrag]), date,
+             printed.toString(QStringLiteral("dd.MM.yyyy")),
              printed.toString(QStringLiteral("HH:mm")));
 }

@@ -874,6 +874,9 @@ TEST_F(WindowTest, AWrongIbanIsMarkedAsTypedAndNamedInTheReprintQuestion) {
     dialogs_.yes_no = {true};
     Child<QPushButton>(form, "Button1")->click();
     ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(
+        QStringLiteral("Diese Anordnung (Ident 1, 5,00 EUR, ohne Datum) wurde am 15.12.2026")))
+        << dialogs_.asked[0].text.toStdString();
     EXPECT_TRUE(dialogs_.asked[0].text.endsWith(
         QStringLiteral("Nochmals drucken?\nKonto-Nr. des Empfängers: IBAN-Prüfziffer stimmt "
                        "nicht")))
