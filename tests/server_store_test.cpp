@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <paradox.h>
+
 #include "AppError.h"
+#include "ParadoxWriter.h"
 #include "PaymentTable.h"
 #include "PgStore.h"
 #include "PrivatePostgres.h"
@@ -461,6 +464,21 @@ TEST(ServerCommands, CopyCreateAndImportGoToTheServerWholeOrNotAtAll) {
     EXPECT_NE(RunDbTool({QStringLiteral("create"), with_password}, &output), 0);
     EXPECT_TRUE(output.contains(QStringLiteral(".pgpass"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("geheim"))) << output.toStdString();
+
+    // An old Paradox table goes straight to a server.
+    WriteParadoxTable(tmp.filePath(QStringLiteral("alt.db")), 1252,
+                      {{"Ident", pxfAlpha, 10}, {"Emp_Name", pxfAlpha, 30}},
+                      {{"1", "M\xfcller"}, {"2", "Abel"}});
+    const QString imported = NewServerDatabase();
+    EXPECT_EQ(RunDbTool({QStringLiteral("import"), tmp.filePath(QStringLiteral("alt.db")), imported,
+                         QStringLiteral("--fehlende-felder-leer")},
+                        &output),
+              0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Geschrieben: 2 Datensätze in postgresql://")))
+        << output.toStdString();
+    table.Open(imported);
+    EXPECT_EQ(Names(table), QStringList({"Müller", "Abel"}));
 
     const QString fresh = NewServerDatabase();
     EXPECT_EQ(RunDbTool({QStringLiteral("create"), fresh}, &output), 0) << output.toStdString();
