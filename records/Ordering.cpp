@@ -1,6 +1,7 @@
 #include "Ordering.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Collation.h"
 
@@ -23,11 +24,13 @@ quint64 Prefix(const QByteArray& key, int from = 0) {
     return prefix;
 }
 
-// A row for sorting: the first sixteen bytes of its first key beside it, so
-// that most comparisons touch neither the row nor its keys.
+// A row for sorting: the first eight bytes of its first key beside it, and
+// where the whole key is, so that most comparisons touch neither the row nor
+// the key's own object.
 struct SortItem {
     quint64 head;
-    quint64 next;
+    const char* key;
+    qsizetype size;
     const KeyEntry* entry;
 };
 
@@ -81,14 +84,23 @@ void Ordering::Assign(std::vector<const KeyEntry*> entries) {
     items.reserve(entries.size());
     for (const KeyEntry* entry : entries) {
         const QByteArray& key = FirstKey(entry);
-        items.push_back({Prefix(key), Prefix(key, 8), entry});
+        items.push_back({Prefix(key), key.constData(), key.size(), entry});
     }
     std::sort(items.begin(), items.end(), [this](const SortItem& a, const SortItem& b) {
         if (a.head != b.head) {
             return a.head < b.head;
         }
-        if (a.next != b.next) {
-            return a.next < b.next;
+        // The same first eight bytes: the rest of the keys decides, as
+        // QByteArray's order does (a shorter key first when one begins the other).
+        const qsizetype common = std::min(a.size, b.size);
+        if (common > 8) {
+            const int c = std::memcmp(a.key + 8, b.key + 8, common - 8);
+            if (c != 0) {
+                return c < 0;
+            }
+        }
+        if (a.size != b.size) {
+            return a.size < b.size;
         }
         return Less(a.entry, b.entry);
     });
