@@ -78,7 +78,13 @@ void BM_FirstSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstSearch)
-    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        std::vector<int64_t> sizes = {10000, 100000};
+        if (qEnvironmentVariableIntValue("UEBERWEIS_BENCH_MILLION") == 1) {
+            sizes.push_back(1000000);
+        }
+        b->ArgsProduct({sizes, {0, 1}});
+    })
     ->ArgNames({"n", "by_name"})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
