@@ -192,6 +192,21 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
                                        "\"Müller; Söhne\";1234,56;15.12.26;/dev/lp0;anna;buero1;"
                                        "ab12"));
 
+    // Without a folder: the office's table, as Ueberw.Ini names it.
+    {
+        QTemporaryDir config;
+        QFile ini(config.filePath(QStringLiteral("Ueberw.Ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Configuration]\nDatenPath=%1\n").arg(dir).toUtf8());
+        ini.close();
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const int code = RunDbTool({QStringLiteral("protokoll"), QStringLiteral("--csv")}, &out);
+        qputenv("XDG_CONFIG_HOME", saved);
+        ASSERT_EQ(code, 0) << out.toStdString();
+        EXPECT_EQ(out.split(u'\n', Qt::SkipEmptyParts).size(), 4);
+    }
+
     EXPECT_EQ(RunDbTool({QStringLiteral("protokoll"), dir, QStringLiteral("--von"),
                          QStringLiteral("2026-12-15")},
                         &out),
