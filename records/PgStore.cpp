@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <libpq-fe.h>
 #include <sys/socket.h>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "AppError.h"
+#include "PgApi.h"
 #include "Store.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 constexpr char kChannel[] = "ueberweis_daten";
 
 struct ResultDeleter {
-    void operator()(PGresult* result) const { PQclear(result); }
+    void operator()(PGresult* result) const { Pg().PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
@@ -71,9 +71,9 @@ class PgConnection {
                                           "Einstellungen oder die Befehlszeile.")
                                .arg(shown_));
         }
-        conn_ = PQconnectdb(uri.toUtf8().constData());
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            PQfinish(conn_);
+        conn_ = Pg().PQconnectdb(uri.toUtf8().constData());
+        if (Pg().PQstatus(conn_) != CONNECTION_OK) {
+            Pg().PQfinish(conn_);
             conn_ = nullptr;
             throw AppError(
                 QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar, oder er lässt "
@@ -82,28 +82,28 @@ class PgConnection {
         }
         Prepare();
     }
-    ~PgConnection() { PQfinish(conn_); }
+    ~PgConnection() { Pg().PQfinish(conn_); }
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
     const QString& Shown() const { return shown_; }
     PGconn* Handle() const { return conn_; }
-    bool IsUp() const { return PQstatus(conn_) == CONNECTION_OK; }
+    bool IsUp() const { return Pg().PQstatus(conn_) == CONNECTION_OK; }
 
     // Takes in what the server sent meanwhile (notifications), and says
     // whether it has closed the connection since, as a restarted server
     // does: its last words are read, then the end shows on the socket.
     bool ClosedByServer() {
-        if (!IsUp() || !PQconsumeInput(conn_)) {
+        if (!IsUp() || !Pg().PQconsumeInput(conn_)) {
             return true;
         }
         char byte;
-        return ::recv(PQsocket(conn_), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+        return ::recv(Pg().PQsocket(conn_), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
     }
 
     // Connects again after the server went away; true when that worked.
     bool Reconnect() {
-        PQreset(conn_);
+        Pg().PQreset(conn_);
         if (!IsUp()) {
             return false;
         }
@@ -117,9 +117,10 @@ class PgConnection {
         for (const QByteArray& param : params) {
             values.push_back(param.constData());  // an empty text is '', never NULL
         }
-        Result result(PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()),
-                                   nullptr, values.data(), nullptr, nullptr, 0));
-        const ExecStatusType status = PQresultStatus(result.get());
+        Result result(Pg().PQexecParams(conn_, sql.toUtf8().constData(),
+                                        static_cast<int>(values.size()), nullptr, values.data(),
+                                        nullptr, nullptr, 0));
+        const ExecStatusType status = Pg().PQresultStatus(result.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_COPY_IN) {
             Fail(result.get());
         }
@@ -133,7 +134,7 @@ class PgConnection {
                                           "nächste Befehl versucht es erneut.")
                                .arg(shown_));
         }
-        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        const char* state = result ? Pg().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         throw AppError(QStringLiteral("Der Datenbankserver %1 hat den Befehl abgelehnt "
                                       "(SQLSTATE %2).")
                            .arg(shown_, QString::fromLatin1(state ? state : "?")));
@@ -141,10 +142,10 @@ class PgConnection {
 
   private:
     void Prepare() {
-        PQsetClientEncoding(conn_, "UTF8");
+        Pg().PQsetClientEncoding(conn_, "UTF8");
         // The server's notices are in its own language and meant for an
         // administrator; what matters reaches the user as a German message.
-        PQsetNoticeProcessor(
+        Pg().PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
     }
 
@@ -153,11 +154,12 @@ class PgConnection {
 };
 
 QString Text(const PGresult* result, int row, int column) {
-    return QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    return QString::fromUtf8(Pg().PQgetvalue(result, row, column),
+                             Pg().PQgetlength(result, row, column));
 }
 
 qint64 Int64(const PGresult* result, int row, int column) {
-    return QByteArray(PQgetvalue(result, row, column)).toLongLong();
+    return QByteArray(Pg().PQgetvalue(result, row, column)).toLongLong();
 }
 
 bool TableExists(PgConnection& connection) {
@@ -197,7 +199,7 @@ class PgStore : public Store {
     void ScanKeys(const std::function<void(qint64, QString, QString)>& visit) override {
         Result rows =
             Exec(QStringLiteral("SELECT \"RowId\", \"Ident\", \"Emp_Name\" FROM \"DATEN\""));
-        const int count = PQntuples(rows.get());
+        const int count = Pg().PQntuples(rows.get());
         for (int r = 0; r < count; ++r) {
             visit(Int64(rows.get(), r, 0), Text(rows.get(), r, 1), Text(rows.get(), r, 2));
         }
@@ -212,7 +214,7 @@ class PgStore : public Store {
         Result rows = Exec(
             QStringLiteral("SELECT \"RowId\"%1 FROM \"DATEN\" ORDER BY \"RowId\"").arg(columns));
         std::vector<QString> values(fields.size());
-        const int count = PQntuples(rows.get());
+        const int count = Pg().PQntuples(rows.get());
         for (int r = 0; r < count; ++r) {
             for (size_t i = 0; i < fields.size(); ++i) {
                 values[i] = Text(rows.get(), r, static_cast<int>(i) + 1);
@@ -239,7 +241,7 @@ class PgStore : public Store {
         for (size_t i = 0; i < rowids.size(); ++i) {
             index.emplace(rowids[i], i);
         }
-        for (int r = 0; r < PQntuples(rows.get()); ++r) {
+        for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
             PaymentRecord& record = records[index.at(Int64(rows.get(), r, 0))];
             for (int f = 0; f < kFieldCount; ++f) {
                 record.values[f] = Text(rows.get(), r, f + 1);
@@ -276,12 +278,12 @@ class PgStore : public Store {
                                .arg(assignments.join(QStringLiteral(", ")))
                                .arg(params.size()),
                            params);
-        if (QByteArray(PQcmdTuples(done.get())) != "0") {
+        if (QByteArray(Pg().PQcmdTuples(done.get())) != "0") {
             return true;
         }
         Result there = Exec(QStringLiteral("SELECT 1 FROM \"DATEN\" WHERE \"RowId\" = $1"),
                             {QByteArray::number(rowid)});
-        if (PQntuples(there.get()) == 0) {
+        if (Pg().PQntuples(there.get()) == 0) {
             return false;
         }
         // The row is there, but a rule of the table let nothing change.
@@ -298,12 +300,12 @@ class PgStore : public Store {
         if (db_.ClosedByServer()) {
             Reconnect();
         }
-        const int own = PQbackendPID(db_.Handle());
-        while (PGnotify* note = PQnotifies(db_.Handle())) {
+        const int own = Pg().PQbackendPID(db_.Handle());
+        while (PGnotify* note = Pg().PQnotifies(db_.Handle())) {
             if (note->be_pid != own) {
                 ++changes_;
             }
-            PQfreemem(note);
+            Pg().PQfreemem(note);
         }
         return changes_;
     }
@@ -358,7 +360,7 @@ class PgStore : public Store {
                                           "\"Zeit_UTC\" DESC LIMIT 1")
                                .arg(JournalColumnList()),
                            {ident.toUtf8(), betrag.toUtf8(), leer.toUtf8()});
-        if (PQntuples(rows.get()) == 0) {
+        if (Pg().PQntuples(rows.get()) == 0) {
             return std::nullopt;
         }
         return JournalEntryFrom(Row(rows.get(), 0));
@@ -376,7 +378,7 @@ class PgStore : public Store {
                           rowid ? QStringLiteral("WHERE \"DatenRowId\" = $1") : QString()),
                  rowid ? std::vector<QByteArray>{QByteArray::number(*rowid)}
                        : std::vector<QByteArray>{});
-        for (int r = 0; r < PQntuples(rows.get()); ++r) {
+        for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
             entries.push_back(JournalEntryFrom(Row(rows.get(), r)));
         }
         return entries;
@@ -499,8 +501,8 @@ qint64 CopyToServerStore(Store& source, const QString& uri) {
     qint64 copied = 0;
     QByteArray chunk;
     auto send = [&connection](const QByteArray& data) {
-        if (PQputCopyData(connection.Handle(), data.constData(), static_cast<int>(data.size())) !=
-            1) {
+        if (Pg().PQputCopyData(connection.Handle(), data.constData(),
+                               static_cast<int>(data.size())) != 1) {
             connection.Fail(nullptr);
         }
     };
@@ -518,14 +520,14 @@ qint64 CopyToServerStore(Store& source, const QString& uri) {
         }
     });
     send(chunk);
-    if (PQputCopyEnd(connection.Handle(), nullptr) != 1) {
+    if (Pg().PQputCopyEnd(connection.Handle(), nullptr) != 1) {
         connection.Fail(nullptr);
     }
-    Result copy_result(PQgetResult(connection.Handle()));
-    if (PQresultStatus(copy_result.get()) != PGRES_COMMAND_OK) {
+    Result copy_result(Pg().PQgetResult(connection.Handle()));
+    if (Pg().PQresultStatus(copy_result.get()) != PGRES_COMMAND_OK) {
         connection.Fail(copy_result.get());
     }
-    while (Result rest{PQgetResult(connection.Handle())}) {
+    while (Result rest{Pg().PQgetResult(connection.Handle())}) {
     }
     Result count = connection.Exec(QStringLiteral("SELECT count(*) FROM \"DATEN\""));
     if (Int64(count.get(), 0, 0) != copied) {
