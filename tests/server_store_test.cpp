@@ -432,6 +432,12 @@ TEST(ServerCommands, CopyCreateAndImportGoToTheServerWholeOrNotAtAll) {
         rows.push_back(row);
     }
     WriteStore(tmp.path(), rows);
+    JournalEntry printed;
+    printed.time_utc = QStringLiteral("2026-12-01T08:00:00Z");
+    printed.rowid = 1;
+    printed.ident = QStringLiteral("0");
+    printed.betrag = QStringLiteral("5,00");
+    OpenStore(tmp.path())->AddToJournal(printed);
     const QString uri = NewServerDatabase();
     QString output;
     EXPECT_EQ(RunDbTool({QStringLiteral("copy"), tmp.path(), uri}, &output), 0)
@@ -443,6 +449,11 @@ TEST(ServerCommands, CopyCreateAndImportGoToTheServerWholeOrNotAtAll) {
     ASSERT_TRUE(table.FindKeyExact(QStringLiteral("7")));
     EXPECT_EQ(table.Field(PaymentField::Emp_Name), QStringLiteral("Name\t7\\"));
     EXPECT_EQ(table.Field(PaymentField::Zweck), QStringLiteral("Zeile 1\nZeile 2"));
+    // The print journal came along: a form printed before the move is known.
+    PaymentRecord order = NameIdent(QString(), QStringLiteral("0"));
+    order[PaymentField::Betrag] = QStringLiteral("5,00");
+    ASSERT_TRUE(table.LastPrintOf(order));
+    EXPECT_EQ(table.LastPrintOf(order)->time_utc, QStringLiteral("2026-12-01T08:00:00Z"));
     // New rows go on after the copied ones.
     table.Insert();
     table.SetField(PaymentField::Ident, QStringLiteral("neu"));

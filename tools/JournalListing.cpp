@@ -75,7 +75,8 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
         out += line(row);
     }
     if (rows.empty()) {
-        out += QStringLiteral("(keine Drucke im gewählten Zeitraum)\n");
+        out += von || bis ? QStringLiteral("(keine Drucke im gewählten Zeitraum)\n")
+                          : QStringLiteral("(noch keine Drucke)\n");
     }
     return out;
 }
