@@ -569,13 +569,15 @@ void TForm1::NavigatorClick(int action) {
 }
 
 void TForm1::EditTyped(DbEdit* edit, const QString& text) {
-    const bool applied = Run([this, edit, text] {
-        Table1.Edit();
-        Table1.SetField(edit->Field(), text);
+    Run([this, edit, text] {
+        try {
+            Table1.Edit();
+            Table1.SetField(edit->Field(), text);
+        } catch (const AppError&) {
+            edit->ShowField();  // the refused keystroke goes before the message comes
+            throw;
+        }
     });
-    if (!applied) {
-        edit->ShowField();  // the keystroke that was refused goes again
-    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

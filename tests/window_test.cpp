@@ -703,7 +703,11 @@ TEST_F(WindowTest, ARecordBeingEditedAtAnotherWorkstationTakesNoKeystroke) {
     TForm1& form = Start(std::nullopt);
     DbEdit* name = Child<DbEdit>(form, "DBEdit1");
     ASSERT_EQ(name->text(), QStringLiteral("Abel"));
+    QString shown_with_the_message;
+    dialogs_.on_ask = [&] { shown_with_the_message = name->text(); };
     QTest::keyClicks(name, QStringLiteral("X"));
+    dialogs_.on_ask = nullptr;
+    EXPECT_EQ(shown_with_the_message, QStringLiteral("Abel"));
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].text,
               QStringLiteral("Der Datensatz wird an einem anderen Arbeitsplatz bearbeitet."));
