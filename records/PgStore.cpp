@@ -13,6 +13,7 @@
 #include "AppError.h"
 #include "PgApi.h"
 #include "Store.h"
+#include "StoreStatements.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 QString Quoted(const QString& name) {
     return u'"' + name + u'"';
-}
-
-QString ColumnList() {
-    QStringList columns;
-    for (const QString& name : FieldNames()) {
-        columns << Quoted(name);
-    }
-    return columns.join(QStringLiteral(", "));
 }
 
 bool HasPassword(const QString& uri) {
@@ -163,8 +156,9 @@ qint64 Int64(const PGresult* result, int row, int column) {
     return QByteArray(Pg().PQgetvalue(result, row, column)).toLongLong();
 }
 
-bool TableExists(PgConnection& connection) {
-    Result result = connection.Exec(QStringLiteral("SELECT to_regclass('\"DATEN\"') IS NOT NULL"));
+bool TableExists(PgConnection& connection, const QString& table = QStringLiteral("DATEN")) {
+    Result result =
+        connection.Exec(QStringLiteral("SELECT to_regclass('\"%1\"') IS NOT NULL").arg(table));
     return Text(result.get(), 0, 0) == QStringLiteral("t");
 }
 
@@ -208,12 +202,8 @@ class PgStore : public Store {
 
     void ScanFields(const std::vector<PaymentField>& fields,
                     const std::function<void(qint64, const QString*)>& visit) override {
-        QString columns;
-        for (const PaymentField field : fields) {
-            columns += QStringLiteral(", ") + Quoted(FieldNames()[static_cast<int>(field)]);
-        }
-        Result rows = Exec(
-            QStringLiteral("SELECT \"RowId\"%1 FROM \"DATEN\" ORDER BY \"RowId\"").arg(columns));
+        Result rows = Exec(QStringLiteral("SELECT \"RowId\"%1 FROM \"DATEN\" ORDER BY \"RowId\"")
+                               .arg(QuotedColumnsAfterRowId(fields)));
         std::vector<QString> values(fields.size());
         const int count = Pg().PQntuples(rows.get());
         for (int r = 0; r < count; ++r) {
@@ -236,7 +226,7 @@ class PgStore : public Store {
         list += '}';
         Result rows = Exec(QStringLiteral("SELECT \"RowId\", %1 FROM \"DATEN\" WHERE \"RowId\" = "
                                           "ANY($1::bigint[])")
-                               .arg(ColumnList()),
+                               .arg(StoreColumnList()),
                            {list});
         std::unordered_map<qint64, size_t> index;
         for (size_t i = 0; i < rowids.size(); ++i) {
@@ -260,7 +250,7 @@ class PgStore : public Store {
         }
         Result row = Exec(QStringLiteral("INSERT INTO \"DATEN\" (%1) VALUES (%2) RETURNING "
                                          "\"RowId\"")
-                              .arg(ColumnList(), placeholders.join(QStringLiteral(", "))),
+                              .arg(StoreColumnList(), placeholders.join(QStringLiteral(", "))),
                           params);
         return Int64(row.get(), 0, 0);
     }
@@ -298,9 +288,7 @@ class PgStore : public Store {
 
     qint64 ChangeToken() override {
         // Reads what the server sent meanwhile, without asking it anything.
-        if (db_.ClosedByServer()) {
-            Reconnect();
-        }
+        EnsureConnected();
         const int own = Pg().PQbackendPID(db_.Handle());
         while (PGnotify* note = Pg().PQnotifies(db_.Handle())) {
             if (note->be_pid != own) {
@@ -396,19 +384,22 @@ class PgStore : public Store {
 
     bool JournalExists() {
         if (!journal_made_) {
-            Result exists =
-                Exec(QStringLiteral("SELECT to_regclass('\"DRUCKPROTOKOLL\"') IS NOT NULL"));
-            journal_made_ = Text(exists.get(), 0, 0) == QStringLiteral("t");
+            EnsureConnected();
+            journal_made_ = TableExists(db_, QStringLiteral("DRUCKPROTOKOLL"));
         }
         return journal_made_;
     }
 
-    Result Exec(const QString& sql, const std::vector<QByteArray>& params = {}) {
-        // A server that restarted meanwhile has closed the connection; that
-        // shows without asking it anything, and a new one is made at once.
+    // A server that restarted meanwhile has closed the connection; that
+    // shows without asking it anything, and a new one is made at once.
+    void EnsureConnected() {
         if (db_.ClosedByServer()) {
             Reconnect();
         }
+    }
+
+    Result Exec(const QString& sql, const std::vector<QByteArray>& params = {}) {
+        EnsureConnected();
         return db_.Exec(sql, params);
     }
 
@@ -547,7 +538,7 @@ qint64 CopyToServerStore(Store& source, const QString& uri) {
         fields.push_back(static_cast<PaymentField>(f));
     }
     qint64 copied = 0;
-    CopyRows(connection, QStringLiteral("DATEN"), QStringLiteral("\"RowId\", ") + ColumnList(),
+    CopyRows(connection, QStringLiteral("DATEN"), QStringLiteral("\"RowId\", ") + StoreColumnList(),
              [&](const auto& emit_line) {
                  source.ScanFields(fields, [&](qint64 rowid, const QString* values) {
                      QByteArray line = QByteArray::number(rowid);

@@ -11,15 +11,6 @@
 
 namespace {
 
-// ", "Name1", "Name2" ...: the quoted column names of these fields.
-QString QuotedColumns(const std::vector<PaymentField>& fields) {
-    QString columns;
-    for (const PaymentField field : fields) {
-        columns += QStringLiteral(", \"%1\"").arg(FieldNames()[static_cast<int>(field)]);
-    }
-    return columns;
-}
-
 class SqliteStore : public Store {
   public:
     explicit SqliteStore(const QString& path) : db_(path, SqliteDb::Mode::ReadWrite) {
@@ -48,8 +39,9 @@ class SqliteStore : public Store {
     void ScanFields(const std::vector<PaymentField>& fields,
                     const std::function<void(qint64, const QString*)>& visit) override {
         // A rowid table is stored in row id order: sorting costs nothing.
-        SqliteStatement scan = db_.Prepare(
-            QStringLiteral("SELECT rowid%1 FROM DATEN ORDER BY rowid").arg(QuotedColumns(fields)));
+        SqliteStatement scan =
+            db_.Prepare(QStringLiteral("SELECT rowid%1 FROM DATEN ORDER BY rowid")
+                            .arg(QuotedColumnsAfterRowId(fields)));
         std::vector<QString> values(fields.size());
         while (scan.Step()) {
             for (size_t i = 0; i < fields.size(); ++i) {

@@ -10,6 +10,14 @@ QString StoreColumnList() {
     return columns.join(QStringLiteral(", "));
 }
 
+QString QuotedColumnsAfterRowId(const std::vector<PaymentField>& fields) {
+    QString columns;
+    for (const PaymentField field : fields) {
+        columns += QStringLiteral(", \"%1\"").arg(FieldNames()[static_cast<int>(field)]);
+    }
+    return columns;
+}
+
 namespace {
 
 QString InsertSql() {
