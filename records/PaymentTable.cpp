@@ -61,12 +61,7 @@ void PaymentTable::FinishOpening() {
         return;
     }
     try {
-        LoadedKeys keys = loading_.get();
-        emit AboutToResetRows();
-        TakeKeys(std::move(keys));
-        position_ = 0;
-        emit RowsReset();
-        Go(0);
+        TakeKeys(loading_.get());
     } catch (...) {
         Close();
         throw;
@@ -128,15 +123,26 @@ qint64 PaymentTable::DataVersion() {
     return store_->ChangeToken();
 }
 
-// Puts freshly read keys in place of the old ones. Only the opening ordering
-// comes sorted: the others follow when they are selected.
+// Puts freshly read keys in place of the old ones, announced as a reset of
+// the rows; the current record stays current when it is still there, else
+// the one at its place does. Only the opening ordering comes sorted: the
+// others follow when they are selected.
 void PaymentTable::TakeKeys(LoadedKeys keys) {
+    const qint64 rowid = current_rowid_;
+    const qsizetype old_position = position_;
+    emit AboutToResetRows();
     data_version_ = keys.version;
     entries_ = std::move(keys.entries);
     OrderingOf(OrderingKind::IdentName) = std::move(keys.by_ident_name);
     built_ = {true, false, false};
     Built(ordering_);
     ForgetWindow();
+    auto found = entries_.find(rowid);
+    position_ = found != entries_.end()
+                    ? Active().PositionOf(&found->second)
+                    : std::max<qsizetype>(0, std::min(old_position, Active().Size() - 1));
+    emit RowsReset();
+    Go(position_);
 }
 
 Ordering& PaymentTable::Built(OrderingKind kind) {
@@ -167,17 +173,8 @@ void PaymentTable::CommitAndReload() {
     if (DataVersion() == data_version_) {
         return;
     }
-    const qint64 rowid = current_rowid_;
-    const qsizetype old_position = position_;
     const std::atomic<bool> never = false;
-    LoadedKeys keys = LoadKeys(*store_, never, entries_.size());
-    emit AboutToResetRows();
-    TakeKeys(std::move(keys));
-    auto found = entries_.find(rowid);
-    position_ = found != entries_.end() ? Active().PositionOf(&found->second)
-                                        : std::min(old_position, Active().Size() - 1);
-    emit RowsReset();
-    Go(position_);
+    TakeKeys(LoadKeys(*store_, never, entries_.size()));
 }
 
 const PaymentRecord& PaymentTable::Current() const {
