@@ -47,3 +47,11 @@ QString TableWith(int n) {
 void ForgetTables() {
     g_folders.clear();
 }
+
+std::vector<int64_t> BenchSizes() {
+    std::vector<int64_t> sizes = {10000, 100000};
+    if (qEnvironmentVariableIntValue("UEBERWEIS_BENCH_MILLION") == 1) {
+        sizes.push_back(1000000);
+    }
+    return sizes;
+}

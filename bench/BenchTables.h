@@ -2,11 +2,18 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 // The folder of a store of n made-up payment records (idents and names not
 // in row order), made once and kept until the program ends.
 QString TableWith(int n);
 // Removes those folders.
 void ForgetTables();
+
+// The table sizes the benchmarks run at: 10,000 and 100,000 records, and with
+// UEBERWEIS_BENCH_MILLION=1 also 1,000,000 (that table takes a while to make).
+std::vector<int64_t> BenchSizes();
 
 // The surnames the records are made of ("Müller, Anna 17").
 extern const char* const kSurnames[20];

@@ -62,12 +62,7 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["ratio"] = program_total / empty_total;
 }
 BENCHMARK(BM_StartUp)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        b->Arg(10000)->Arg(100000);
-        if (qEnvironmentVariableIntValue("UEBERWEIS_BENCH_MILLION") == 1) {
-            b->Arg(1000000);  // the table takes a while to generate
-        }
-    })
+    ->Apply([](benchmark::internal::Benchmark* b) { b->ArgsProduct({BenchSizes()}); })
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -36,13 +36,8 @@ PaymentTable& OpenTable(int n) {
     return *table;
 }
 
-// 10,000 and 100,000 records; with UEBERWEIS_BENCH_MILLION=1 also 1,000,000
-// (the table takes a while to generate).
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(10000)->Arg(100000);
-    if (qEnvironmentVariableIntValue("UEBERWEIS_BENCH_MILLION") == 1) {
-        b->Arg(1000000);
-    }
+    b->ArgsProduct({BenchSizes()});
 }
 
 void BM_Open(benchmark::State& state) {
@@ -79,11 +74,7 @@ void BM_FirstSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSearch)
     ->Apply([](benchmark::internal::Benchmark* b) {
-        std::vector<int64_t> sizes = {10000, 100000};
-        if (qEnvironmentVariableIntValue("UEBERWEIS_BENCH_MILLION") == 1) {
-            sizes.push_back(1000000);
-        }
-        b->ArgsProduct({sizes, {0, 1}});
+        b->ArgsProduct({BenchSizes(), {0, 1}});
     })
     ->ArgNames({"n", "by_name"})
     ->Iterations(5)
