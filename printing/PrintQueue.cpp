@@ -3,29 +3,28 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cups/cups.h>
-
 #include <memory>
 
 #include "AppError.h"
+#include "CupsApi.h"
 #include "Settings.h"
 
 namespace {
 
 struct HttpCloser {
-    void operator()(http_t* http) const { httpClose(http); }
+    void operator()(http_t* http) const { Cups().httpClose(http); }
 };
 using Connection = std::unique_ptr<http_t, HttpCloser>;
 
 struct DestsFreer {
     int count;
-    void operator()(cups_dest_t* dests) const { cupsFreeDests(count, dests); }
+    void operator()(cups_dest_t* dests) const { Cups().cupsFreeDests(count, dests); }
 };
 
 // A connection to the print service, or none when it does not run.
 Connection Connect() {
-    return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                   5000, nullptr));
+    return Connection(Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
+                                          Cups().cupsEncryption(), 1, 5000, nullptr));
 }
 
 QString QueueList() {
@@ -66,7 +65,7 @@ QString NotAcceptingMessage(const QString& queue) {
 
 // The German message for a failed request to the print service.
 QString FailureMessage(const QString& queue) {
-    switch (cupsLastError()) {
+    switch (Cups().cupsLastError()) {
         case IPP_STATUS_ERROR_NOT_FOUND:
             return UnknownQueueMessage(queue);
         case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
@@ -85,7 +84,7 @@ QString FailureMessage(const QString& queue) {
                        "Der Druckauftrag an die Warteschlange „%1“ ist fehlgeschlagen "
                        "(Fehler %2 des Druckdienstes); es wurde nichts gedruckt.")
                 .arg(queue)
-                .arg(static_cast<int>(cupsLastError()), 0, 16);
+                .arg(static_cast<int>(Cups().cupsLastError()), 0, 16);
     }
 }
 
@@ -93,7 +92,7 @@ QString FailureMessage(const QString& queue) {
 
 QStringList PrintQueueNames() {
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = Cups().cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     std::unique_ptr<cups_dest_t, DestsFreer> owner(dests, DestsFreer{count});
     QStringList names;
     for (int i = 0; i < count; ++i) {
@@ -130,7 +129,7 @@ PrintTarget ResolvePrintTarget(const QString& druckerschnitt) {
     }
     // A plain name: a queue when the print service knows it.
     std::unique_ptr<cups_dest_t, DestsFreer> dest(
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, druckerschnitt.toUtf8().constData(), nullptr),
+        Cups().cupsGetNamedDest(CUPS_HTTP_DEFAULT, druckerschnitt.toUtf8().constData(), nullptr),
         DestsFreer{1});
     return dest ? PrintTarget::Queue(druckerschnitt) : PrintTarget(druckerschnitt);
 }
@@ -142,38 +141,39 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
     }
     const QByteArray name = queue.toUtf8();
     std::unique_ptr<cups_dest_t, DestsFreer> dest(
-        cupsGetNamedDest(http.get(), name.constData(), nullptr), DestsFreer{1});
+        Cups().cupsGetNamedDest(http.get(), name.constData(), nullptr), DestsFreer{1});
     if (!dest) {
         throw AppError(UnknownQueueMessage(queue));
     }
     // A stopped queue would keep the job and print it later, unseen: say so now.
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* state = Cups().cupsGetOption("printer-state", dest->num_options, dest->options);
     if (state && QByteArray(state) == QByteArray::number(IPP_PSTATE_STOPPED)) {
         throw AppError(QStringLiteral("Die Druckerwarteschlange „%1“ ist angehalten. Bitte sie "
                                       "freigeben (als root: cupsenable %1) und erneut drucken.")
                            .arg(queue));
     }
     const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        Cups().cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     if (accepting && QByteArray(accepting) == "false") {
         throw AppError(NotAcceptingMessage(queue));
     }
 
     const QByteArray job_title = title.toUtf8();
-    const int job = cupsCreateJob(http.get(), name.constData(), job_title.constData(), 0, nullptr);
+    const int job =
+        Cups().cupsCreateJob(http.get(), name.constData(), job_title.constData(), 0, nullptr);
     if (job == 0) {
         throw AppError(FailureMessage(queue));
     }
     // Raw: the print service hands the bytes to the printer as they are.
     const bool sent =
-        cupsStartDocument(http.get(), name.constData(), job, job_title.constData(), CUPS_FORMAT_RAW,
-                          1) == HTTP_STATUS_CONTINUE &&
-        cupsWriteRequestData(http.get(), bytes.constData(), static_cast<size_t>(bytes.size())) ==
-            HTTP_STATUS_CONTINUE &&
-        cupsFinishDocument(http.get(), name.constData()) == IPP_STATUS_OK;
+        Cups().cupsStartDocument(http.get(), name.constData(), job, job_title.constData(),
+                                 CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE &&
+        Cups().cupsWriteRequestData(http.get(), bytes.constData(),
+                                    static_cast<size_t>(bytes.size())) == HTTP_STATUS_CONTINUE &&
+        Cups().cupsFinishDocument(http.get(), name.constData()) == IPP_STATUS_OK;
     if (!sent) {
         const QString message = FailureMessage(queue);
-        cupsCancelJob2(http.get(), name.constData(), job, 0);  // nothing half printed
+        Cups().cupsCancelJob2(http.get(), name.constData(), job, 0);  // nothing half printed
         throw AppError(message);
     }
 }

@@ -1,67 +1,43 @@
 #include "PgApi.h"
 
-#include <dlfcn.h>
-
-#include <mutex>
-#include <optional>
-#include <type_traits>
-
-#include "AppError.h"
+#include "RuntimeLibrary.h"
 
 namespace {
 
 PgApi Load() {
-    void* library = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        throw AppError(
-            QStringLiteral("Für eine Tabelle auf einem PostgreSQL-Server fehlt die "
-                           "Bibliothek libpq (Paket libpq5)."));
-    }
+    RuntimeLibrary library("libpq.so.5",
+                           QStringLiteral("Für eine Tabelle auf einem PostgreSQL-Server fehlt die "
+                                          "Bibliothek libpq (Paket libpq5)."));
     PgApi api{};
-    bool complete = true;
-    auto take = [&](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(library, name));
-        complete = complete && slot != nullptr;
-    };
-    take(api.PQbackendPID, "PQbackendPID");
-    take(api.PQclear, "PQclear");
-    take(api.PQcmdTuples, "PQcmdTuples");
-    take(api.PQconnectdb, "PQconnectdb");
-    take(api.PQconsumeInput, "PQconsumeInput");
-    take(api.PQexecParams, "PQexecParams");
-    take(api.PQfinish, "PQfinish");
-    take(api.PQfreemem, "PQfreemem");
-    take(api.PQgetResult, "PQgetResult");
-    take(api.PQgetlength, "PQgetlength");
-    take(api.PQgetvalue, "PQgetvalue");
-    take(api.PQnotifies, "PQnotifies");
-    take(api.PQntuples, "PQntuples");
-    take(api.PQputCopyData, "PQputCopyData");
-    take(api.PQputCopyEnd, "PQputCopyEnd");
-    take(api.PQreset, "PQreset");
-    take(api.PQresultErrorField, "PQresultErrorField");
-    take(api.PQresultStatus, "PQresultStatus");
-    take(api.PQsetClientEncoding, "PQsetClientEncoding");
-    take(api.PQsetNoticeProcessor, "PQsetNoticeProcessor");
-    take(api.PQsocket, "PQsocket");
-    take(api.PQstatus, "PQstatus");
-    if (!complete) {
-        throw AppError(
-            QStringLiteral("Die Bibliothek libpq ist zu alt für eine Tabelle auf "
-                           "einem PostgreSQL-Server."));
-    }
+    library.Take(api.PQbackendPID, "PQbackendPID");
+    library.Take(api.PQclear, "PQclear");
+    library.Take(api.PQcmdTuples, "PQcmdTuples");
+    library.Take(api.PQconnectdb, "PQconnectdb");
+    library.Take(api.PQconsumeInput, "PQconsumeInput");
+    library.Take(api.PQexecParams, "PQexecParams");
+    library.Take(api.PQfinish, "PQfinish");
+    library.Take(api.PQfreemem, "PQfreemem");
+    library.Take(api.PQgetResult, "PQgetResult");
+    library.Take(api.PQgetlength, "PQgetlength");
+    library.Take(api.PQgetvalue, "PQgetvalue");
+    library.Take(api.PQnotifies, "PQnotifies");
+    library.Take(api.PQntuples, "PQntuples");
+    library.Take(api.PQputCopyData, "PQputCopyData");
+    library.Take(api.PQputCopyEnd, "PQputCopyEnd");
+    library.Take(api.PQreset, "PQreset");
+    library.Take(api.PQresultErrorField, "PQresultErrorField");
+    library.Take(api.PQresultStatus, "PQresultStatus");
+    library.Take(api.PQsetClientEncoding, "PQsetClientEncoding");
+    library.Take(api.PQsetNoticeProcessor, "PQsetNoticeProcessor");
+    library.Take(api.PQsocket, "PQsocket");
+    library.Take(api.PQstatus, "PQstatus");
+    library.RequireAll(QStringLiteral(
+        "Die Bibliothek libpq ist zu alt für eine Tabelle auf einem PostgreSQL-Server."));
     return api;
 }
 
 }  // namespace
 
 const PgApi& Pg() {
-    // Loaded once; a failed attempt is tried again at the next call.
-    static std::mutex mutex;
-    static std::optional<PgApi> api;
-    std::lock_guard lock(mutex);
-    if (!api) {
-        api = Load();
-    }
-    return *api;
+    return LoadOnce(&Load);
 }

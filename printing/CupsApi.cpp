@@ -1,0 +1,36 @@
+#include "CupsApi.h"
+
+#include "RuntimeLibrary.h"
+
+namespace {
+
+CupsApi Load() {
+    RuntimeLibrary library("libcups.so.2",
+                           QStringLiteral("Für das Drucken über den Druckdienst fehlt die "
+                                          "Bibliothek libcups (Paket libcups2)."));
+    CupsApi api{};
+    library.Take(api.cupsCancelJob2, "cupsCancelJob2");
+    library.Take(api.cupsCreateJob, "cupsCreateJob");
+    library.Take(api.cupsEncryption, "cupsEncryption");
+    library.Take(api.cupsFinishDocument, "cupsFinishDocument");
+    library.Take(api.cupsFreeDests, "cupsFreeDests");
+    library.Take(api.cupsGetDests2, "cupsGetDests2");
+    library.Take(api.cupsGetNamedDest, "cupsGetNamedDest");
+    library.Take(api.cupsGetOption, "cupsGetOption");
+    library.Take(api.cupsLastError, "cupsLastError");
+    library.Take(api.cupsServer, "cupsServer");
+    library.Take(api.cupsStartDocument, "cupsStartDocument");
+    library.Take(api.cupsWriteRequestData, "cupsWriteRequestData");
+    library.Take(api.httpClose, "httpClose");
+    library.Take(api.httpConnect2, "httpConnect2");
+    library.Take(api.ippPort, "ippPort");
+    library.RequireAll(
+        QStringLiteral("Die Bibliothek libcups ist zu alt für das Drucken über den Druckdienst."));
+    return api;
+}
+
+}  // namespace
+
+const CupsApi& Cups() {
+    return LoadOnce(&Load);
+}
