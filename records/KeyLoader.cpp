@@ -4,33 +4,31 @@
 
 #include "Store.h"
 
-LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, size_t expected_rows) {
+LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel) {
     LoadedKeys keys;
     // Taken before reading, so a write that slips in between is seen next time.
     keys.version = store.ChangeToken();
-    // Gathered in a list first: a map that grows row by row would spend
-    // much of the time rehashing.
-    std::vector<KeyEntry> read;
-    read.reserve(expected_rows);
-    store.ScanKeys([&](qint64 rowid, QString ident, QString name) {
+    std::vector<const KeyEntry*> rows;
+    // Sized once, before the first row: every entry is made in its place,
+    // and neither the map nor the list is copied while it grows.
+    const auto expect = [&](size_t count) {
+        keys.entries.reserve(count);
+        rows.reserve(count);
+    };
+    store.ScanKeys(expect, [&](qint64 rowid, QString ident, QString name) {
         if (cancel.load(std::memory_order_relaxed)) {
             throw KeyLoadCancelled();
         }
-        KeyEntry& entry = read.emplace_back();
+        auto [at, inserted] = keys.entries.try_emplace(rowid);
+        KeyEntry& entry = at->second;
         entry.rowid = rowid;
         entry.ident = std::move(ident);
         entry.name = std::move(name);
         entry.MakeKeys();
+        if (inserted) {
+            rows.push_back(&entry);
+        }
     });
-    keys.entries.reserve(read.size());
-    for (KeyEntry& entry : read) {
-        keys.entries.emplace(entry.rowid, std::move(entry));
-    }
-    std::vector<const KeyEntry*> rows;
-    rows.reserve(keys.entries.size());
-    for (const auto& [rowid, entry] : keys.entries) {
-        rows.push_back(&entry);
-    }
     keys.by_ident_name.Assign(std::move(rows));
     return keys;
 }

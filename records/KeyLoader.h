@@ -21,6 +21,6 @@ struct LoadedKeys {
 // Thrown out of LoadKeys when cancel was set during the reading.
 struct KeyLoadCancelled {};
 
-// Reads and sorts the keys. Runs on a thread of its own while the window
-// comes up; nothing else may use the store meanwhile.
-LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, size_t expected_rows);
+// Reads and sorts the keys: on a thread of its own once the window is up
+// (nothing else may use the store meanwhile), or where they are needed first.
+LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel);

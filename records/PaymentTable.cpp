@@ -49,7 +49,7 @@ void PaymentTable::BeginOpen(const QString& directory) {
     ordering_ = OrderingKind::IdentName;
     cancel_loading_ = false;
     loading_ = std::async(std::launch::async, [this, store = store_.get()] {
-        LoadedKeys keys = LoadKeys(*store, cancel_loading_, 0);
+        LoadedKeys keys = LoadKeys(*store, cancel_loading_);
         // Queued to this object's thread: told after the keys are handed over.
         QMetaObject::invokeMethod(this, &PaymentTable::KeysArrived, Qt::QueuedConnection);
         return keys;
@@ -174,7 +174,7 @@ void PaymentTable::CommitAndReload() {
         return;
     }
     const std::atomic<bool> never = false;
-    TakeKeys(LoadKeys(*store_, never, entries_.size()));
+    TakeKeys(LoadKeys(*store_, never));
 }
 
 const PaymentRecord& PaymentTable::Current() const {

@@ -191,10 +191,12 @@ class PgStore : public Store {
 
     QString Path() const override { return db_.Shown(); }
 
-    void ScanKeys(const std::function<void(qint64, QString, QString)>& visit) override {
+    void ScanKeys(const std::function<void(size_t)>& expect,
+                  const std::function<void(qint64, QString, QString)>& visit) override {
         Result rows =
             Exec(QStringLiteral("SELECT \"RowId\", \"Ident\", \"Emp_Name\" FROM \"DATEN\""));
         const int count = Pg().PQntuples(rows.get());
+        expect(static_cast<size_t>(count));
         for (int r = 0; r < count; ++r) {
             visit(Int64(rows.get(), r, 0), Text(rows.get(), r, 1), Text(rows.get(), r, 2));
         }

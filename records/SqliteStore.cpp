@@ -25,7 +25,15 @@ class SqliteStore : public Store {
 
     QString Path() const override { return db_.Path(); }
 
-    void ScanKeys(const std::function<void(qint64, QString, QString)>& visit) override {
+    void ScanKeys(const std::function<void(size_t)>& expect,
+                  const std::function<void(qint64, QString, QString)>& visit) override {
+        // Counting walks the pages the scan then reads anyway, and spares
+        // the caller growing its tables row by row.
+        SqliteStatement count = db_.Prepare(QStringLiteral("SELECT count(*) FROM DATEN"));
+        if (!count.Step()) {
+            db_.Fail(1);
+        }
+        expect(static_cast<size_t>(count.Int64(0)));
         // A scan that visit breaks off starts from the top next time.
         struct ResetAfter {
             SqliteStatement& statement;

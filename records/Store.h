@@ -20,8 +20,10 @@ class Store {
     // The store as the user knows it (for messages).
     virtual QString Path() const = 0;
 
-    // The row id, Ident and Emp_Name of every row.
-    virtual void ScanKeys(const std::function<void(qint64, QString, QString)>& visit) = 0;
+    // The row id, Ident and Emp_Name of every row; expect learns how many
+    // rows there are before the first one comes.
+    virtual void ScanKeys(const std::function<void(size_t)>& expect,
+                          const std::function<void(qint64, QString, QString)>& visit) = 0;
     // The row id and these fields of every row, in the store's own order:
     // one pass, the quickest way to read everything.
     virtual void ScanFields(const std::vector<PaymentField>& fields,
