@@ -20,9 +20,12 @@ void DbEdit::ShowField() {
 
 void DbEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason) {
-        return;
+    if (event->reason() != Qt::MouseFocusReason) {
+        SelectAsEntered();
     }
+}
+
+void DbEdit::SelectAsEntered() {
     if (auto_select_) {
         selectAll();
     } else if (hasSelectedText()) {

@@ -22,6 +22,8 @@ class DbEdit : public QLineEdit {
     void SetAutoSelect(bool on) { auto_select_ = on; }
     // Shows the current record's value (keeps the cursor when it is the same).
     void ShowField();
+    // Selects as entering the edit by the keyboard does.
+    void SelectAsEntered();
     // A check of the text as it stands: a failing one gets a red frame and
     // its German text as the tooltip; typing, saving and printing go on.
     void SetCheck(std::function<QString(const QString&)> check);

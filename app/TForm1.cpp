@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 #include "AccountCheck.h"
@@ -91,7 +92,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
 
     DataSource1 = new DataSource(Table1, this);
     connect(&Table1, &PaymentTable::KeysArrived, this,
-            [this] { Run([this] { Table1.FinishOpening(); }); });
+            [this] { Run([this] { ShowFirstRecord(); }); });
     CreateControls();
     SetTabOrder();
     NameEditsAfterTheirCaptions();
@@ -316,6 +317,17 @@ void TForm1::FormCreate() {
     });
 }
 
+void TForm1::ShowFirstRecord() {
+    const bool was_loading = Table1.IsLoading();
+    Table1.FinishOpening();
+    // The window came up before its first record: the edit with the focus
+    // selects the record's text as if it had only now been entered.
+    auto* edit = qobject_cast<DbEdit*>(focusWidget());
+    if (was_loading && edit && Table1.State() == RecordState::Browsing) {
+        edit->SelectAsEntered();
+    }
+}
+
 void TForm1::Button1Click() {
     const PrintTarget target = ResolvePrintTarget(Settings1.Druckerschnitt);
     const QString& device = target.name;
@@ -530,6 +542,16 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (table_mode_) {
         PlaceGrid();
+    }
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        // The keys are read once the whole window is on the screen: on a
+        // machine with few cores, reading them meanwhile slows down both.
+        QTimer::singleShot(0, this, [this] { Table1.ReadKeysInBackground(); });
     }
 }
 

@@ -54,6 +54,7 @@ class TForm1 : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     // Non-visual parts.
@@ -76,6 +77,7 @@ class TForm1 : public QWidget {
     DbGrid* DBGrid1 = nullptr;
 
     void CreateControls();
+    void ShowFirstRecord();
     void SetTabOrder();
     void NameEditsAfterTheirCaptions();
     void FocusEdit(DbEdit* edit, Qt::FocusReason reason);
@@ -90,6 +92,7 @@ class TForm1 : public QWidget {
 
     Dialogs& dialogs_;
     bool table_mode_ = false;
+    bool painted_ = false;
     QMetaObject::Connection focus_guard_;
     std::optional<QRect> normal_place_;  // where the window was before the table view
     bool closing_by_command_ = false;

@@ -43,10 +43,10 @@ void FirstCommand(benchmark::State& state, Qt::Key key) {
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TForm1>(dialogs);
+        form->show();
         while (form->Table().IsLoading()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        form->show();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         QTest::keyClick(form.get(), key, Qt::AltModifier);

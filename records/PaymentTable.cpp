@@ -47,6 +47,13 @@ void PaymentTable::BeginOpen(const QString& directory) {
     path_ = store_->Path();
     open_ = true;
     ordering_ = OrderingKind::IdentName;
+    keys_pending_ = true;
+}
+
+void PaymentTable::ReadKeysInBackground() {
+    if (!keys_pending_ || loading_.valid()) {
+        return;
+    }
     cancel_loading_ = false;
     loading_ = std::async(std::launch::async, [this, store = store_.get()] {
         LoadedKeys keys = LoadKeys(*store, cancel_loading_);
@@ -57,11 +64,16 @@ void PaymentTable::BeginOpen(const QString& directory) {
 }
 
 void PaymentTable::FinishOpening() {
-    if (!loading_.valid()) {
+    if (!keys_pending_) {
         return;
     }
     try {
-        TakeKeys(loading_.get());
+        // Not being read yet: read here, which is quicker than starting a thread.
+        const std::atomic<bool> never = false;
+        LoadedKeys keys = loading_.valid() ? loading_.get() : LoadKeys(*store_, never);
+        // Taken in once: whoever hears of the new rows finds the opening done.
+        keys_pending_ = false;
+        TakeKeys(std::move(keys));
     } catch (...) {
         Close();
         throw;
@@ -69,6 +81,7 @@ void PaymentTable::FinishOpening() {
 }
 
 void PaymentTable::StopLoading() {
+    keys_pending_ = false;
     if (!loading_.valid()) {
         return;
     }

@@ -38,13 +38,15 @@ class PaymentTable : public QObject {
     // names by a "postgresql://" address) in the ordering "Ident;Emp_Name" and makes
     // the first record current. Never creates or changes a file.
     void Open(const QString& directory);
-    // Opens as Open does, but only checks the store before it returns: the
-    // keys are read on another thread, and KeysArrived says when they are
-    // there. Until FinishOpening the table shows no rows; every command
-    // finishes the opening first, waiting for the keys if need be.
+    // Opens as Open does, but only checks the store before it returns; the
+    // keys are read later. ReadKeysInBackground starts reading them on another
+    // thread, and KeysArrived says when they are there. Until FinishOpening
+    // the table shows no rows; every command finishes the opening first,
+    // reading or waiting for the keys if need be.
     void BeginOpen(const QString& directory);
+    void ReadKeysInBackground();
     void FinishOpening();
-    bool IsLoading() const { return loading_.valid(); }
+    bool IsLoading() const { return keys_pending_; }
     // Closes the store; a pending change is dropped.
     void Close();
     bool IsOpen() const { return open_; }
@@ -173,6 +175,8 @@ class PaymentTable : public QObject {
     std::array<bool, 3> built_ = {false, false, false};
     OrderingKind ordering_ = OrderingKind::IdentName;
 
+    // The keys are not taken in yet; loading_ is valid once they are being read.
+    bool keys_pending_ = false;
     std::future<LoadedKeys> loading_;
     std::atomic<bool> cancel_loading_ = false;
 

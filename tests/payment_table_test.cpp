@@ -144,19 +144,30 @@ TEST_F(PaymentTableTest, OpeningInTheBackgroundWaitsWhereTheKeysAreNeeded) {
     }
     WriteStore(dir(), rows);
 
-    // Until the keys are taken in, the table shows nothing; a command waits.
+    // Until the keys are taken in, the table shows nothing; a command reads
+    // them when nobody has started reading them yet...
     table_.BeginOpen(dir());
     EXPECT_TRUE(table_.IsOpen());
+    EXPECT_TRUE(table_.IsLoading());
     EXPECT_EQ(table_.Field(PaymentField::Ident), QString());
     table_.Next();
     EXPECT_FALSE(table_.IsLoading());
     EXPECT_EQ(table_.RecordCount(), 3000);
     EXPECT_EQ(table_.Field(PaymentField::Ident), QStringLiteral("2"));
 
+    // ...and waits for them while they are read on the other thread.
+    table_.BeginOpen(dir());
+    table_.ReadKeysInBackground();
+    table_.Last();
+    EXPECT_FALSE(table_.IsLoading());
+    EXPECT_EQ(table_.RecordCount(), 3000);
+    EXPECT_EQ(table_.Field(PaymentField::Ident), QStringLiteral("3000"));
+
     // The event that says the keys are there comes through the event loop.
     int arrived = 0;
     QObject::connect(&table_, &PaymentTable::KeysArrived, [&] { ++arrived; });
     table_.BeginOpen(dir());
+    table_.ReadKeysInBackground();
     while (arrived == 0) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -166,6 +177,7 @@ TEST_F(PaymentTableTest, OpeningInTheBackgroundWaitsWhereTheKeysAreNeeded) {
 
     // Closing while the keys are read stops the reading; opening again works.
     table_.BeginOpen(dir());
+    table_.ReadKeysInBackground();
     table_.Close();
     EXPECT_FALSE(table_.IsOpen());
     EXPECT_FALSE(table_.IsLoading());

@@ -172,14 +172,14 @@ class WindowTest : public ::testing::Test {
             WriteStore(path("daten"), *rows);
         }
         form_ = std::make_unique<TForm1>(dialogs_);
-        // The table's keys arrive from another thread; the first record
-        // shows once the event saying so is handled.
-        while (form_->Table().IsLoading()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
         form_->show();
         form_->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        // The table's keys are read on another thread once the window is
+        // painted; the first record shows once the event saying so is handled.
+        while (form_->Table().IsLoading()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         return *form_;
     }
 
