@@ -202,20 +202,6 @@ void TForm1::CreateControls() {
     button(&Button7, "Button7", u"Liste", 241, 372, 46, 25);
     button(&Button8, "Button8", u"&Tabelle", 151, 372, 91, 25);
 
-    Model1 = new PaymentTableModel(Table1, this);
-    Model1->setObjectName(QStringLiteral("Model1"));
-    DBGrid1 = new DbGrid(Table1, Model1, this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->horizontalHeader()->setFont(SystemFont(false));
-    DBGrid1->setGeometry(8, 0, 33, 17);
-    DBGrid1->hide();
-    DataSource1->Bind(DBGrid1);
-    connect(DBGrid1, &DbGrid::DoubleClicked, this, [this] { Run([this] { DBGrid1DblClick(); }); });
-    connect(DBGrid1, &DbGrid::KeyUp, this,
-            [this](int key) { Run([this, key] { DBGrid1KeyUp(key); }); });
-    connect(DBGrid1, &DbGrid::RowChosen, this,
-            [this](int row) { Run([this, row] { Table1.MoveTo(row); }); });
-
     // In the table view nothing under the grid may take the focus: the user
     // would type into a record they cannot see.
     focus_guard_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -247,6 +233,29 @@ void TForm1::CreateControls() {
     DBEdit3->SetCheck(BicProblem);
 }
 
+DbGrid* TForm1::Grid() {
+    if (DBGrid1) {
+        return DBGrid1;
+    }
+    // Made when the table view is first asked for: the form comes up sooner
+    // without it, and as the last control it lies on top of all others.
+    Model1 = new PaymentTableModel(Table1, this);
+    Model1->setObjectName(QStringLiteral("Model1"));
+    DBGrid1 = new DbGrid(Table1, Model1, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->horizontalHeader()->setFont(SystemFont(false));
+    DBGrid1->setGeometry(8, 0, 33, 17);
+    DBGrid1->hide();
+    setTabOrder(Button6, DBGrid1);
+    DataSource1->Bind(DBGrid1);
+    connect(DBGrid1, &DbGrid::DoubleClicked, this, [this] { Run([this] { DBGrid1DblClick(); }); });
+    connect(DBGrid1, &DbGrid::KeyUp, this,
+            [this](int key) { Run([this, key] { DBGrid1KeyUp(key); }); });
+    connect(DBGrid1, &DbGrid::RowChosen, this,
+            [this](int row) { Run([this, row] { Table1.MoveTo(row); }); });
+    return DBGrid1;
+}
+
 void TForm1::NameEditsAfterTheirCaptions() {
     const std::pair<DbEdit*, QLabel*> pairs[] = {
         {DBEdit1, Label2}, {DBEdit2, Label3},   {DBEdit3, Label4},   {DBEdit4, Label5},
@@ -263,7 +272,7 @@ void TForm1::NameEditsAfterTheirCaptions() {
 void TForm1::SetTabOrder() {
     QWidget* const order[] = {DBEdit1, DBEdit2, DBEdit3,  DBEdit4,  DBEdit5, DBEdit6, DBEdit7,
                               DBEdit8, DBEdit9, DBEdit10, DBEdit11, Button1, Button8, Button7,
-                              Button2, Button9, Button3,  Button5,  Button6, DBGrid1};
+                              Button2, Button9, Button3,  Button5,  Button6};
     for (size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -482,11 +491,12 @@ void TForm1::Button8Click() {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     showMaximized();
+    DbGrid* grid = Grid();
     PlaceGrid();
-    DBGrid1->show();
-    DBGrid1->raise();
-    DBGrid1->FollowTable();
-    DBGrid1->setFocus(Qt::OtherFocusReason);
+    grid->show();
+    grid->raise();
+    grid->FollowTable();
+    grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::Button9Click() {
@@ -517,7 +527,9 @@ PrintPreview* TForm1::Preview() const {
 }
 
 void TForm1::DBGrid1DblClick() {
-    DBGrid1->hide();
+    if (DBGrid1) {
+        DBGrid1->hide();
+    }
     table_mode_ = false;
     showNormal();
     setFixedSize(kClientWidth, kClientHeight);
@@ -535,7 +547,7 @@ void TForm1::DBGrid1KeyUp(int key) {
 void TForm1::PlaceGrid() {
     // The old grid was the maximised window's outer size less its frame:
     // exactly the client area, which it covers whole.
-    DBGrid1->setGeometry(rect());
+    Grid()->setGeometry(rect());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -74,9 +74,11 @@ class TForm1 : public QWidget {
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button5 = nullptr,
                 *Button6 = nullptr, *Button7 = nullptr, *Button8 = nullptr, *Button9 = nullptr;
     DbNavigator* DBNavigator1 = nullptr;
+    // Made when first needed (see Grid).
     DbGrid* DBGrid1 = nullptr;
 
     void CreateControls();
+    DbGrid* Grid();
     void ShowFirstRecord();
     void SetTabOrder();
     void NameEditsAfterTheirCaptions();

@@ -279,7 +279,8 @@ TEST_F(WindowTest, LayoutFollowsThePaperForm) {
               Child<DbEdit>(form, "DBEdit10"));
     EXPECT_EQ(form.childAt(Child<QPushButton>(form, "Button6")->geometry().center()),
               Child<DbEdit>(form, "DBEdit5"));
-    EXPECT_FALSE(Child<DbGrid>(form, "DBGrid1")->isVisible());
+    // The grid is made with the first table view.
+    EXPECT_EQ(form.findChild<DbGrid*>(QStringLiteral("DBGrid1")), nullptr);
 
     // Focus starts in the payee's name and walks in the old tab order.
     EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit1"));
