@@ -1,6 +1,6 @@
 // The window's first table view (Alt+T) and first name search (Alt+N) after
-// start-up, on tables of 10,000 and 100,000 records: the indexes and the grid
-// are made only when first needed, so these are what the user waits for once.
+// start-up, on tables of 10,000 and 100,000 records: the grid is made only
+// when first needed, so these are what the user waits for once.
 // Runs on Qt's offscreen platform. Run: build/bench/window_bench
 
 #include <benchmark/benchmark.h>

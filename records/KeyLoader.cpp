@@ -4,7 +4,17 @@
 
 #include "Store.h"
 
-LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel) {
+namespace {
+
+void StopWhenCancelled(const std::atomic<bool>& cancel) {
+    if (cancel.load(std::memory_order_relaxed)) {
+        throw KeyLoadCancelled();
+    }
+}
+
+}  // namespace
+
+LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_indexes) {
     LoadedKeys keys;
     // Taken before reading, so a write that slips in between is seen next time.
     keys.version = store.ChangeToken();
@@ -16,9 +26,7 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel) {
         rows.reserve(count);
     };
     store.ScanKeys(expect, [&](qint64 rowid, QString ident, QString name) {
-        if (cancel.load(std::memory_order_relaxed)) {
-            throw KeyLoadCancelled();
-        }
+        StopWhenCancelled(cancel);
         auto [at, inserted] = keys.entries.try_emplace(rowid);
         KeyEntry& entry = at->second;
         entry.rowid = rowid;
@@ -29,6 +37,17 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel) {
             rows.push_back(&entry);
         }
     });
-    keys.by_ident_name.Assign(std::move(rows));
+    auto& [by_ident_name, by_ident, by_name] = keys.orderings;
+    if (with_indexes) {
+        by_name.Assign(rows);
+    }
+    StopWhenCancelled(cancel);
+    by_ident_name.Assign(std::move(rows));
+    if (with_indexes) {
+        StopWhenCancelled(cancel);
+        // Already sorted by Ident's key: only ties need sorting.
+        by_ident.AssignRefining(by_ident_name);
+    }
+    keys.sorted = {true, with_indexes, with_indexes};
     return keys;
 }

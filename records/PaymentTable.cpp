@@ -56,7 +56,9 @@ void PaymentTable::ReadKeysInBackground() {
     }
     cancel_loading_ = false;
     loading_ = std::async(std::launch::async, [this, store = store_.get()] {
-        LoadedKeys keys = LoadKeys(*store, cancel_loading_);
+        // Opening sorts the indexes as well: the first search is then as
+        // quick as any other.
+        LoadedKeys keys = LoadKeys(*store, cancel_loading_, true);
         // Queued to this object's thread: told after the keys are handed over.
         QMetaObject::invokeMethod(this, &PaymentTable::KeysArrived, Qt::QueuedConnection);
         return keys;
@@ -70,7 +72,7 @@ void PaymentTable::FinishOpening() {
     try {
         // Not being read yet: read here, which is quicker than starting a thread.
         const std::atomic<bool> never = false;
-        LoadedKeys keys = loading_.valid() ? loading_.get() : LoadKeys(*store_, never);
+        LoadedKeys keys = loading_.valid() ? loading_.get() : LoadKeys(*store_, never, true);
         // Taken in once: whoever hears of the new rows finds the opening done.
         keys_pending_ = false;
         TakeKeys(std::move(keys));
@@ -138,16 +140,16 @@ qint64 PaymentTable::DataVersion() {
 
 // Puts freshly read keys in place of the old ones, announced as a reset of
 // the rows; the current record stays current when it is still there, else
-// the one at its place does. Only the opening ordering comes sorted: the
-// others follow when they are selected.
+// the one at its place does. An index that did not come sorted is sorted
+// when it is selected.
 void PaymentTable::TakeKeys(LoadedKeys keys) {
     const qint64 rowid = current_rowid_;
     const qsizetype old_position = position_;
     emit AboutToResetRows();
     data_version_ = keys.version;
     entries_ = std::move(keys.entries);
-    OrderingOf(OrderingKind::IdentName) = std::move(keys.by_ident_name);
-    built_ = {true, false, false};
+    orderings_ = std::move(keys.orderings);
+    built_ = keys.sorted;
     Built(ordering_);
     ForgetWindow();
     auto found = entries_.find(rowid);
@@ -187,7 +189,9 @@ void PaymentTable::CommitAndReload() {
         return;
     }
     const std::atomic<bool> never = false;
-    TakeKeys(LoadKeys(*store_, never));
+    // Read again after another workstation wrote: the indexes not in use are
+    // sorted when next selected.
+    TakeKeys(LoadKeys(*store_, never, false));
 }
 
 const PaymentRecord& PaymentTable::Current() const {

@@ -171,7 +171,8 @@ class PaymentTable : public QObject {
     std::array<Ordering, 3> orderings_ = {Ordering(OrderingKind::IdentName),
                                           Ordering(OrderingKind::IIdent),
                                           Ordering(OrderingKind::IName)};
-    // Only the opening ordering is sorted at once; the indexes when first selected.
+    // Opening sorts all three; reading again after another workstation wrote
+    // sorts the indexes not in use when they are next selected.
     std::array<bool, 3> built_ = {false, false, false};
     OrderingKind ordering_ = OrderingKind::IdentName;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -224,9 +225,9 @@ TEST_P(BothStores, InsertAndDelete) {
     EXPECT_TRUE(Stored().empty());
 }
 
-TEST_P(BothStores, IndexesSortedLateKnowTheChangesMadeBefore) {
-    // The indexes are sorted when first selected: saves, inserts and
-    // deletes made before must be in them.
+TEST_P(BothStores, IndexesKnowTheChangesMadeBeforeTheyAreSelected) {
+    // Opening sorts the indexes: saves, inserts and deletes made before one
+    // is selected must be in it.
     Open({NameIdent("Zander", "1"), NameIdent("Abel", "2"), NameIdent("Meier", "3")});
     table_.Edit();
     table_.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Ohm"));  // was Zander
@@ -250,6 +251,27 @@ TEST_P(BothStores, IndexesSortedLateKnowTheChangesMadeBefore) {
     EXPECT_EQ(Idents(table_), QStringList({"1", "3", "9"}));
     table_.SelectIndex(QStringLiteral("IName"));
     EXPECT_EQ(Names(table_), QStringList({"Meier", "Ohm", "Zorn"}));
+
+    // Read again after another workstation wrote, an index not in use is
+    // sorted when next selected, with what was saved here meanwhile.
+    PaymentTable there;
+    there.Open(location_);
+    there.Insert();
+    there.SetField(QStringLiteral("Emp_Name"), QStringLiteral("Adam"));
+    there.SetField(QStringLiteral("Ident"), QStringLiteral("5"));
+    there.CommitAndReload();
+    // A server's notice of the write reaches this connection a moment later.
+    const QDeadlineTimer deadline(10000);
+    do {
+        table_.CommitAndReload();
+    } while (table_.RecordCount() < 4 && !deadline.hasExpired());
+    EXPECT_EQ(Names(table_), QStringList({"Adam", "Meier", "Ohm", "Zorn"}));
+    table_.First();
+    table_.Edit();
+    table_.SetField(QStringLiteral("Ident"), QStringLiteral("2"));  // was 5
+    table_.CommitAndReload();
+    table_.SelectIndex(QStringLiteral("IIdent"));
+    EXPECT_EQ(Idents(table_), QStringList({"1", "2", "3", "9"}));
 }
 
 TEST_P(BothStores, ThePrintJournalKeepsEveryPrintAndFindsTheNewestOfAnOrder) {
