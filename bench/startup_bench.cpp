@@ -2,6 +2,8 @@
 // against an empty window of the same size, started one after the other in
 // every iteration (this machine's speed swings too much for separate runs).
 // The time is the program's; "ratio" is the program's over the empty window's.
+// "captions_ratio" is that of the same window with only the form's texts on
+// it: the part of the start that drawing text costs by itself.
 // Uses the display in $DISPLAY, else Qt's offscreen platform.
 // Run: build/bench/startup_bench --benchmark_repetitions=5
 
@@ -51,8 +53,11 @@ void BM_StartUp(benchmark::State& state) {
     const QString dir = QCoreApplication::applicationDirPath();
     double program_total = 0;
     double empty_total = 0;
+    double captions_total = 0;
     for (auto _ : state) {
         empty_total += SecondsToFirstPaint(dir + QStringLiteral("/empty_window"), environment);
+        captions_total +=
+            SecondsToFirstPaint(dir + QStringLiteral("/captions_window"), environment);
         const double program =
             SecondsToFirstPaint(dir + QStringLiteral("/startup_probe"), environment);
         program_total += program;
@@ -60,6 +65,7 @@ void BM_StartUp(benchmark::State& state) {
     }
     state.counters["empty_ms"] = 1000 * empty_total / state.iterations();
     state.counters["ratio"] = program_total / empty_total;
+    state.counters["captions_ratio"] = captions_total / empty_total;
 }
 BENCHMARK(BM_StartUp)
     ->Apply([](benchmark::internal::Benchmark* b) { b->ArgsProduct({BenchSizes()}); })
