@@ -16,9 +16,7 @@ struct LoadedKeys {
     // entries where they are.
     std::unordered_map<qint64, KeyEntry> entries;
     // By OrderingKind; sorted says which of them are.
-    std::array<Ordering, 3> orderings = {Ordering(OrderingKind::IdentName),
-                                         Ordering(OrderingKind::IIdent),
-                                         Ordering(OrderingKind::IName)};
+    Orderings orderings = OneOfEachKind();
     std::array<bool, 3> sorted = {false, false, false};
 };
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 // The key fields of one stored row, with their collation keys.
@@ -58,3 +59,10 @@ class Ordering {
     OrderingKind kind_;
     std::vector<const KeyEntry*> rows_;
 };
+
+// One ordering of each kind, indexed by OrderingKind.
+using Orderings = std::array<Ordering, 3>;
+inline Orderings OneOfEachKind() {
+    return {Ordering(OrderingKind::IdentName), Ordering(OrderingKind::IIdent),
+            Ordering(OrderingKind::IName)};
+}

@@ -168,9 +168,7 @@ class PaymentTable : public QObject {
     qint64 data_version_ = -1;
 
     std::unordered_map<qint64, KeyEntry> entries_;
-    std::array<Ordering, 3> orderings_ = {Ordering(OrderingKind::IdentName),
-                                          Ordering(OrderingKind::IIdent),
-                                          Ordering(OrderingKind::IName)};
+    Orderings orderings_ = OneOfEachKind();
     // Opening sorts all three; reading again after another workstation wrote
     // sorts the indexes not in use when they are next selected.
     std::array<bool, 3> built_ = {false, false, false};
