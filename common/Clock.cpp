@@ -24,5 +24,11 @@ void Clock::SetCurrent(const Clock* clock) {
 
 QString TodayText() {
     const Clock& clock = Clock::Current();
-    return clock.Locale().toString(clock.Today(), QLocale::ShortFormat);
+    // The window, the form and the office are German: a machine set to
+    // another language still stamps the German short date, which also fits
+    // the form's date box ("15 Dec 2026" would not).
+    const QLocale system = clock.Locale();
+    const QLocale locale =
+        system.language() == QLocale::German ? system : QLocale(QLocale::German, QLocale::Germany);
+    return locale.toString(clock.Today(), QLocale::ShortFormat);
 }

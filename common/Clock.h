@@ -20,7 +20,8 @@ class Clock {
     static void SetCurrent(const Clock* clock);
 };
 
-// Today's date as the locale writes it in short form ("15.12.26" in de_DE).
+// Today's date in the German short form ("15.12.26"): as the locale writes it
+// when the locale is German-speaking (de_DE, de_AT, de_CH, ...), else as de_DE.
 QString TodayText();
 
 // A clock that always says the same: for tests.

@@ -1,5 +1,6 @@
 #include "CupsApi.h"
 
+#include "AppError.h"
 #include "RuntimeLibrary.h"
 
 namespace {
@@ -33,4 +34,12 @@ CupsApi Load() {
 
 const CupsApi& Cups() {
     return LoadOnce(&Load);
+}
+
+const CupsApi* TryCups() {
+    try {
+        return &Cups();
+    } catch (const AppError&) {
+        return nullptr;
+    }
 }

@@ -25,3 +25,5 @@ struct CupsApi {
 
 // The loaded library; raises AppError (in German) when it is not installed.
 const CupsApi& Cups();
+// The same, or nullptr when it cannot be loaded: then there is no print service.
+const CupsApi* TryCups();

@@ -34,18 +34,21 @@ std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& tar
     if (go_ahead && !go_ahead(form.bytes)) {
         return std::nullopt;
     }
+    SendForm(target, table.Field(PaymentField::Ident), form.bytes, wait);
+    return std::nullopt;
+}
+
+void SendForm(const PrintTarget& target, const QString& ident, const QByteArray& bytes,
+              const OutputWait& wait) {
     if (target.queue) {
-        SendToQueue(target.name,
-                    QStringLiteral("Auszahlungsanordnung %1").arg(table.Field(PaymentField::Ident)),
-                    form.bytes);
-        return std::nullopt;
+        SendToQueue(target.name, QStringLiteral("Auszahlungsanordnung %1").arg(ident), bytes);
+        return;
     }
     const QString& device = target.name;
     if (device.startsWith(QStringLiteral("/dev/")) && !QFileInfo::exists(device)) {
         throw AppError(MissingDeviceMessage(device));
     }
     TextSink sink(device, wait);
-    sink.Write(form.bytes);
+    sink.Write(bytes);
     sink.Close();
-    return std::nullopt;
 }

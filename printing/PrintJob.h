@@ -48,3 +48,9 @@ PreparedForm PrepareRecordForm(const PaymentRecord& record);
 using PrintGate = std::function<bool(const QByteArray& form)>;
 std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& target,
                                      const OutputWait& wait = {}, const PrintGate& go_ahead = {});
+
+// Sends a form's bytes to target: a device or file (waiting as told while it
+// takes nothing), or one raw job of the print service named after ident.
+// Failures raise AppError.
+void SendForm(const PrintTarget& target, const QString& ident, const QByteArray& bytes,
+              const OutputWait& wait = {});

@@ -1,6 +1,7 @@
 #include "PrintJournal.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -20,6 +21,14 @@ QString UserName() {
 
 }  // namespace
 
+QString JournalDestination(const PrintTarget& target) {
+    if (target.queue) {
+        return QStringLiteral("Druckwarteschlange %1").arg(target.name);
+    }
+    // The whole path: a file in the current folder says where it lies.
+    return QFileInfo(target.name).absoluteFilePath();
+}
+
 JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const PrintTarget& target,
                               const QByteArray& bytes) {
     const QDateTime now = Clock::Current().Now();
@@ -31,8 +40,7 @@ JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const P
     entry.name = record[PaymentField::Emp_Name];
     entry.betrag = record[PaymentField::Betrag];
     entry.leer = record[PaymentField::Leer];
-    entry.destination =
-        target.queue ? QStringLiteral("Druckwarteschlange %1").arg(target.name) : target.name;
+    entry.destination = JournalDestination(target);
     entry.user = UserName();
     entry.host = QSysInfo::machineHostName();
     entry.sha256 =

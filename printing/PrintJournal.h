@@ -7,6 +7,10 @@
 #include "PaymentRecord.h"
 #include "PrintQueue.h"
 
+// Where a form went, as the journal's Ziel says it: "Druckwarteschlange NAME"
+// for a queue of the print service, the whole path for a device or file.
+QString JournalDestination(const PrintTarget& target);
+
 // The journal entry for the form of record (row rowid in the store) that
 // went whole to target: now, this user on this host, the bytes' SHA-256.
 JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const PrintTarget& target,

@@ -43,17 +43,25 @@ QString SetUpHint() {
 }
 
 // What the user reads about a queue, each text written once.
+// How a plain word is read, for the messages that a queue is not there.
+QString PlainWordHint() {
+    return QStringLiteral(
+        "(Ein Druckerschnitt ohne Punkt und Schrägstrich nennt eine Warteschlange des "
+        "Druckdienstes; soll in eine Datei gedruckt werden, bitte einen Namen mit Punkt oder "
+        "einen Pfad eintragen, etwa drucker.prn.)");
+}
+
 QString NotRunningMessage(const QString& queue) {
     return QStringLiteral(
                "Der Druckdienst (CUPS) läuft nicht; in die Warteschlange „%1“ kann "
                "nicht gedruckt werden. Bitte ihn starten (als root: systemctl start "
-               "cups).")
-        .arg(queue);
+               "cups). %2")
+        .arg(queue, PlainWordHint());
 }
 
 QString UnknownQueueMessage(const QString& queue) {
-    return QStringLiteral("Die Druckerwarteschlange „%1“ gibt es beim Druckdienst nicht. %2 %3")
-        .arg(queue, QueueList(), SetUpHint());
+    return QStringLiteral("Die Druckerwarteschlange „%1“ gibt es beim Druckdienst nicht. %2 %3 %4")
+        .arg(queue, QueueList(), SetUpHint(), PlainWordHint());
 }
 
 QString NotAcceptingMessage(const QString& queue) {
@@ -91,8 +99,12 @@ QString FailureMessage(const QString& queue) {
 }  // namespace
 
 QStringList PrintQueueNames() {
+    const CupsApi* cups = TryCups();
+    if (!cups) {
+        return {};  // no print service here: no queues
+    }
     cups_dest_t* dests = nullptr;
-    const int count = Cups().cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     std::unique_ptr<cups_dest_t, DestsFreer> owner(dests, DestsFreer{count});
     QStringList names;
     for (int i = 0; i < count; ++i) {
@@ -123,18 +135,23 @@ PrintTarget ResolvePrintTarget(const QString& druckerschnitt) {
         return PrintTarget::Queue(druckerschnitt.section(u'\\', -1, -1, QString::SectionSkipEmpty));
     }
     const QString device = PrinterDevice(druckerschnitt);
-    if (device != druckerschnitt || druckerschnitt.contains(u'/') || druckerschnitt.isEmpty() ||
-        druckerschnitt.contains(u'\\')) {
+    if (device != druckerschnitt || druckerschnitt.isEmpty() || druckerschnitt.contains(u'/') ||
+        druckerschnitt.contains(u'\\') || druckerschnitt.contains(u'.')) {
         return PrintTarget(device);
     }
-    // A plain name: a queue when the print service knows it.
-    std::unique_ptr<cups_dest_t, DestsFreer> dest(
-        Cups().cupsGetNamedDest(CUPS_HTTP_DEFAULT, druckerschnitt.toUtf8().constData(), nullptr),
-        DestsFreer{1});
-    return dest ? PrintTarget::Queue(druckerschnitt) : PrintTarget(druckerschnitt);
+    // Decided by the spelling, not by asking the print service: a queue that
+    // is missing today must not turn into a file of that name.
+    return PrintTarget::Queue(druckerschnitt);
 }
 
 void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes) {
+    if (!TryCups()) {
+        throw AppError(
+            QStringLiteral("An diesem Rechner ist kein Druckdienst (CUPS) eingerichtet: die "
+                           "Bibliothek libcups (Paket libcups2) fehlt. In die Warteschlange „%1“ "
+                           "kann nicht gedruckt werden. %2")
+                .arg(queue, PlainWordHint()));
+    }
     const Connection http = Connect();
     if (!http) {
         throw AppError(NotRunningMessage(queue));

@@ -20,14 +20,16 @@ struct PrintTarget {
     QString name;  // the path, or the queue's name
 };
 
-// The target a Druckerschnitt names: "lpt1" to "lpt3" and "PRN" are the
-// parallel ports; a value with a slash is a device or file path;
-// "\\SERVER\NAME" (a printer a Windows server shared) is the local queue
-// NAME; a plain name is the queue of that name when the print service knows
-// one, otherwise a file in the current folder.
+// The target a Druckerschnitt names, by its spelling alone:
+// - "lpt1" to "lpt3" and "PRN" (a colon allowed) are the parallel ports;
+// - "\\SERVER\NAME" (a printer a Windows server shared) is the local queue NAME;
+// - a value with a slash, a backslash or a dot is a device or file path;
+// - a plain word is a queue of the print service, and nothing else: a typo
+//   or a print service that does not run is reported, never made a file.
 PrintTarget ResolvePrintTarget(const QString& druckerschnitt);
 
-// The queues the print service knows (empty when it does not run).
+// The queues the print service knows (empty when it does not run or is not
+// installed).
 QStringList PrintQueueNames();
 // The printer devices this computer has (parallel and USB ports).
 QStringList PrinterDevices();

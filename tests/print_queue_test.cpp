@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -58,7 +59,9 @@ TEST_F(PrintQueueTest, AFormArrivesByteForByte) {
     cupsFreeJobs(count, jobs);
 }
 
-TEST_F(PrintQueueTest, SettingsNameQueuesDevicesAndFiles) {
+// Which target a setting names follows from its spelling alone, with or
+// without a print service: a plain word never becomes a file.
+TEST(PrintTargetTest, SettingsNameQueuesDevicesAndFilesByTheirSpelling) {
     struct Case {
         const char* setting;
         bool queue;
@@ -68,11 +71,17 @@ TEST_F(PrintQueueTest, SettingsNameQueuesDevicesAndFiles) {
         {"\\\\BUERO-PC\\Nadel", true, "Nadel"},
         {"\\\\server\\Fehlt", true, "Fehlt"},
         {"Nadel", true, "Nadel"},
+        {"Nadl", true, "Nadl"},
+        {"drucker", true, "drucker"},
         {"drucker.prn", false, "drucker.prn"},
+        {"./Nadel", false, "./Nadel"},
+        {"C:\\drucker.prn", false, "C:\\drucker.prn"},
         {"lpt1", false, "/dev/lp0"},
         {"LPT3:", false, "/dev/lp2"},
         {"PRN", false, "/dev/lp0"},
+        {"prn:", false, "/dev/lp0"},
         {"/dev/usb/lp0", false, "/dev/usb/lp0"},
+        {"", false, ""},
     };
     for (const Case& c : cases) {
         const PrintTarget target = ResolvePrintTarget(QString::fromLatin1(c.setting));
@@ -111,14 +120,23 @@ TEST_F(PrintQueueTest, RefusalsNameTheQueueAndPrintNothing) {
     EXPECT_TRUE(missing.contains(QStringLiteral("Warteschlangen des Druckdienstes: Nadel.")))
         << missing.toStdString();
 
+    // A typo is no file either: the message names the queues there are.
+    const QString typo = ErrorOf([&] { PrintJob(table_, ResolvePrintTarget("Nadl")); });
+    EXPECT_TRUE(typo.startsWith(
+        QStringLiteral("Die Druckerwarteschlange „Nadl“ gibt es beim Druckdienst nicht. Vorhandene "
+                       "Warteschlangen: Nadel.")))
+        << typo.toStdString();
+
     cups_.Stop();
-    EXPECT_EQ(ErrorOf([&] { PrintJob(table_, PrintTarget::Queue("Nadel")); }),
-              QStringLiteral("Der Druckdienst (CUPS) läuft nicht; in die Warteschlange „Nadel“ "
-                             "kann nicht gedruckt werden. Bitte ihn starten (als root: systemctl "
-                             "start cups)."));
-    // Without the service a plain name is a file, as it always was.
-    EXPECT_FALSE(ResolvePrintTarget(QStringLiteral("Nadel")).queue);
+    const QString stopped = ErrorOf([&] { PrintJob(table_, ResolvePrintTarget("Nadel")); });
+    EXPECT_TRUE(stopped.startsWith(
+        QStringLiteral("Der Druckdienst (CUPS) läuft nicht; in die Warteschlange „Nadel“ "
+                       "kann nicht gedruckt werden. Bitte ihn starten (als root: systemctl "
+                       "start cups). (Ein Druckerschnitt ohne Punkt")))
+        << stopped.toStdString();
     EXPECT_TRUE(printer_.Received().isEmpty());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Nadel")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Nadl")));
 }
 
 }  // namespace

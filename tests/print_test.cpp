@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "AmountCheck.h"
@@ -9,6 +11,8 @@
 #include "PrintJob.h"
 #include "PrinterCharset.h"
 #include "TestSupport.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -269,6 +273,57 @@ TEST_F(PrintJobTest, OutputFailuresRaiseTheSystemError) {
             EXPECT_EQ(error.Message(), message);
         }
     }
+}
+
+// On a computer without the print service's library, a device or file fails
+// with its own error, and only a queue is refused for the missing service.
+TEST(PrintWithoutCups, DevicesAndFilesKeepTheirOwnErrors) {
+    QTemporaryDir tmp;
+    // An unloadable libcups.so.2 that the loader finds first.
+    QFile fake(tmp.filePath(QStringLiteral("libcups.so.2")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a library");
+    fake.close();
+    QDir(tmp.path()).mkdir(QStringLiteral("nur-lesen"));
+    QFile::setPermissions(tmp.filePath(QStringLiteral("nur-lesen")),
+                          QFile::ReadOwner | QFile::ExeOwner);
+    const bool as_root = ::geteuid() == 0;
+
+    struct Case {
+        QString setting;
+        int exit_code;
+        QString message_start;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("/dev/lp9"), 1,
+         QStringLiteral("E/A-Fehler 2: Den Druckeranschluss /dev/lp9 gibt es an diesem Rechner "
+                        "nicht.")},
+        {tmp.filePath(QStringLiteral("fehlt/drucker.prn")), 1, QStringLiteral("E/A-Fehler 2")},
+        {tmp.filePath(QStringLiteral("nur-lesen/drucker.prn")), as_root ? 0 : 1,
+         as_root ? QString() : QStringLiteral("E/A-Fehler 13")},
+        {tmp.filePath(QStringLiteral("drucker.prn")), 0, QString()},
+        {QStringLiteral("Nadel"), 1,
+         QStringLiteral("An diesem Rechner ist kein Druckdienst (CUPS) eingerichtet")},
+    };
+    for (const Case& c : cases) {
+        QProcess sender;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), tmp.path());
+        sender.setProcessEnvironment(environment);
+        sender.setWorkingDirectory(tmp.path());
+        sender.start(QStringLiteral(FORM_SENDER), {c.setting});
+        ASSERT_TRUE(sender.waitForFinished(30000));
+        const QString message = QString::fromUtf8(sender.readAllStandardError());
+        EXPECT_EQ(sender.exitCode(), c.exit_code)
+            << c.setting.toStdString() << ": " << message.toStdString();
+        EXPECT_TRUE(message.startsWith(c.message_start))
+            << c.setting.toStdString() << ": " << message.toStdString();
+        if (c.setting != QStringLiteral("Nadel")) {
+            EXPECT_FALSE(message.contains(QStringLiteral("libcups"))) << message.toStdString();
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(tmp.filePath(QStringLiteral("drucker.prn"))), "Form\r\n\f");
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("Nadel"))));
 }
 
 // What each Windows-1252 byte of a field becomes on the printer.

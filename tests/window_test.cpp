@@ -158,11 +158,11 @@ class WindowTest : public ::testing::Test {
     QString path(const char* name) const { return tmp_.filePath(QString::fromLatin1(name)); }
     QString printer() const { return path("drucker.prn"); }
 
-    void WriteIni(const QString& daten) {
+    void WriteIni(const QString& daten, const QString& druckerschnitt = {}) {
         QFile ini(path("config") + QStringLiteral("/Ueberw.Ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[Configuration]\nDatenPath=%1\n[Drucker]\nDruckerschnitt=%2\n")
-                      .arg(daten, printer())
+                      .arg(daten, druckerschnitt.isEmpty() ? printer() : druckerschnitt)
                       .toUtf8());
     }
 
@@ -367,7 +367,14 @@ TEST_F(WindowTest, TypingAndMovingWithTheNavigatorSaves) {
     EXPECT_TRUE(dialogs_.asked[0].with_cancel);
 }
 
+// On a machine set to English the stamp is still the German short date, and
+// the form takes it.
 TEST_F(WindowTest, IdentSearchStampsTheDateAndWaitsForTheAmount) {
+    const FixedClock english(QDate(2026, 12, 15), QLocale(QLocale::C));
+    Clock::SetCurrent(&english);
+    struct Restore {
+        ~Restore() { Clock::SetCurrent(nullptr); }
+    } restore;
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "10"), Payee("Berg", "9")});
     dialogs_.inputs = {QStringLiteral("10")};
     Child<QPushButton>(form, "Button3")->click();
@@ -376,18 +383,23 @@ TEST_F(WindowTest, IdentSearchStampsTheDateAndWaitsForTheAmount) {
     EXPECT_EQ(CurrentIdent(), QStringLiteral("10"));
     EXPECT_EQ(form.Table().CurrentOrdering(), OrderingKind::IIdent);
     EXPECT_EQ(form.Table().State(), RecordState::Editing);
-    EXPECT_EQ(Child<DbEdit>(form, "DBEdit10")->text(), TForm1::Today());
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit10")->text(), QStringLiteral("15.12.26"));
     EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit5"));
 
     // The amount typed next, then print: both are saved and printed.
     QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("100,00"));
     Child<QPushButton>(form, "Button1")->click();
     const QByteArray printed = ReadFileBytes(printer());
-    EXPECT_TRUE(printed.contains(TForm1::Today().toLatin1()));
+    EXPECT_TRUE(printed.contains(QByteArray(70, ' ') + "15.12.26\r\n")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("*100     --"));
     const auto stored = ReadStore(path("daten"));
     EXPECT_EQ(stored[0][PaymentField::Betrag], QStringLiteral("100,00"));
-    EXPECT_EQ(stored[0][PaymentField::Leer], TForm1::Today());
+    EXPECT_EQ(stored[0][PaymentField::Leer], QStringLiteral("15.12.26"));
+
+    // Alt+A stamps the same text.
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Last)->click();
+    Alt(Qt::Key_A);
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit10")->text(), QStringLiteral("15.12.26"));
 }
 
 TEST_F(WindowTest, CancelledIdentSearchLooksForEingabe) {
@@ -566,16 +578,25 @@ TEST(QtDialogsTest, InputDialogHasAFixedSizeAndGermanButtons) {
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("OK")}));
 }
 
-TEST(ClockTest, TheDateStampFollowsTheLocale) {
-    const QDate day(2026, 12, 15);
-    const FixedClock german(day, QLocale(QLocale::German, QLocale::Germany));
-    const FixedClock plain(day, QLocale::c());
-    const Clock* before = &Clock::Current();
-    Clock::SetCurrent(&german);
-    EXPECT_EQ(TForm1::Today(), QStringLiteral("15.12.26"));
-    Clock::SetCurrent(&plain);
-    EXPECT_EQ(TForm1::Today(), QStringLiteral("15 Dec 2026"));
-    Clock::SetCurrent(before);
+// The stamp is the German short date whatever LANG says; a German-speaking
+// locale writes it itself.
+TEST(ClockTest, TheDateStampIsGermanWhateverTheLocale) {
+    const QDate day(2026, 12, 5);
+    const QLocale locales[] = {
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::German, QLocale::Austria),
+        QLocale(QLocale::German, QLocale::Switzerland),
+        QLocale::c(),
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::French, QLocale::France),
+        QLocale(QLocale::Japanese, QLocale::Japan),
+    };
+    for (const QLocale& locale : locales) {
+        const FixedClock clock(day, locale);
+        Clock::SetCurrent(&clock);
+        EXPECT_EQ(TForm1::Today(), QStringLiteral("05.12.26")) << locale.name().toStdString();
+    }
+    Clock::SetCurrent(nullptr);
 }
 
 // The table view's model says exactly what changed, and Qt's own model
@@ -931,6 +952,31 @@ TEST_F(WindowTest, PrintingAnUnfitAmountWarnsAndPrintsNothing) {
     EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Error at position: 3"));
     EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Warning);
     EXPECT_FALSE(QFile::exists(printer()));
+}
+
+// A plain word names a print queue and nothing else: with the print service
+// stopped (or the name mistyped) the form goes nowhere, the user is told, and
+// the journal holds nothing.
+TEST_F(WindowTest, APrintQueueThatIsNotThereIsNeverAFile) {
+    qputenv("CUPS_SERVER", path("kein-druckdienst.sock").toUtf8());
+    WriteStore(path("daten"), {Payee("Abel", "17", "5,00")});
+    for (const char* queue : {"Nadel", "Nadl"}) {
+        WriteIni(path("daten"), QString::fromLatin1(queue));
+        TForm1& form = Start(std::nullopt);
+        dialogs_.asked.clear();
+        Child<QPushButton>(form, "Button1")->click();
+        ASSERT_EQ(dialogs_.asked.size(), 1u) << queue;
+        EXPECT_TRUE(dialogs_.asked[0].text.contains(
+            QStringLiteral("in die Warteschlange „%1“ kann nicht gedruckt werden")
+                .arg(QString::fromLatin1(queue))))
+            << dialogs_.asked[0].text.toStdString();
+        EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
+        EXPECT_FALSE(QFile::exists(path(queue)));
+        EXPECT_FALSE(QFile::exists(QDir::home().filePath(QString::fromLatin1(queue))));
+        EXPECT_TRUE(JournalRows(path("daten")).empty());
+        form_.reset();
+    }
+    qunsetenv("CUPS_SERVER");
 }
 
 TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
