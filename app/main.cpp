@@ -4,12 +4,53 @@
 #include <QScreen>
 
 #include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "Dialogs.h"
 #include "GermanQtTexts.h"
 #include "TForm1.h"
 
+namespace {
+
+const char kHelp[] =
+    "Aufruf: ueberweis [--help] [--version]\n"
+    "Zeigt die Tabelle der Zahlungsaufträge in einem Erfassungsfenster und druckt den\n"
+    "aktuellen Auftrag auf ein vorgedrucktes Formular im Nadeldrucker.\n"
+    "\n"
+    "Die Einstellungen stehen in Ueberw.Ini in $XDG_CONFIG_HOME (sonst ~/.config)\n"
+    "oder $XDG_CONFIG_DIRS (sonst /etc/xdg). Ohne Tabelle bietet das Fenster beim\n"
+    "Start an, eine anzulegen oder eine alte zu übernehmen.\n"
+    "\n"
+    "  -h, --help      zeigt diese Hilfe\n"
+    "  -v, --version   zeigt die Version\n"
+    "\n"
+    "Mehr in „man ueberweis“; die Tabelle außerhalb des Fensters: ueberweis-db.\n";
+
+// --help and --version are answered before any window exists, so that they
+// work without a screen. Any other argument is left to Qt (-platform ...).
+std::optional<int> AnswerInformationOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--version" || arg == "-v") {
+            std::fputs("ueberweis " UEBERWEIS_VERSION "\n", stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) {
+        return *answered;
+    }
     // A printer pipe whose reader went away is an output error like any
     // other, reported to the user, not a reason to end the program.
     std::signal(SIGPIPE, SIG_IGN);

@@ -17,8 +17,14 @@ struct Outcome {
     QString err;
 };
 
+// Runs a command as from a terminal without a screen.
 Outcome RunProgram(const QString& program, const QStringList& args) {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* screen : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(screen));
+    }
+    process.setProcessEnvironment(environment);
     process.start(program, args);
     process.waitForFinished(30000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -77,8 +83,14 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
         QString out;  // a part of standard output
         QString err;  // a part of standard error
     };
+    const QString window = QStringLiteral(UEBERWEIS);
     const Case cases[] = {
         {db, {"--help"}, 0, "ueberweis-db import ALT.DB", ""},
+        {db, {"--version"}, 0, "ueberweis-db " UEBERWEIS_VERSION "\n", ""},
+        {window, {"--help"}, 0, "Aufruf: ueberweis [--help] [--version]", ""},
+        {window, {"-h"}, 0, "zeigt diese Hilfe", ""},
+        {window, {"--version"}, 0, "ueberweis " UEBERWEIS_VERSION "\n", ""},
+        {vorschau, {"--version"}, 0, "ueberweis-vorschau " UEBERWEIS_VERSION "\n", ""},
         {db, {}, 2, "", "Es fehlt ein Befehl."},
         {db, {"bogus"}, 2, "", "Unbekannter Befehl „bogus“."},
         {db, {"create"}, 2, "", "create erwartet genau ein Verzeichnis."},

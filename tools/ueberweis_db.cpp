@@ -57,7 +57,8 @@ void PrintUsage(QTextStream& out) {
         << "Statt eines Verzeichnisses darf bei create und import auch die Anschrift einer\n"
         << "Datenbank auf einem PostgreSQL-Server stehen (postgresql://SERVER/DATENBANK);\n"
         << "das Kennwort steht dann in ~/.pgpass.\n"
-        << "  ueberweis-db --help                 zeigt diese Hilfe\n";
+        << "  ueberweis-db --help                 zeigt diese Hilfe\n"
+        << "  ueberweis-db --version              zeigt die Version\n";
     out.flush();
 }
 
@@ -184,6 +185,12 @@ int main(int argc, char** argv) {
         (args[0] == QStringLiteral("--help") || args[0] == QStringLiteral("-h") ||
          args[0] == QStringLiteral("help"))) {
         PrintUsage(Out());
+        return 0;
+    }
+    if (args.size() == 1 &&
+        (args[0] == QStringLiteral("--version") || args[0] == QStringLiteral("-v"))) {
+        Out() << "ueberweis-db " << UEBERWEIS_VERSION << "\n";
+        Out().flush();
         return 0;
     }
     try {

@@ -52,6 +52,14 @@ int main(int argc, char** argv) {
         "  zeigt, wo der Drucker jedes Zeichen der Druckdatei hinsetzt.\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
+        std::fputs(
+            "  -h, --help      zeigt diese Hilfe\n"
+            "  -v, --version   zeigt die Version\n",
+            stdout);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
+        std::fputs("ueberweis-vorschau " UEBERWEIS_VERSION "\n", stdout);
         return 0;
     }
     // Qt's own notes (in English, about the session) are not for this
