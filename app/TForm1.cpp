@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "ErrorReport.h"
 #include "EscpPage.h"
 #include "FirstStartHelp.h"
+#include "ListCsv.h"
 #include "ListExport.h"
 #include "PaymentTableModel.h"
 #include "PgStore.h"
@@ -46,11 +48,17 @@ const QColor kYellow(0xFF, 0xFF, 0x00);
 constexpr int kPrinterPatienceMs = 500;
 const QColor kAqua(0x00, 0xFF, 0xFF);
 
-const QString kListNotice = QStringLiteral(
-    "Es wird die Datei LISTE.TXT im Anwenderverzeichnis erstellt.                "
-    "Diese Liste.txt kann mit Excel weiter verarbeitet werden.                   "
-    "Verwenden Sie Datei öffnen.. / Dateityp: Textdatei (*.prn;*.txt;*.csr) Feste Breite / "
-    "Windows (ANSI).");
+// The notice before the list: where both files go and what opens them.
+QString ListNotice(const QString& folder) {
+    return QStringLiteral(
+               "Es werden die Dateien Liste.txt und Liste.csv im Ordner %1 erstellt.\n"
+               "Liste.csv öffnet die Tabellenkalkulation mit einem Doppelklick: alle elf Felder "
+               "ungekürzt, durch „;“ getrennt.\n"
+               "Liste.txt hat feste Spaltenbreiten im Zeichensatz des Druckers: in LibreOffice "
+               "Calc mit Datei / Öffnen, Zeichensatz „Westeuropäisch (DOS/OS2-437)“, Feste "
+               "Breite.")
+        .arg(QDir::toNativeSeparators(folder));
+}
 
 // Fonts of the old form, with the closest families a Linux desktop has.
 QFont SystemFont(bool bold) {
@@ -477,9 +485,10 @@ void TForm1::FocusEdit(DbEdit* edit, Qt::FocusReason reason) {
 
 void TForm1::Button7Click() {
     Table1.CommitAndReload();
-    dialogs_.ShowMessage(
-        this, {QStringLiteral("Meldungsfenster"), kListNotice, QMessageBox::NoIcon, false});
+    dialogs_.ShowMessage(this, {QStringLiteral("Meldungsfenster"), ListNotice(QDir::currentPath()),
+                                QMessageBox::NoIcon, false});
     ListExport(Table1, kListFileName);
+    ListCsvExport(Table1, kListCsvFileName);
 }
 
 void TForm1::Button8Click() {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "AppError.h"
+#include "ListCsv.h"
 #include "ListExport.h"
 #include "PaymentTable.h"
 #include "TestSupport.h"
@@ -92,6 +93,40 @@ TEST_F(ListExportTest, FailuresRaiseTheSystemError) {
     PaymentTable closed;
     EXPECT_THROW(ListExport(closed, list()), AppError);
     EXPECT_FALSE(QFile::exists(list()));
+}
+
+// The spreadsheet list: UTF-8 with its mark, a header, every field whole (an
+// IBAN too), quotes only where a field needs them, in the current ordering.
+TEST_F(ListExportTest, CsvHoldsEveryFieldWholeInTheCurrentOrdering) {
+    PaymentRecord full =
+        MakeRecord({"Zoë Würth; Söhne", "DE89 3704 0044 0532 0130 00", "COBADEFFXXX",
+                    "Commerzbank Köln", "1234,56", "R \"17\"", "Rechnung\nDezember",
+                    "Straßenbau Ost", "9876543", "15.12.26", "7"});
+    WriteStore(tmp_.path(), {full, Payee("Abel", "", "", "10")});
+    table_.Open(tmp_.path());
+    table_.SelectIndex(QStringLiteral("IName"));
+    const QString csv = tmp_.filePath(QStringLiteral("Liste.csv"));
+    ListCsvExport(table_, csv);
+    EXPECT_EQ(ReadFileBytes(csv),
+              "\xEF\xBB\xBF"
+              "Emp_Name;Emp_Konto;Emp_Bankleitz;Emp_Inst;Betrag;Kunden-Ref;Zweck;Inhaber;Konto;"
+              "Leer;Ident\r\n"
+              "Abel;;;;;;;;;;10\r\n" +
+                  QStringLiteral("\"Zoë Würth; Söhne\";DE89 3704 0044 0532 0130 00;COBADEFFXXX;"
+                                 "Commerzbank Köln;1234,56;\"R \"\"17\"\"\";\"Rechnung\nDezember\";"
+                                 "Straßenbau Ost;9876543;15.12.26;7\r\n")
+                      .toUtf8());
+    EXPECT_EQ(table_.Field(QStringLiteral("Ident")), QStringLiteral("7"));
+
+    // An empty table gives the header alone; a failure is the system's error.
+    QTemporaryDir empty;
+    WriteStore(empty.path(), {});
+    PaymentTable none;
+    none.Open(empty.path());
+    ListCsvExport(none, csv);
+    EXPECT_EQ(ReadFileBytes(csv).count('\n'), 1);
+    EXPECT_EQ(ErrorOf([&] { ListCsvExport(none, QStringLiteral("/dev/full")); }),
+              QStringLiteral("E/A-Fehler 28"));
 }
 
 }  // namespace

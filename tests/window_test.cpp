@@ -985,13 +985,22 @@ TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Meldungsfenster"));
     EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::NoIcon);
-    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(QStringLiteral(
-        "Es wird die Datei LISTE.TXT im Anwenderverzeichnis erstellt.                "
-        "Diese Liste.txt")));
+    // It names the real folder and what opens each file.
+    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(
+        QStringLiteral("Es werden die Dateien Liste.txt und Liste.csv im Ordner %1 erstellt.")
+            .arg(tmp_.path())))
+        << dialogs_.asked[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(
+        QStringLiteral("Zeichensatz „Westeuropäisch (DOS/OS2-437)“, Feste Breite")));
+    EXPECT_FALSE(dialogs_.asked[0].text.contains(QStringLiteral("ANSI")));
     const QByteArray list = ReadFileBytes(path("Liste.txt"));
     EXPECT_EQ(list, "Abel" + QByteArray(52, ' ') + " | " + QByteArray(10, ' ') + " | 123" +
                         QByteArray(10, ' ') + " | 1\r\n" + "Berg" + QByteArray(52, ' ') + " | " +
                         QByteArray(10, ' ') + " | 123" + QByteArray(10, ' ') + " | 2\r\n");
+    EXPECT_TRUE(ReadFileBytes(path("Liste.csv"))
+                    .startsWith("\xEF\xBB\xBF"
+                                "Emp_Name;"));
+    EXPECT_EQ(ReadFileBytes(path("Liste.csv")).count('\n'), 3);
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Berg"));
 }
 

@@ -1,0 +1,72 @@
+#include "ListCsv.h"
+
+#include <vector>
+
+#include "PaymentRecord.h"
+#include "PaymentTable.h"
+#include "TextSink.h"
+
+namespace {
+
+void AppendCsvField(QByteArray& out, QStringView text) {
+    const bool quoted =
+        text.contains(u';') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
+    if (!quoted) {
+        out += text.toUtf8();
+        return;
+    }
+    out += '"';
+    out += text.toString().replace(QStringLiteral("\""), QStringLiteral("\"\"")).toUtf8();
+    out += '"';
+}
+
+void AppendCsvLine(QByteArray& out, const QString* values) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i > 0) {
+            out += ';';
+        }
+        AppendCsvField(out, values[i]);
+    }
+}
+
+std::vector<PaymentField> AllFields() {
+    std::vector<PaymentField> fields;
+    for (int i = 0; i < kFieldCount; ++i) {
+        fields.push_back(static_cast<PaymentField>(i));
+    }
+    return fields;
+}
+
+}  // namespace
+
+QByteArray CsvLine(const PaymentRecord& record) {
+    QByteArray line;
+    AppendCsvLine(line, record.values.data());
+    return line;
+}
+
+void ListCsvExport(PaymentTable& table, const QString& path) {
+    // The table is asked first, so that a closed table leaves no file behind.
+    table.First();
+    TextSink sink(path);
+    QByteArray header("\xEF\xBB\xBF");
+    AppendCsvLine(header, FieldNames().data());
+    header += "\r\n";
+    sink.Write(header);
+    // Made in one buffer as the store hands the rows over, in its own order,
+    // then written in the table's order, as the fixed-width list is.
+    QByteArray lines;
+    std::vector<std::pair<qsizetype, qsizetype>> spans(table.RecordCount(), {-1, 0});
+    table.ScanWithPlaces(AllFields(), [&](qsizetype place, const QString* values) {
+        const qsizetype start = lines.size();
+        AppendCsvLine(lines, values);
+        lines.append("\r\n", 2);
+        spans[place] = {start, lines.size() - start};
+    });
+    for (const auto& [start, length] : spans) {
+        if (start >= 0) {  // a row another program deleted meanwhile is left out
+            sink.Write(QByteArrayView(lines.constData() + start, length));
+        }
+    }
+    sink.Close();
+}
