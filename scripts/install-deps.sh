@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that ueberweis needs, but only those that
 # are missing. "run" (the default) brings what building and running the
-# program takes; "test" adds what the tests and benchmarks take.
+# program takes; "test" adds what the tests and benchmarks take; "package"
+# adds to "run" what building and checking the Debian package takes.
 # Installing needs root; as another user it says what to install and stops.
 set -euo pipefail
 
@@ -13,13 +14,15 @@ run_packages=(
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(libgtest-dev libbenchmark-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
-  cups-daemon cups-client cups postgresql dpkg-dev)
+  cups-daemon cups-client cups postgresql)
+package_packages=(dpkg-dev file lintian)
 
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}" "${package_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   *)
-    echo "Aufruf: scripts/install-deps.sh [run|test]" >&2
+    echo "Aufruf: scripts/install-deps.sh [run|test|package]" >&2
     exit 2
     ;;
 esac

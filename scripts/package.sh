@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package from build/, checks its contents and
-# dependencies, and installs it with apt (as root).
+# Builds the Debian package (building the program first when it is not built
+# yet), checks its contents and dependencies, runs lintian on it (any error
+# fails), and installs it with apt (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=$(realpath "${BUILD_DIR:-build}")
-command -v dpkg-shlibdeps >/dev/null || scripts/install-deps.sh test
+scripts/install-deps.sh package
+build_dir=${BUILD_DIR:-build}
+if [ -f "$build_dir/CMakeCache.txt" ]; then
+  cmake --build "$build_dir" -j "$(nproc)" --target ueberweis ueberweis-db ueberweis-vorschau \
+    documentation
+else
+  scripts/build.sh run
+fi
+build_dir=$(realpath "$build_dir")
 (cd "$build_dir" && rm -f ueberweis_*.deb && cpack -G DEB >/dev/null)
 deb=$(ls "$build_dir"/ueberweis_*.deb)
 echo "Paket: $deb"
@@ -12,8 +20,9 @@ contents=$(dpkg-deb -c "$deb")
 for file in usr/bin/ueberweis usr/bin/ueberweis-db usr/bin/ueberweis-vorschau \
             usr/share/applications/ueberweis.desktop \
             usr/share/icons/hicolor/scalable/apps/ueberweis.svg \
-            usr/share/man/man1/ueberweis.1 usr/share/man/man1/ueberweis-db.1 \
-            usr/share/man/man1/ueberweis-vorschau.1; do
+            usr/share/man/man1/ueberweis.1.gz usr/share/man/man1/ueberweis-db.1.gz \
+            usr/share/man/man1/ueberweis-vorschau.1.gz \
+            usr/share/doc/ueberweis/copyright usr/share/doc/ueberweis/changelog.gz; do
   grep -q " ./$file\$" <<<"$contents" || { echo "Im Paket fehlt $file" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -21,8 +30,16 @@ echo "Abhängigkeiten: $depends"
 for package in libqt6widgets6 libsqlite3-0 libcups2 pxlib1 qt6-qpa-plugins; do
   grep -q "$package" <<<"$depends" || { echo "Abhängigkeit $package fehlt" >&2; exit 1; }
 done
+echo "lintian prüft das Paket ..."
+# lintian warns that it runs as root; its findings are what count.
+findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)
+[ -z "$findings" ] || echo "$findings"
+if grep -q '^E: ' <<<"$findings"; then
+  echo "lintian meldet Fehler im Paket." >&2
+  exit 1
+fi
 if [ "$(id -u)" -eq 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >/dev/null
-  /usr/bin/ueberweis-db --help | head -1
+  /usr/bin/ueberweis-db --version
   dpkg -s ueberweis | grep -E '^(Status|Version):'
 fi
