@@ -47,7 +47,11 @@ PrivateCups::PrivateCups() {
     WriteText(QDir(d).filePath("cupsd.conf"),
               QStringLiteral("Listen %1\nLogLevel warn\nBrowsing Off\n"
                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                             "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n")
+                             "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                             // Its socket lies in a folder of the test's own: whoever
+                             // runs the test may set up queues, not only root.
+                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                             "  </Limit>\n</Policy>\n")
                   .arg(Socket()));
     WriteText(QDir(d).filePath("cups-files.conf"),
               QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
