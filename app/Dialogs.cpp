@@ -1,7 +1,9 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QCommandLinkButton>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -12,6 +14,11 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
 
 QtDialogs::QtDialogs() = default;
 QtDialogs::~QtDialogs() = default;
@@ -118,4 +125,108 @@ void QtDialogs::ShowList(QWidget* parent, const ListRequest& request) {
     layout->addWidget(buttons);
     dialog.resize(640, 260);
     dialog.exec();
+}
+
+namespace {
+
+// A dialog of a window not yet shown stands on its own, centred on the screen.
+QWidget* ShownOrNone(QWidget* parent) {
+    return parent && parent->isVisible() ? parent : nullptr;
+}
+
+}  // namespace
+
+FirstStartChoice QtDialogs::AskFirstStart(QWidget* parent, const FirstStartRequest& request) {
+    QDialog dialog(ShownOrNone(parent));
+    dialog.setWindowTitle(QStringLiteral("Erster Start: keine Tabelle"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(request.text);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text);
+    FirstStartChoice chosen = FirstStartChoice::WithoutTable;
+    const struct {
+        FirstStartChoice choice;
+        QString title;
+        QString description;
+    } offers[] = {
+        {FirstStartChoice::NewTable, QStringLiteral("&Neue, leere Tabelle anlegen"),
+         QStringLiteral("im Ordner %1").arg(QDir::toNativeSeparators(request.new_folder))},
+        {FirstStartChoice::TakeOver, QStringLiteral("&Alte Tabelle übernehmen …"),
+         QStringLiteral("DATEN.DB des alten Programms wählen; sie wird nur gelesen und nach %1 "
+                        "übernommen")
+             .arg(QDir::toNativeSeparators(request.new_folder))},
+        {FirstStartChoice::OtherFolder, QStringLiteral("Anderen &Ordner wählen …"),
+         QStringLiteral("einen Ordner, der schon eine Tabelle hat oder in dem eine neue "
+                        "entstehen soll")},
+        {FirstStartChoice::Server, QStringLiteral("Tabelle auf einem &Server …"),
+         QStringLiteral("eine Datenbank auf einem PostgreSQL-Server, für mehrere Arbeitsplätze; "
+                        "das Kennwort steht in ~/.pgpass")},
+    };
+    for (const auto& offer : offers) {
+        auto* button = new QCommandLinkButton(offer.title, offer.description);
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, offer] {
+            chosen = offer.choice;
+            dialog.accept();
+        });
+        layout->addWidget(button);
+    }
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* without =
+        buttons->addButton(QStringLiteral("Ohne Tabelle weiter"), QDialogButtonBox::RejectRole);
+    QObject::connect(without, &QPushButton::clicked, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    text->setFixedWidth(460);
+    if (dialog.exec() != QDialog::Accepted) {
+        return FirstStartChoice::WithoutTable;
+    }
+    return chosen;
+}
+
+std::optional<QString> QtDialogs::AskOpenFileName(QWidget* parent, const QString& caption,
+                                                  const QString& folder, const QString& filter) {
+    const QString name = QFileDialog::getOpenFileName(ShownOrNone(parent), caption, folder, filter);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<QString> QtDialogs::AskFolder(QWidget* parent, const QString& caption,
+                                            const QString& folder) {
+    const QString name = QFileDialog::getExistingDirectory(ShownOrNone(parent), caption, folder);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+void QtDialogs::RunWithProgress(QWidget* parent, const QString& text,
+                                const std::function<void()>& work) {
+    QProgressDialog progress(text, QString(), 0, 0, ShownOrNone(parent));
+    progress.setWindowTitle(QStringLiteral("Bitte warten"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(0);
+    progress.show();
+    // The work runs on a thread of its own, so that the note stays drawn.
+    std::exception_ptr failure;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,15 @@ struct ListRequest {
     std::vector<QStringList> rows;
 };
 
+// What a new office wants when there is no table yet.
+enum class FirstStartChoice { NewTable, TakeOver, OtherFolder, Server, WithoutTable };
+
+// The first-start dialog: what is missing and where a new table would go.
+struct FirstStartRequest {
+    QString text;
+    QString new_folder;
+};
+
 // Every modal dialog of the program goes through this one seam, so that the
 // window can be driven without a person (the tests answer it themselves).
 class Dialogs {
@@ -59,6 +69,18 @@ class Dialogs {
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A small read-only list with its column headers; note stands above it.
     virtual void ShowList(QWidget* parent, const ListRequest& request) = 0;
+    // The first start without a table: a button for each way to one.
+    virtual FirstStartChoice AskFirstStart(QWidget* parent, const FirstStartRequest& request) = 0;
+    // An existing file, or a folder, or nothing when the user cancelled.
+    virtual std::optional<QString> AskOpenFileName(QWidget* parent, const QString& caption,
+                                                   const QString& folder,
+                                                   const QString& filter) = 0;
+    virtual std::optional<QString> AskFolder(QWidget* parent, const QString& caption,
+                                             const QString& folder) = 0;
+    // Runs work while a note with a moving bar says what is going on; the
+    // program takes no input meanwhile. An error of work comes out here.
+    virtual void RunWithProgress(QWidget* parent, const QString& text,
+                                 const std::function<void()>& work) = 0;
 };
 
 // The real dialogs, with German button texts whatever the machine's language.
@@ -75,6 +97,13 @@ class QtDialogs : public Dialogs {
     void EndWaiting() override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowList(QWidget* parent, const ListRequest& request) override;
+    FirstStartChoice AskFirstStart(QWidget* parent, const FirstStartRequest& request) override;
+    std::optional<QString> AskOpenFileName(QWidget* parent, const QString& caption,
+                                           const QString& folder, const QString& filter) override;
+    std::optional<QString> AskFolder(QWidget* parent, const QString& caption,
+                                     const QString& folder) override;
+    void RunWithProgress(QWidget* parent, const QString& text,
+                         const std::function<void()>& work) override;
 
   private:
     std::unique_ptr<QProgressDialog> waiting_;

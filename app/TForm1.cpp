@@ -26,15 +26,13 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "EscpPage.h"
-#include "FirstStartHelp.h"
+#include "FirstStart.h"
 #include "ListCsv.h"
 #include "ListExport.h"
 #include "PaymentTableModel.h"
-#include "PgStore.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrintPreview.h"
-#include "StoreFile.h"
 
 namespace {
 
@@ -317,20 +315,20 @@ void TForm1::FormCreate() {
         if (IsWindowsNetworkPath(Settings1.DatenPath)) {
             throw AppError(NetworkPathMessage(Settings1.DatenPath));
         }
-        const QString directory = TableDirectory(Settings1.DatenPath);
-        try {
-            // The window comes up while the keys are read; the first record
-            // shows as soon as they are there.
-            Table1.BeginOpen(directory);
-        } catch (const AppError& error) {
-            // A new office has no table yet: say how to make one. (A server's
-            // own message already says so.)
-            if (IsServerLocation(directory) || QFileInfo::exists(StoreFilePath(directory))) {
-                throw;
+        QString location = TableDirectory(Settings1.DatenPath);
+        // A new office has no table yet: the first-start dialog offers the
+        // ways to one. (A server's own message says what is missing there.)
+        if (HasNoTableYet(location)) {
+            const std::optional<QString> chosen =
+                RunFirstStart(dialogs_, this, {settings_file, Settings1, location});
+            if (!chosen) {
+                return;  // the window opens without a table
             }
-            throw AppError(error.Message() + u' ' +
-                           FirstStartHelp(settings_file, Settings1.DatenPath, directory));
+            location = *chosen;
         }
+        // The window comes up while the keys are read; the first record
+        // shows as soon as they are there.
+        Table1.BeginOpen(location);
     });
 }
 
@@ -441,7 +439,10 @@ void TForm1::FormJournalKey() {
 }
 
 void TForm1::Button2Click() {
-    Table1.CommitAndReload();
+    // Without a table there is nothing to save, and the program still ends.
+    if (Table1.IsOpen()) {
+        Table1.CommitAndReload();
+    }
     closing_by_command_ = true;
     close();
     closing_by_command_ = false;

@@ -16,3 +16,10 @@ std::optional<QString> IniValue(const QString& ini_text, const QString& section,
 // The text of an INI file's bytes: UTF-8 when they are valid UTF-8 (a byte
 // order mark is dropped), else Windows-1252 as written by old Windows programs.
 QString DecodeIniBytes(const QByteArray& bytes);
+
+// INI text with key in section set to value: the first line that IniValue
+// would read is replaced, else the key is added at the end of the section,
+// else the section with the key is added at the end. Every other line stays
+// as it was.
+QString WithIniValue(const QString& ini_text, const QString& section, const QString& key,
+                     const QString& value);

@@ -35,6 +35,34 @@ TEST(IniValue, MatchesLikeTheWindowsProfileFunctions) {
     EXPECT_FALSE(IniValue(ini, QStringLiteral("Missing"), QStringLiteral("DatenPath")));
 }
 
+// Setting a value changes that one line and keeps everything else, and what
+// is written is what IniValue then reads.
+TEST(WithIniValue, ChangesOneLineAndKeepsTheRest) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", "[Configuration]\nDatenPath=/neu\n"},
+        {"; Kommentar\n[Drucker]\nDruckerschnitt=Nadel\n",
+         "; Kommentar\n[Drucker]\nDruckerschnitt=Nadel\n[Configuration]\nDatenPath=/neu\n"},
+        {"[configuration]\r\n  datenpath = C:\\alt \r\nX=1\r\n[Drucker]\r\nDruckerschnitt=lpt1\r\n",
+         "[configuration]\r\nDatenPath=/neu\r\nX=1\r\n[Drucker]\r\nDruckerschnitt=lpt1\r\n"},
+        {"[Configuration]\nX=1\n\n[Drucker]\nDruckerschnitt=lpt1",
+         "[Configuration]\nX=1\nDatenPath=/neu\n\n[Drucker]\nDruckerschnitt=lpt1\n"},
+        {"[Configuration]\nDatenPath=/a\n[Configuration]\nDatenPath=/b\n",
+         "[Configuration]\nDatenPath=/neu\n[Configuration]\nDatenPath=/b\n"},
+    };
+    for (const Case& c : cases) {
+        const QString after =
+            WithIniValue(QString::fromUtf8(c.before), QStringLiteral("Configuration"),
+                         QStringLiteral("DatenPath"), QStringLiteral("/neu"));
+        EXPECT_EQ(after, QString::fromUtf8(c.after)) << c.before;
+        EXPECT_EQ(IniValue(after, QStringLiteral("Configuration"), QStringLiteral("DatenPath")),
+                  QStringLiteral("/neu"));
+    }
+}
+
 TEST(DecodeIniBytes, ReadsUtf8ElseWindows1252) {
     EXPECT_EQ(DecodeIniBytes("P=C:\\\xC3\xBC"
                              "berweis"),

@@ -20,6 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <paradox.h>
+
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -30,7 +33,9 @@
 #include "DbNavigator.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
+#include "FirstStart.h"
 #include "GermanQtTexts.h"
+#include "ParadoxWriter.h"
 #include "PaymentForm.h"
 #include "PaymentTableModel.h"
 #include "PgStore.h"
@@ -108,7 +113,37 @@ class ScriptedDialogs : public Dialogs {
     }
     void ShowList(QWidget*, const ListRequest& request) override { lists.push_back(request); }
 
+    // Answered from first_start in turn; going on without a table when it is empty.
+    FirstStartChoice AskFirstStart(QWidget*, const FirstStartRequest& request) override {
+        first_start_requests.push_back(request);
+        if (first_start.empty()) {
+            return FirstStartChoice::WithoutTable;
+        }
+        const FirstStartChoice answer = first_start.front();
+        first_start.pop_front();
+        return answer;
+    }
+    std::optional<QString> AskOpenFileName(QWidget*, const QString& caption, const QString&,
+                                           const QString&) override {
+        asked.push_back({caption, {}, QMessageBox::NoIcon, true, {}});
+        return open_file;
+    }
+    std::optional<QString> AskFolder(QWidget*, const QString& caption, const QString&) override {
+        asked.push_back({caption, {}, QMessageBox::NoIcon, true, {}});
+        return folder;
+    }
+    void RunWithProgress(QWidget*, const QString& text,
+                         const std::function<void()>& work) override {
+        progress_texts.push_back(text);
+        work();
+    }
+
     std::deque<bool> yes_no;
+    std::deque<FirstStartChoice> first_start;
+    std::vector<FirstStartRequest> first_start_requests;
+    std::optional<QString> open_file;
+    std::optional<QString> folder;
+    std::vector<QString> progress_texts;
     std::vector<ListRequest> lists;
     std::vector<QString> waiting_texts;
     std::function<bool()> on_wait;
@@ -142,6 +177,10 @@ class WindowTest : public ::testing::Test {
         saved_config_ = qgetenv("XDG_CONFIG_HOME");
         saved_dirs_ = qgetenv("XDG_CONFIG_DIRS");
         saved_cwd_ = QDir::currentPath();
+        saved_home_ = qgetenv("HOME");
+        // Nothing a test does reaches the real home folder.
+        QDir().mkpath(path("home"));
+        qputenv("HOME", path("home").toUtf8());
         QDir().mkpath(path("config"));
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", path("no-system-config").toUtf8());
@@ -153,6 +192,7 @@ class WindowTest : public ::testing::Test {
         QDir::setCurrent(saved_cwd_);
         qputenv("XDG_CONFIG_HOME", saved_config_);
         qputenv("XDG_CONFIG_DIRS", saved_dirs_);
+        qputenv("HOME", saved_home_);
     }
 
     QString path(const char* name) const { return tmp_.filePath(QString::fromLatin1(name)); }
@@ -193,6 +233,7 @@ class WindowTest : public ::testing::Test {
     QTemporaryDir tmp_;
     QByteArray saved_config_;
     QByteArray saved_dirs_;
+    QByteArray saved_home_;
     QString saved_cwd_;
     ScriptedDialogs dialogs_;
     std::unique_ptr<TForm1> form_;
@@ -481,20 +522,173 @@ TEST_F(WindowTest, TableViewComesAndGoes) {
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Claus"));
 }
 
-TEST_F(WindowTest, WithoutSettingsTheFirstStartNamesWhereTheyWereSought) {
+// Without settings and without a table, the first start says where it looked
+// and makes a new table where the defaults point: ~/überweis. Nothing needs
+// remembering, so no settings file is written.
+TEST_F(WindowTest, FirstStartWithoutSettingsMakesANewTableInTheHomeFolder) {
     QFile::remove(path("config") + QStringLiteral("/Ueberw.Ini"));
-    qputenv("HOME", path("home").toUtf8());
-    Start(std::nullopt);
-    qputenv("HOME", QDir::homePath().toUtf8());
-    ASSERT_EQ(dialogs_.asked.size(), 1u);
-    const QString& text = dialogs_.asked[0].text;
+    dialogs_.first_start = {FirstStartChoice::NewTable};
+    const QString folder = tmp_.filePath(QStringLiteral("home/überweis"));
+    TForm1& form = Start(std::nullopt);
+    ASSERT_EQ(dialogs_.first_start_requests.size(), 1u);
+    const QString& text = dialogs_.first_start_requests[0].text;
     EXPECT_TRUE(text.contains(
         QStringLiteral("Die Einstellungsdatei Ueberw.Ini wurde nicht gefunden (gesucht in %1, %2), "
                        "daher gilt DatenPath=C:\\überweis.")
             .arg(path("config"), path("no-system-config"))))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral(" create %1/überweis“").arg(path("home"))))
-        << text.toStdString();
+    EXPECT_EQ(dialogs_.first_start_requests[0].new_folder, folder);
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_TRUE(form.Table().IsOpen());
+    EXPECT_TRUE(QFile::exists(StoreFilePath(folder)));
+    EXPECT_FALSE(QFile::exists(path("config") + QStringLiteral("/Ueberw.Ini")));
+
+    // The new table takes typing at once; Ende saves it and ends.
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit1"), QStringLiteral("Abel"));
+    Child<QPushButton>(form, "Button2")->click();
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(ReadStore(folder).size(), 1u);
+    EXPECT_EQ(ReadStore(folder)[0][PaymentField::Emp_Name], QStringLiteral("Abel"));
+}
+
+// The old program's table is taken over into the folder the settings name,
+// with a note of what arrived; the old file stays as it was.
+TEST_F(WindowTest, FirstStartTakesTheOldTableOver) {
+    QDir().mkpath(path("alt"));
+    std::vector<ParadoxColumn> columns;
+    for (const QString& name : FieldNames()) {
+        columns.push_back({name.toLatin1(), pxfAlpha, 40});
+    }
+    WriteParadoxTable(path("alt/DATEN.DB"), 850, columns,
+                      {{"M\x81ller", "1", "2", "", "5,00", "", "", "", "", "", "7"},
+                       {"Abel", "", "", "", "", "", "", "", "", "", "8"}});
+    const QByteArray old_bytes = ReadFileBytes(path("alt/DATEN.DB"));
+    dialogs_.first_start = {FirstStartChoice::TakeOver};
+    dialogs_.open_file = path("alt/DATEN.DB");
+    TForm1& form = Start(std::nullopt);
+    ASSERT_EQ(dialogs_.progress_texts.size(), 1u);
+    EXPECT_EQ(dialogs_.progress_texts[0], QStringLiteral("Die Tabelle %1 wird nach %2 übernommen …")
+                                              .arg(path("alt/DATEN.DB"), path("daten")));
+    ASSERT_EQ(dialogs_.asked.size(), 2u);  // the file dialog, then the note
+    EXPECT_TRUE(dialogs_.asked[1].text.startsWith(
+        QStringLiteral("2 Datensätze übernommen (gelesen: 2 Datensätze, Codepage 850) nach %1.")
+            .arg(path("daten/DATEN.DB"))))
+        << dialogs_.asked[1].text.toStdString();
+    EXPECT_EQ(form.Table().RecordCount(), 2);
+    EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Emp_Name], QStringLiteral("Müller"));
+    EXPECT_EQ(ReadFileBytes(path("alt/DATEN.DB")), old_bytes);
+}
+
+// Another folder is remembered in the user's own settings: a new file when
+// there is none (or only the system's), an existing one changed only when
+// the user agrees. A folder without a table gets one when the user says so.
+TEST_F(WindowTest, FirstStartInAnotherFolderIsRememberedOnlyAsAgreed) {
+    const QString own = path("config") + QStringLiteral("/Ueberw.Ini");
+    const QString system = path("no-system-config") + QStringLiteral("/Ueberw.Ini");
+    struct Case {
+        const char* settings;  // "eigene", "system" or "keine"
+        std::deque<bool> answers;
+        bool remembered;
+    };
+    const Case cases[] = {
+        {"keine", {}, true},
+        {"system", {}, true},
+        {"eigene", {false}, false},
+        {"eigene", {true}, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        QFile::remove(own);
+        QFile::remove(system);
+        const QString folder = path("anders") + QString::number(++round);
+        WriteStore(folder, {Payee("Abel", "1")});
+        const QByteArray ini = "[Configuration]\r\nDatenPath=" + path("fehlt").toUtf8() +
+                               "\r\n[Drucker]\r\nDruckerschnitt=Nadel\r\n";
+        if (c.settings != std::string("keine")) {
+            const QString file = c.settings == std::string("eigene") ? own : system;
+            QDir().mkpath(QFileInfo(file).path());
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(ini);
+        }
+        dialogs_ = {};
+        dialogs_.first_start = {FirstStartChoice::OtherFolder};
+        dialogs_.folder = folder;
+        dialogs_.yes_no = c.answers;
+        TForm1& form = Start(std::nullopt);
+        EXPECT_EQ(CurrentIdent(), QStringLiteral("1"));
+        const bool asked = std::any_of(
+            dialogs_.asked.begin(), dialogs_.asked.end(),
+            [](const auto& a) { return a.caption == QStringLiteral("Einstellungen ändern"); });
+        EXPECT_EQ(asked, c.settings == std::string("eigene"));
+        const Settings now = LoadSettings();
+        EXPECT_EQ(now.DatenPath, c.remembered ? folder : path("fehlt"));
+        if (c.settings == std::string("keine")) {
+            EXPECT_EQ(now.Druckerschnitt, QStringLiteral("lpt1"));
+        } else {
+            EXPECT_EQ(now.Druckerschnitt, QStringLiteral("Nadel"));
+        }
+        if (c.settings == std::string("system")) {
+            EXPECT_EQ(ReadFileBytes(system), ini);  // the system's file stays as it was
+        }
+        if (c.settings == std::string("eigene") && !c.remembered) {
+            EXPECT_EQ(ReadFileBytes(own), ini);
+        }
+        form_.reset();
+    }
+
+    // A folder without a table: a new one on "Ja"; a folder whose DATEN.DB
+    // is no table is refused with the reason, and the dialog comes again.
+    QFile::remove(own);
+    dialogs_ = {};
+    dialogs_.first_start = {FirstStartChoice::OtherFolder, FirstStartChoice::OtherFolder};
+    QDir().mkpath(path("kaputt"));
+    QFile junk(path("kaputt/DATEN.DB"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("kein SQLite");
+    junk.close();
+    dialogs_.folder = path("kaputt");
+    TForm1& refused = Start(std::nullopt);
+    EXPECT_EQ(dialogs_.first_start_requests.size(), 3u);
+    EXPECT_FALSE(refused.Table().IsOpen());
+    EXPECT_TRUE(std::any_of(dialogs_.asked.begin(), dialogs_.asked.end(), [](const auto& a) {
+        return a.icon == QMessageBox::Critical && a.text.contains(QStringLiteral("kaputt"));
+    }));
+    EXPECT_FALSE(QFile::exists(own));
+    form_.reset();
+
+    dialogs_ = {};
+    dialogs_.first_start = {FirstStartChoice::OtherFolder};
+    dialogs_.folder = path("leer");
+    QDir().mkpath(path("leer"));
+    dialogs_.yes_no = {true};
+    TForm1& made = Start(std::nullopt);
+    EXPECT_TRUE(made.Table().IsOpen());
+    EXPECT_TRUE(QFile::exists(path("leer/DATEN.DB")));
+    EXPECT_EQ(LoadSettings().DatenPath, path("leer"));
+}
+
+// A table on a server: the address is asked for, a password in it refused
+// (it belongs into ~/.pgpass), and the address remembered.
+TEST_F(WindowTest, FirstStartOnAServer) {
+    PrivatePostgres server;
+    ASSERT_TRUE(server.Running()) << server.Failure().toStdString();
+    const QString uri = server.Uri(QStringLiteral("erststart"));
+    CreateServerStore(uri);
+    QString with_password = uri;
+    with_password.replace(QStringLiteral("postgres@"), QStringLiteral("postgres:geheim@"));
+    QFile::remove(path("config") + QStringLiteral("/Ueberw.Ini"));
+    dialogs_.first_start = {FirstStartChoice::Server, FirstStartChoice::Server};
+    dialogs_.inputs = {with_password, uri};
+    TForm1& form = Start(std::nullopt);
+    EXPECT_TRUE(form.Table().IsOpen());
+    ASSERT_GE(dialogs_.asked.size(), 3u);
+    EXPECT_EQ(dialogs_.asked[1].icon, QMessageBox::Critical);
+    EXPECT_TRUE(dialogs_.asked[1].text.contains(QStringLiteral(".pgpass")))
+        << dialogs_.asked[1].text.toStdString();
+    EXPECT_FALSE(dialogs_.asked[1].text.contains(QStringLiteral("geheim")));
+    EXPECT_EQ(LoadSettings().DatenPath, uri);
 }
 
 // In the table view the edits lie under the grid: Alt+A, Alt+B and a found
@@ -1004,19 +1198,18 @@ TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Berg"));
 }
 
-TEST_F(WindowTest, WithoutATableTheWindowStillOpens) {
+// Going on without a table opens the window all the same: every command that
+// needs the table says it is closed, and Ende still ends the program.
+TEST_F(WindowTest, WithoutATableTheWindowStillOpensAndEndEnds) {
     TForm1& form = Start(std::nullopt);
-    ASSERT_EQ(dialogs_.asked.size(), 1u);
-    // A new office learns where the settings are and how to make a table.
-    const QString& first = dialogs_.asked[0].text;
-    EXPECT_TRUE(first.startsWith(
-        QStringLiteral("Das Verzeichnis %1 existiert nicht. Die Einstellungsdatei %2 nennt "
-                       "DatenPath=%1.")
+    ASSERT_EQ(dialogs_.first_start_requests.size(), 1u);
+    // A new office learns where the settings are and where the table was looked for.
+    EXPECT_TRUE(dialogs_.first_start_requests[0].text.startsWith(
+        QStringLiteral("Im Ordner %1 gibt es noch keine Tabelle DATEN.DB. Die Einstellungsdatei "
+                       "%2 nennt DatenPath=%1.")
             .arg(path("daten"), path("config") + QStringLiteral("/Ueberw.Ini"))))
-        << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("ueberweis-db create %1“").arg(path("daten"))))
-        << first.toStdString();
-    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
+        << dialogs_.first_start_requests[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.asked.empty());
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QString());
     EXPECT_TRUE(Child<DbEdit>(form, "DBEdit1")->isReadOnly());
 
@@ -1026,7 +1219,6 @@ TEST_F(WindowTest, WithoutATableTheWindowStillOpens) {
         [&] { Child<QPushButton>(form, "Button8")->click(); },
         [&] { Child<QPushButton>(form, "Button3")->click(); },
         [&] { Child<QPushButton>(form, "Button9")->click(); },
-        [&] { Child<QPushButton>(form, "Button2")->click(); },
         [&] { Alt(Qt::Key_A); },
         [&] { Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Next)->click(); },
     };
@@ -1045,7 +1237,9 @@ TEST_F(WindowTest, WithoutATableTheWindowStillOpens) {
     form.DBGrid1DblClick();
     EXPECT_FALSE(form.InTableMode());
     EXPECT_TRUE(dialogs_.asked.empty());
-    EXPECT_TRUE(form.close());
+    Child<QPushButton>(form, "Button2")->click();
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(WindowTest, AnOldParadoxTableIsNamedAsSuch) {

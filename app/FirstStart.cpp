@@ -1,0 +1,202 @@
+#include "FirstStart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "AppError.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "IniFile.h"
+#include "ParadoxImport.h"
+#include "PgStore.h"
+#include "Store.h"
+#include "StoreFile.h"
+
+namespace {
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString CountText(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(count);
+}
+
+void WriteSettingsText(const QString& path, const QString& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        throw AppError(QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben: %2.")
+                           .arg(Native(path), file.errorString()));
+    }
+}
+
+// Puts DatenPath=value where the next start reads it. Returns false when the
+// user keeps an existing file as it is.
+bool RememberDatenPath(Dialogs& dialogs, QWidget* parent, const FirstStartContext& context,
+                       const QString& value) {
+    const QString own = UserSettingsFilePath();
+    QString text;
+    if (!context.settings_file.isEmpty()) {
+        QFile file(context.settings_file);
+        if (file.open(QIODevice::ReadOnly)) {
+            text = DecodeIniBytes(file.readAll());
+        }
+        const bool is_own =
+            QFileInfo(context.settings_file).absolutePath() == QFileInfo(own).absolutePath();
+        if (is_own &&
+            !dialogs.AskYesNo(
+                parent, QStringLiteral("Einstellungen ändern"),
+                QStringLiteral("Die Einstellungsdatei %1 nennt DatenPath=%2. Soll "
+                               "dort künftig DatenPath=%3 stehen? (Sonst gilt die "
+                               "Wahl nur, bis das Programm endet.)")
+                    .arg(Native(context.settings_file), context.settings.DatenPath, value))) {
+            return false;
+        }
+        // A file of the system's stays as it is: the user's own, made from
+        // it, comes first from now on.
+    } else {
+        text = WithIniValue(QString(), QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt"),
+                            context.settings.Druckerschnitt);
+    }
+    WriteSettingsText(own, WithIniValue(text, QStringLiteral("Configuration"),
+                                        QStringLiteral("DatenPath"), value));
+    return true;
+}
+
+void ShowNote(Dialogs& dialogs, QWidget* parent, const QString& text) {
+    dialogs.ShowMessage(parent, {kApplicationTitle, text, QMessageBox::Information, false});
+}
+
+std::optional<QString> TakeOver(Dialogs& dialogs, QWidget* parent,
+                                const FirstStartContext& context) {
+    const auto old_table = dialogs.AskOpenFileName(
+        parent, QStringLiteral("Alte Tabelle übernehmen"), QDir::homePath(),
+        QStringLiteral("Tabelle des alten Programms (*.DB *.db);;Alle Dateien (*)"));
+    if (!old_table) {
+        return std::nullopt;
+    }
+    const QString& folder = context.table_directory;
+    ImportResult result;
+    dialogs.RunWithProgress(parent,
+                            QStringLiteral("Die Tabelle %1 wird nach %2 übernommen …")
+                                .arg(Native(*old_table), Native(folder)),
+                            [&] { result = ImportParadoxTable(*old_table, folder); });
+    QString note = QStringLiteral("%1 übernommen (gelesen: %2, Codepage %3) nach %4.")
+                       .arg(CountText(result.written), CountText(result.read))
+                       .arg(result.codepage)
+                       .arg(Native(StoreFilePath(folder)));
+    for (const QString& field : result.skipped_fields) {
+        note += QStringLiteral("\nFeld %1 der alten Tabelle wird nicht übernommen.").arg(field);
+    }
+    ShowNote(dialogs, parent, note + QStringLiteral("\nDie alte Datei bleibt unverändert."));
+    return folder;
+}
+
+std::optional<QString> OtherFolder(Dialogs& dialogs, QWidget* parent,
+                                   const FirstStartContext& context) {
+    const auto folder =
+        dialogs.AskFolder(parent, QStringLiteral("Ordner der Tabelle wählen"), QDir::homePath());
+    if (!folder) {
+        return std::nullopt;
+    }
+    if (!QFileInfo::exists(StoreFilePath(*folder))) {
+        if (!dialogs.AskYesNo(parent, QStringLiteral("Neue Tabelle"),
+                              QStringLiteral("Im Ordner %1 gibt es keine Tabelle DATEN.DB. Dort "
+                                             "eine neue, leere anlegen?")
+                                  .arg(Native(*folder)))) {
+            return std::nullopt;
+        }
+        CreateStore(*folder);
+    } else {
+        OpenStore(*folder);  // refuses what is no table of this program, with the reason
+    }
+    RememberDatenPath(dialogs, parent, context, *folder);
+    return folder;
+}
+
+std::optional<QString> Server(Dialogs& dialogs, QWidget* parent, const FirstStartContext& context) {
+    const auto address = dialogs.AskText(
+        parent, {QStringLiteral("Tabelle auf einem Server"),
+                 QStringLiteral("Anschrift der Datenbank, etwa "
+                                "postgresql://buero@server/ueberweis (das Kennwort gehört in "
+                                "~/.pgpass, nie hierher):"),
+                 QStringLiteral("postgresql://")});
+    if (!address || address->trimmed() == QStringLiteral("postgresql://")) {
+        return std::nullopt;
+    }
+    const QString location = address->trimmed();
+    if (!IsServerLocation(location)) {
+        throw AppError(QStringLiteral("„%1“ ist keine Anschrift einer Datenbank; sie beginnt mit "
+                                      "postgresql://.")
+                           .arg(location));
+    }
+    OpenStore(location);  // reachable, and the table is there
+    RememberDatenPath(dialogs, parent, context, location);
+    return location;
+}
+
+}  // namespace
+
+bool HasNoTableYet(const QString& location) {
+    return !IsServerLocation(location) && !QFileInfo::exists(StoreFilePath(location));
+}
+
+QString UserSettingsFilePath() {
+    return QDir(SettingsSearchFolders().constFirst()).filePath(kSettingsFileName);
+}
+
+QString FirstStartText(const FirstStartContext& context) {
+    QString where;
+    if (context.settings_file.isEmpty()) {
+        where =
+            QStringLiteral(
+                "Die Einstellungsdatei %1 wurde nicht gefunden (gesucht in %2), daher gilt "
+                "DatenPath=%3.")
+                .arg(kSettingsFileName, Native(SettingsSearchFolders().join(QStringLiteral(", "))),
+                     context.settings.DatenPath);
+    } else {
+        where = QStringLiteral("Die Einstellungsdatei %1 nennt DatenPath=%2.")
+                    .arg(Native(context.settings_file), context.settings.DatenPath);
+    }
+    return QStringLiteral(
+               "Im Ordner %1 gibt es noch keine Tabelle DATEN.DB. %2\n\nWoher soll die "
+               "Tabelle kommen?")
+        .arg(Native(context.table_directory), where);
+}
+
+std::optional<QString> RunFirstStart(Dialogs& dialogs, QWidget* parent,
+                                     const FirstStartContext& context) {
+    for (;;) {
+        const FirstStartChoice choice =
+            dialogs.AskFirstStart(parent, {FirstStartText(context), context.table_directory});
+        try {
+            std::optional<QString> table;
+            switch (choice) {
+                case FirstStartChoice::WithoutTable:
+                    return std::nullopt;
+                case FirstStartChoice::NewTable:
+                    CreateStore(context.table_directory);
+                    table = context.table_directory;
+                    break;
+                case FirstStartChoice::TakeOver:
+                    table = TakeOver(dialogs, parent, context);
+                    break;
+                case FirstStartChoice::OtherFolder:
+                    table = OtherFolder(dialogs, parent, context);
+                    break;
+                case FirstStartChoice::Server:
+                    table = Server(dialogs, parent, context);
+                    break;
+            }
+            if (table) {
+                return table;
+            }
+        } catch (const AppError& error) {
+            dialogs.ShowMessage(parent, {kApplicationTitle, ErrorReportText(error.Message()),
+                                         QMessageBox::Critical, false});
+        }
+    }
+}

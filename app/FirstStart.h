@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "Settings.h"
+
+class Dialogs;
+class QWidget;
+
+// Where the program stands when it finds no table at start.
+struct FirstStartContext {
+    QString settings_file;    // the Ueberw.Ini read, or empty when there is none
+    Settings settings;        // its values (or the defaults)
+    QString table_directory;  // the folder DatenPath names, where no table is
+};
+
+// True when location is a folder that holds no table yet (a server's
+// address is never such a place: the server says what is missing there).
+bool HasNoTableYet(const QString& location);
+
+// The text above the first-start dialog's buttons: what is missing and which
+// settings say where it was looked for.
+QString FirstStartText(const FirstStartContext& context);
+
+// The first start of an office without a table: asks how to get one (a new
+// empty table, the old program's table taken over, another folder, a server)
+// and sets it up. Returns where the table now is, or nothing when the user
+// goes on without one. A choice the settings must remember goes into the
+// user's own Ueberw.Ini: a new one is written, an existing one is changed
+// only when the user agrees. A failed step is reported and the dialog comes
+// again.
+std::optional<QString> RunFirstStart(Dialogs& dialogs, QWidget* parent,
+                                     const FirstStartContext& context);
+
+// The user's own settings file, where the first start writes.
+QString UserSettingsFilePath();
