@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "PaymentTable.h"
 #include "PaymentTableModel.h"
@@ -34,6 +37,26 @@ void DbGrid::FollowTable() {
     following_ = true;
     setCurrentIndex(target);
     following_ = false;
+}
+
+void DbGrid::FitColumns() {
+    // Wide enough for what the first rows hold (a bounded number of rows is
+    // measured, so a large table opens as quickly), but no column wider than
+    // a third of the view; what is left over goes to the last column.
+    horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
+    horizontalHeader()->setStretchLastSection(false);
+    resizeColumnsToContents();
+    // The window manager may not have maximised the window yet: the screen
+    // says how wide the grid will be.
+    const int room =
+        std::max(viewport()->width(), screen() ? screen()->availableGeometry().width() : 0);
+    const int widest = std::max(room / 3, 80);
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (columnWidth(column) > widest) {
+            setColumnWidth(column, widest);
+        }
+    }
+    horizontalHeader()->setStretchLastSection(true);
 }
 
 void DbGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -15,6 +15,11 @@ class DbGrid : public QTableView {
 
     // Puts the grid's cursor on the table's current record.
     void FollowTable();
+    // Sizes the columns to what they hold, within the grid's width.
+    void FitColumns();
+
+    // How many rows the column widths are measured on.
+    static constexpr int kMeasuredRows = 1000;
 
   signals:
     void DoubleClicked();

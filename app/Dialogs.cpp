@@ -12,13 +12,25 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <thread>
+
+namespace {
+
+// A dialog of a window not yet shown stands on its own, centred on the screen.
+QWidget* ShownOrNone(QWidget* parent) {
+    return parent && parent->isVisible() ? parent : nullptr;
+}
+
+}  // namespace
 
 QtDialogs::QtDialogs() = default;
 QtDialogs::~QtDialogs() = default;
@@ -29,7 +41,8 @@ bool QtDialogs::ShowMessage(QWidget* parent, const MessageRequest& request) {
     static const QRegularExpression line_filler(QStringLiteral(" {8,}"));
     QString text = request.text;
     text.replace(line_filler, QStringLiteral("\n"));
-    QMessageBox box(request.icon, request.caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(request.icon, request.caption, text, QMessageBox::NoButton,
+                    ShownOrNone(parent));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     if (request.with_cancel) {
         box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
@@ -40,7 +53,7 @@ bool QtDialogs::ShowMessage(QWidget* parent, const MessageRequest& request) {
 }
 
 std::optional<QString> QtDialogs::AskText(QWidget* parent, const InputRequest& request) {
-    QInputDialog dialog(parent);
+    QInputDialog dialog(ShownOrNone(parent));
     dialog.setWindowTitle(request.caption);
     dialog.setLabelText(request.prompt);
     dialog.setTextValue(request.value);
@@ -88,7 +101,8 @@ void QtDialogs::EndWaiting() {
 }
 
 bool QtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
+                    ShownOrNone(parent));
     QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
     box.setDefaultButton(no);
@@ -115,26 +129,33 @@ void QtDialogs::ShowList(QWidget* parent, const ListRequest& request) {
             table->setItem(r, c, new QTableWidgetItem(request.rows[r][c]));
         }
     }
+    layout->addWidget(table);
+    // Measured in the fonts the dialog will show.
+    dialog.ensurePolished();
+    table->ensurePolished();
+    table->horizontalHeader()->ensurePolished();
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(table);
+    // Every column shows without scrolling sideways, as far as the screen allows.
+    // (A stretched last column is never narrower than the header's default.)
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const bool last = column == table->columnCount() - 1;
+        width += last ? std::max(table->columnWidth(column),
+                                 table->horizontalHeader()->defaultSectionSize())
+                      : table->columnWidth(column);
+    }
+    const QScreen* screen = dialog.screen();
+    const int screen_width = screen ? screen->availableGeometry().width() - 80 : width;
+    table->setMinimumWidth(std::min(width, screen_width));
     auto* buttons = new QDialogButtonBox;
     QPushButton* close =
         buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::AcceptRole);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
-    dialog.resize(640, 260);
+    dialog.resize(std::max(640, dialog.sizeHint().width()), 260);
     dialog.exec();
 }
-
-namespace {
-
-// A dialog of a window not yet shown stands on its own, centred on the screen.
-QWidget* ShownOrNone(QWidget* parent) {
-    return parent && parent->isVisible() ? parent : nullptr;
-}
-
-}  // namespace
 
 FirstStartChoice QtDialogs::AskFirstStart(QWidget* parent, const FirstStartRequest& request) {
     QDialog dialog(ShownOrNone(parent));

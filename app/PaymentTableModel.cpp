@@ -36,6 +36,10 @@ int PaymentTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PaymentTableModel::data(const QModelIndex& index, int role) const {
+    // Amounts line up by their last digit, as in any ledger.
+    if (role == Qt::TextAlignmentRole && index.column() == static_cast<int>(PaymentField::Betrag)) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
     if (role != Qt::DisplayRole || !index.isValid() || !table_.IsOpen() ||
         index.row() >= rowCount()) {
         return {};
@@ -43,7 +47,13 @@ QVariant PaymentTableModel::data(const QModelIndex& index, int role) const {
     // Painting must not fail: a row the store cannot give now shows empty,
     // and the next command reports the trouble.
     try {
-        return table_.RecordAt(index.row()).values[index.column()];
+        const QString& value = table_.RecordAt(index.row()).values[index.column()];
+        // A value far longer than any form line is shown cut: measuring and
+        // drawing it whole would hold up the view.
+        if (value.size() > kShownCharacters) {
+            return QStringView(value).left(kShownCharacters).toString() + u'…';
+        }
+        return value;
     } catch (const AppError&) {
         return {};
     }

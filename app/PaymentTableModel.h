@@ -19,6 +19,9 @@ class PaymentTableModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Values longer than this are shown cut, with "…".
+    static constexpr int kShownCharacters = 200;
+
   private:
     PaymentTable& table_;
 };

@@ -33,6 +33,7 @@
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrintPreview.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -504,6 +505,7 @@ void TForm1::Button8Click() {
     DbGrid* grid = Grid();
     PlaceGrid();
     grid->show();
+    grid->FitColumns();
     grid->raise();
     grid->FollowTable();
     grid->setFocus(Qt::OtherFocusReason);
@@ -529,6 +531,7 @@ void TForm1::FormPreviewKey() {
     auto* preview = new PrintPreview(
         InterpretEscp(form.bytes), form.warning ? form.warning->Text() : QString(), dialogs_,
         [this] { Run([this] { Button1Click(); }); }, this);
+    PlaceOverOwner(preview, this);
     preview->show();
 }
 

@@ -8,9 +8,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -485,6 +488,32 @@ TEST_F(WindowTest, NameSearchLandsOnTheNearestName) {
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Abel"));
 }
 
+// The columns are as wide as their contents, within reason, and the amounts
+// line up on the right; a value far too long for any form is shown cut.
+TEST_F(WindowTest, TableViewColumnsFitTheirContents) {
+    PaymentRecord long_name =
+        Payee("Stadtwerke Musterstadt Versorgungs-GmbH Abteilung Abrechnung", "1", "1234,56");
+    PaymentRecord huge = Payee(QString(100000, u'X'), "2", "5,00");
+    TForm1& form = Start(std::vector<PaymentRecord>{long_name, huge});
+    Child<QPushButton>(form, "Button8")->click();
+    DbGrid* grid = Child<DbGrid>(form, "DBGrid1");
+    const QAbstractItemModel* model = grid->model();
+    const int name_width = grid->fontMetrics().horizontalAdvance(long_name[PaymentField::Emp_Name]);
+    const int third = grid->screen()->availableGeometry().width() / 3;
+    EXPECT_GE(grid->columnWidth(0), std::min(name_width, third));
+    EXPECT_LE(grid->columnWidth(0), third + 1);
+    int total = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        total += grid->columnWidth(column);
+    }
+    EXPECT_GE(total, grid->viewport()->width() - 2);  // no space left unused on the right
+    EXPECT_EQ(model->data(model->index(0, 4), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignRight | Qt::AlignVCenter);
+    const QString shown = model->data(model->index(1, 0)).toString();
+    EXPECT_EQ(shown.size(), PaymentTableModel::kShownCharacters + 1);
+    EXPECT_TRUE(shown.endsWith(u'…'));
+}
+
 TEST_F(WindowTest, TableViewComesAndGoes) {
     TForm1& form = Start(
         std::vector<PaymentRecord>{Payee("Abel", "1"), Payee("Berg", "2"), Payee("Claus", "3")});
@@ -748,6 +777,38 @@ TEST_F(WindowTest, EditsCarryTheirCaptionsForScreenReaders) {
 
 // The real input dialog keeps one size, as the old input box did: window
 // managers then draw it whole, without a resize strip along its bottom.
+// The journal list opens wide enough for every column.
+TEST(QtDialogsTest, ListShowsEveryColumnWithoutScrolling) {
+    QtDialogs dialogs;
+    ListRequest list{
+        QStringLiteral("Druckprotokoll"),
+        QStringLiteral("Drucke:"),
+        {QStringLiteral("Gedruckt am"), QStringLiteral("Betrag"), QStringLiteral("Datum"),
+         QStringLiteral("Ziel"), QStringLiteral("Benutzer"), QStringLiteral("Rechner")},
+        {}};
+    for (int i = 0; i < 3; ++i) {
+        list.rows.push_back({QStringLiteral("15.12.2026 10:42:00"), QStringLiteral("1.234,56 EUR"),
+                             QStringLiteral("15.12.26"), QStringLiteral("Druckwarteschlange Nadel"),
+                             QStringLiteral("buchhaltung"), QStringLiteral("buero-pc-03")});
+    }
+    bool scrolls = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* table = dialog->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        int needed = 0;
+        for (int column = 0; column < table->columnCount() - 1; ++column) {
+            needed += table->columnWidth(column);
+        }
+        needed += table->horizontalHeader()->sectionSizeHint(table->columnCount() - 1);
+        scrolls = table->horizontalScrollBar()->isVisible() || table->viewport()->width() < needed;
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    dialogs.ShowList(nullptr, list);
+    EXPECT_FALSE(scrolls);
+}
+
 TEST(QtDialogsTest, InputDialogHasAFixedSizeAndGermanButtons) {
     QtDialogs dialogs;
     QSize minimum, maximum;
@@ -1276,6 +1337,19 @@ TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
     EXPECT_EQ(preview->CloseButton->text(), QStringLiteral("Schließen"));
     // Nothing of the form's face changed.
     EXPECT_EQ(form.size(), QSize(485, 406));
+    // The preview stands on the screen, centred over the window where it fits.
+    const QRect screen = form.screen()->availableGeometry();
+    ASSERT_TRUE(preview->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.move(screen.center() - form.rect().center());
+    Alt(Qt::Key_V);
+    preview = form.Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(screen.contains(preview->geometry()))
+        << preview->geometry().width() << "x" << preview->geometry().height();
+    if (preview->width() < screen.width()) {
+        EXPECT_LE(std::abs(preview->geometry().center().x() - form.geometry().center().x()), 1);
+    }
 
     const double fitted = preview->Zoom();
     preview->findChild<QPushButton*>(QStringLiteral("ZoomIn"))->click();
