@@ -7,10 +7,15 @@ DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent) {
                                                           u"+",  u"–", u"↻"};
     static const char* const kNames[kActionCount] = {"First",  "Prior",  "Next",   "Last",
                                                      "Insert", "Delete", "Refresh"};
+    // What a screen reader says for each glyph (the bar shows no hints).
+    static const char16_t* const kSpoken[kActionCount] = {
+        u"Erster",   u"Vorheriger", u"Nächster",     u"Letzter",
+        u"Einfügen", u"Löschen",    u"Aktualisieren"};
     for (int i = 0; i < kActionCount; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(kNames[i]));
         button->setText(QString::fromUtf16(kGlyphs[i]));
+        button->setAccessibleName(QString::fromUtf16(kSpoken[i]));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRepeat(i == Prior || i == Next);
         connect(button, &QToolButton::clicked, this,

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "AppError.h"
+#include "CountText.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "IniFile.h"
@@ -18,10 +19,6 @@ namespace {
 
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-QString CountText(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(count);
 }
 
 void WriteSettingsText(const QString& path, const QString& text) {
@@ -85,7 +82,7 @@ std::optional<QString> TakeOver(Dialogs& dialogs, QWidget* parent,
                                 .arg(Native(*old_table), Native(folder)),
                             [&] { result = ImportParadoxTable(*old_table, folder); });
     QString note = QStringLiteral("%1 übernommen (gelesen: %2, Codepage %3) nach %4.")
-                       .arg(CountText(result.written), CountText(result.read))
+                       .arg(RecordCount(result.written), RecordCount(result.read))
                        .arg(result.codepage)
                        .arg(Native(StoreFilePath(folder)));
     for (const QString& field : result.skipped_fields) {

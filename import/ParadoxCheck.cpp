@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "CountText.h"
+
 #include <vector>
 
 namespace {
@@ -99,9 +101,12 @@ ParadoxCheckResult CheckParadoxFile(const QString& path) {
     }
     const int per_block = (layout.block_size - kBlockHeaderSize) / layout.record_size;
     if (layout.records > qint64(layout.file_blocks) * per_block) {
-        return Damaged(QStringLiteral("%1 Datensätze passen nicht in %2 Blöcke")
-                           .arg(layout.records)
-                           .arg(layout.file_blocks));
+        return Damaged(
+            QStringLiteral("%1 %2 nicht in %3")
+                .arg(RecordCount(layout.records),
+                     layout.records == 1 ? QStringLiteral("passt") : QStringLiteral("passen"),
+                     CountText(layout.file_blocks, QStringLiteral("Block"),
+                               QStringLiteral("Blöcke"))));
     }
     if (layout.file_blocks > 0 &&
         (layout.first_block < 1 || layout.first_block > layout.file_blocks)) {
@@ -159,8 +164,8 @@ ParadoxCheckResult CheckParadoxFile(const QString& path) {
         block = U16(block_head, 0);
     }
     if (found != layout.records) {
-        return Damaged(QStringLiteral("der Kopf nennt %1 Datensätze, die Datenblöcke halten %2")
-                           .arg(layout.records)
+        return Damaged(QStringLiteral("der Kopf nennt %1, die Datenblöcke halten %2")
+                           .arg(RecordCount(layout.records))
                            .arg(found));
     }
     return {layout, {}};

@@ -26,6 +26,7 @@ extern "C" {
 
 #include "AppError.h"
 #include "CodePage.h"
+#include "CountText.h"
 #include "ParadoxCheck.h"
 #include "ParadoxReader.h"
 #include "PaymentRecord.h"
@@ -377,9 +378,9 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
             count.Reset();
         }
         if (result.written != result.read) {
-            throw AppError(QStringLiteral("%1 Datensätze gelesen, aber %2 geschrieben: die "
+            throw AppError(QStringLiteral("%1 gelesen, aber %2 geschrieben: die "
                                           "Übernahme ist fehlgeschlagen.")
-                               .arg(result.read)
+                               .arg(RecordCount(result.read))
                                .arg(result.written));
         }
         // link() refuses an existing name: a store made meanwhile is not replaced.

@@ -300,7 +300,9 @@ bool PrintedPage::Wrapped() const {
 QString EscpDocument::LeftOutNote() const {
     QStringList parts;
     if (pages_left_out > 0) {
-        parts << QStringLiteral("%1 weitere Seiten wurden nicht gezeichnet").arg(pages_left_out);
+        parts << (pages_left_out == 1 ? QStringLiteral("1 weitere Seite wurde nicht gezeichnet")
+                                      : QStringLiteral("%1 weitere Seiten wurden nicht gezeichnet")
+                                            .arg(pages_left_out));
     }
     if (chars_left_out > 0) {
         parts << QStringLiteral("%1 Zeichen auf übervollen Seiten wurden nicht gezeichnet")

@@ -4,15 +4,19 @@
 # folder and prints into a file there; the user's configuration is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Said before anything is installed or built: without a screen the window
+# cannot appear at all.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt): das Fenster kann nicht erscheinen." >&2
+  echo "Unter einer grafischen Sitzung erneut starten, oder auf einem virtuellen Bildschirm:" >&2
+  echo "  xvfb-run scripts/run.sh      (xvfb-run kommt mit dem Debian-Paket xvfb)" >&2
+  exit 1
+fi
+
 scripts/install-deps.sh run
 scripts/build.sh run
 build_dir=$(realpath "${BUILD_DIR:-build}")
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt): das Fenster kann nicht erscheinen." >&2
-  echo "Unter einer grafischen Sitzung erneut starten, oder: xvfb-run scripts/run.sh" >&2
-  exit 1
-fi
 
 has_settings=false
 system_dirs=${XDG_CONFIG_DIRS:-/etc/xdg}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CountText.h"
 #include "Text.h"
 #include "Windows1252.h"
 
@@ -46,6 +47,16 @@ TEST(Windows1252, DecodesEveryByte) {
         all.append(static_cast<char>(b));
     }
     EXPECT_EQ(ToWindows1252(FromWindows1252(all)), all);
+}
+
+TEST(CountText, SingularOnlyForOne) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0 Datensätze"}, {1, "1 Datensatz"}, {2, "2 Datensätze"}, {-1, "-1 Datensätze"}};
+    for (const auto& [count, text] : cases) {
+        EXPECT_EQ(RecordCount(count), QString::fromUtf8(text));
+    }
+    EXPECT_EQ(CountText(1, QStringLiteral("Block"), QStringLiteral("Blöcke")),
+              QStringLiteral("1 Block"));
 }
 
 }  // namespace

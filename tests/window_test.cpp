@@ -773,6 +773,16 @@ TEST_F(WindowTest, EditsCarryTheirCaptionsForScreenReaders) {
     for (QLabel* label : form.findChildren<QLabel*>()) {
         EXPECT_FALSE(label->accessibleName().contains(u'&')) << label->objectName().toStdString();
     }
+    // The navigator's glyphs are spoken as what they do, and show no hints.
+    QStringList spoken;
+    for (int action = 0; action < DbNavigator::kActionCount; ++action) {
+        QToolButton* button = Child<DbNavigator>(form, "DBNavigator1")
+                                  ->Button(static_cast<DbNavigator::Action>(action));
+        spoken << button->accessibleName();
+        EXPECT_TRUE(button->toolTip().isEmpty());
+    }
+    EXPECT_EQ(spoken, (QStringList{"Erster", "Vorheriger", "Nächster", "Letzter", "Einfügen",
+                                   "Löschen", "Aktualisieren"}));
 }
 
 // The real input dialog keeps one size, as the old input box did: window

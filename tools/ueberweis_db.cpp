@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "AppError.h"
+#include "CountText.h"
 #include "DemoTable.h"
 #include "JournalListing.h"
 #include "ParadoxImport.h"
@@ -126,8 +127,8 @@ int Import(QStringList args) {
     for (const QString& field : result.missing_fields) {
         Out() << "Feld " << field << " fehlt in der alten Tabelle und bleibt leer.\n";
     }
-    Out() << "Gelesen: " << result.read << " Datensätze\n"
-          << "Geschrieben: " << result.written << " Datensätze in "
+    Out() << "Gelesen: " << RecordCount(result.read) << "\n"
+          << "Geschrieben: " << RecordCount(result.written) << " in "
           << (to_server ? ShownServerLocation(args[1])
                         : QDir::toNativeSeparators(StoreFilePath(args[1])))
           << "\n";
@@ -172,7 +173,7 @@ int Copy(const QStringList& args) {
     }
     std::unique_ptr<Store> source = OpenSqliteStore(args[0]);
     const qint64 copied = CopyToServerStore(*source, args[1]);
-    Out() << copied << " Datensätze übertragen nach " << ShownServerLocation(args[1]) << "\n";
+    Out() << RecordCount(copied) << " übertragen nach " << ShownServerLocation(args[1]) << "\n";
     return 0;
 }
 

@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
         // Whatever did not fit is said, never silently dropped.
         const qint64 not_drawn = qint64(document.pages.size()) - written;
         if (not_drawn > 0) {
-            out << not_drawn << " weitere Seiten passen nicht mehr in das Bild; als PDF "
-                << "gespeichert erscheinen sie.\n";
+            out << (not_drawn == 1 ? QStringLiteral("1 weitere Seite passt")
+                                   : QStringLiteral("%1 weitere Seiten passen").arg(not_drawn))
+                << " nicht mehr in das Bild; als PDF gespeichert erscheint alles.\n";
         }
         if (!document.LeftOutNote().isEmpty()) {
             out << "Die Druckdatei ist zu groß für die Vorschau: " << document.LeftOutNote()

@@ -1,0 +1,9 @@
+#include "CountText.h"
+
+QString CountText(qint64 count, const QString& one, const QString& many) {
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+QString RecordCount(qint64 count) {
+    return CountText(count, QStringLiteral("Datensatz"), QStringLiteral("Datensätze"));
+}
