@@ -123,6 +123,10 @@ QString SqliteStatement::Text(int column) const {
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement_, column)) : QString();
 }
 
+int SqliteStatement::ColumnCount() const {
+    return sqlite3_column_count(statement_);
+}
+
 qint64 SqliteStatement::Int64(int column) const {
     return sqlite3_column_int64(statement_, column);
 }

@@ -86,6 +86,7 @@ class SqliteStatement {
 
     QString Text(int column) const;
     qint64 Int64(int column) const;
+    int ColumnCount() const;
 
   private:
     const SqliteDb* db_;

@@ -9,7 +9,7 @@ set -euo pipefail
 what=${1:-run}
 run_packages=(
   cmake make g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libsqlite3-dev pxlib-dev libcups2-dev libpq-dev
   fonts-dejavu-core fonts-liberation2
 )

@@ -56,8 +56,26 @@ std::vector<PaymentRecord> ReadStore(const QString& directory) {
 }
 
 void ExecOnStore(const QString& directory, const QString& sql) {
-    SqliteDb db(StoreFilePath(directory), SqliteDb::Mode::ReadWrite);
-    db.Exec(sql);
+    OtherProgram(StoreFilePath(directory)).Exec(sql);
+}
+
+OtherProgram::OtherProgram(const QString& file) : db_(file, SqliteDb::Mode::Create) {}
+
+void OtherProgram::Exec(const QString& sql) {
+    db_.Exec(sql);
+}
+
+std::vector<QStringList> OtherProgram::Rows(const QString& sql) {
+    std::vector<QStringList> rows;
+    SqliteStatement query = db_.Prepare(sql);
+    while (query.Step()) {
+        QStringList row;
+        for (int i = 0; i < query.ColumnCount(); ++i) {
+            row << query.Text(i);
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 QByteArray ReadFileBytes(const QString& path) {

@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <QStringList>
+
 #include "PaymentRecord.h"
+#include "Sqlite.h"
 
 // A record from field values given in field order; missing ones stay empty.
 PaymentRecord MakeRecord(std::initializer_list<QString> values);
@@ -25,6 +28,20 @@ std::vector<PaymentRecord> ReadStore(const QString& directory);
 
 // Runs SQL on DATEN.DB through a connection of its own (another program).
 void ExecOnStore(const QString& directory, const QString& sql);
+
+// Another program with its own connection to an SQLite file (made when
+// missing): it changes the store behind the program's back, locks it, or
+// reads it as it lies on disk. Failures raise AppError.
+class OtherProgram {
+  public:
+    explicit OtherProgram(const QString& file);
+    void Exec(const QString& sql);
+    // Every row the query gives, each column as text.
+    std::vector<QStringList> Rows(const QString& sql);
+
+  private:
+    SqliteDb db_;
+};
 
 QByteArray ReadFileBytes(const QString& path);
 

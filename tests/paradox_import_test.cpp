@@ -332,9 +332,14 @@ TEST_F(ParadoxImportTest, TablesOfOtherProgramsAreReadWhole) {
     EXPECT_TRUE(german.skipped_fields.contains(QStringLiteral("Währung")));
     const ImportResult cyrillic =
         ImportParadoxTable(kFixtures + QStringLiteral("/other/of.db"), path("of"), 866, true);
-    EXPECT_TRUE(cyrillic.skipped_fields.join(u' ').contains(QStringLiteral("Перечень")) ||
-                cyrillic.skipped_fields.join(u' ').contains(u'П'))
+    // Whole names, letter for letter: a wrong code page would still give
+    // Cyrillic-looking letters, but not these words.
+    EXPECT_EQ(
+        cyrillic.skipped_fields.mid(0, 4),
+        (QStringList{QStringLiteral("Инвентарный номер"), QStringLiteral("Группа для переоценки"),
+                     QStringLiteral("Код по ОКОФ"), QStringLiteral("Наименование")}))
         << cyrillic.skipped_fields.join(u',').toStdString();
+    EXPECT_TRUE(cyrillic.skipped_fields.contains(QStringLiteral("Норма износа %")));
 }
 
 TEST_F(ParadoxImportTest, TheCommandTellsWhatItReadAndWrote) {

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -100,14 +98,7 @@ TEST_F(PaymentTableTest, OpeningRefusesWhatItCannotUseAndChangesNothing) {
 
     // An SQLite file of some other program.
     QFile::remove(db);
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
-        other.setDatabaseName(db);
-        ASSERT_TRUE(other.open());
-        QSqlQuery(other).exec(QStringLiteral("CREATE TABLE DATEN (Name TEXT)"));
-        other.close();
-    }
-    QSqlDatabase::removeDatabase("other");
+    OtherProgram(db).Exec(QStringLiteral("CREATE TABLE DATEN (Name TEXT)"));
     const QByteArray before = ReadFileBytes(db);
     EXPECT_EQ(
         ErrorOf([&] { table_.Open(dir()); }),
@@ -250,22 +241,15 @@ TEST_F(PaymentTableTest, ARefusedChangeStaysPending) {
     table_.SetField(QStringLiteral("Betrag"), QStringLiteral("5,00"));
 
     // Another program holds the file locked for writing.
-    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
-    other.setDatabaseName(StoreFilePath(dir()));
-    ASSERT_TRUE(other.open());
-    QSqlQuery lock(other);
-    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    OtherProgram locker(StoreFilePath(dir()));
+    locker.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
     EXPECT_EQ(ErrorOf([&] { table_.CommitAndReload(); }),
               QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
                   .arg(StoreFilePath(dir())));
     EXPECT_EQ(table_.State(), RecordState::Editing);
     EXPECT_EQ(table_.Field(QStringLiteral("Betrag")), QStringLiteral("5,00"));
     EXPECT_THROW(table_.Next(), AppError);
-    ASSERT_TRUE(lock.exec(QStringLiteral("COMMIT")));
-    lock.finish();
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("locker");
+    locker.Exec(QStringLiteral("COMMIT"));
 
     table_.CommitAndReload();
     EXPECT_EQ(table_.State(), RecordState::Browsing);
@@ -280,24 +264,11 @@ TEST_F(PaymentTableTest, ASaveWritesOnlyTheFieldsThatChanged) {
                                       "Inhaber = 3.0e20"));
     // Each field exactly as the store holds it, type included.
     auto stored = [this] {
-        QStringList values;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "types");
-            db.setDatabaseName(StoreFilePath(dir()));
-            EXPECT_TRUE(db.open());
-            QSqlQuery query(db);
-            EXPECT_TRUE(query.exec(QStringLiteral(
+        return OtherProgram(StoreFilePath(dir()))
+            .Rows(QStringLiteral(
                 "SELECT typeof(Zweck) || quote(Zweck), typeof(Konto) || quote(Konto), "
-                "typeof(Inhaber) || quote(Inhaber), Betrag FROM DATEN")));
-            EXPECT_TRUE(query.next());
-            for (int i = 0; i < 4; ++i) {
-                values << query.value(i).toString();
-            }
-            query.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("types");
-        return values;
+                "typeof(Inhaber) || quote(Inhaber), Betrag FROM DATEN"))
+            .at(0);
     };
     const QStringList before = stored();
     EXPECT_EQ(before[0], QStringLiteral("blobX'00FF41'"));
@@ -359,16 +330,12 @@ TEST(StoreErrors, MessagesAreGermanEvenWithoutTheCode) {
 // Column names are the same to SQLite in any case, so they are here too.
 TEST_F(PaymentTableTest, ColumnNamesInAnotherCaseAreTheSameColumns) {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "lower");
-        db.setDatabaseName(StoreFilePath(dir()));
-        ASSERT_TRUE(db.open());
-        QSqlQuery(db).exec(
+        QDir().mkpath(dir());
+        OtherProgram other(StoreFilePath(dir()));
+        other.Exec(
             StoreSchemaSql().toLower().replace(QStringLiteral("daten"), QStringLiteral("DATEN")));
-        QSqlQuery(db).exec(
-            QStringLiteral("INSERT INTO DATEN (emp_name, ident) VALUES ('Abel', '1')"));
-        db.close();
+        other.Exec(QStringLiteral("INSERT INTO DATEN (emp_name, ident) VALUES ('Abel', '1')"));
     }
-    QSqlDatabase::removeDatabase("lower");
     table_.Open(dir());
     EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), QStringLiteral("Abel"));
     table_.Edit();
@@ -379,20 +346,13 @@ TEST_F(PaymentTableTest, ColumnNamesInAnotherCaseAreTheSameColumns) {
 
 TEST_F(PaymentTableTest, ALockedFileCannotBeOpened) {
     WriteStore(dir(), {NameIdent("Abel", "1")});
-    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker2");
-    other.setDatabaseName(StoreFilePath(dir()));
-    ASSERT_TRUE(other.open());
-    QSqlQuery lock(other);
-    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    OtherProgram locker(StoreFilePath(dir()));
+    locker.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
     EXPECT_EQ(ErrorOf([&] { table_.Open(dir()); }),
               QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
                   .arg(StoreFilePath(dir())));
     EXPECT_FALSE(table_.IsOpen());
-    lock.exec(QStringLiteral("ROLLBACK"));
-    lock.finish();
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("locker2");
+    locker.Exec(QStringLiteral("ROLLBACK"));
 }
 
 }  // namespace

@@ -329,6 +329,11 @@ TEST_P(BothStores, ChangesAreStoredAndASecondWorkstationSeesThem) {
     ASSERT_TRUE(here.FindKeyExact(QStringLiteral("2")));
     here.Delete();
 
+    // A server hands a listening session the notices of other sessions'
+    // writes at the end of its own statements: after one round trip from
+    // "there", every notice of the writes above has arrived, however slow the
+    // machine. (The file has no notices; the round trip does no harm there.)
+    there.Prints(/*of_current_record_only=*/false);
     int resets = 0;
     QObject::connect(&there, &PaymentTable::RowsReset, [&] { ++resets; });
     there.CommitAndReload();

@@ -2,8 +2,6 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -59,15 +57,9 @@ TEST(StoreCrash, AKilledWriterLeavesASoundFileWithEverySave) {
         const int acknowledged = RunAndKill(tmp.path(), 5 + random.bounded(40));
         ASSERT_GT(acknowledged, 0);
 
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "check");
-            db.setDatabaseName(StoreFilePath(tmp.path()));
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
-            EXPECT_EQ(query.value(0).toString(), QStringLiteral("ok"));
-        }
-        QSqlDatabase::removeDatabase("check");
+        EXPECT_EQ(
+            OtherProgram(StoreFilePath(tmp.path())).Rows(QStringLiteral("PRAGMA integrity_check")),
+            std::vector<QStringList>{{QStringLiteral("ok")}});
 
         PaymentTable table;
         table.Open(tmp.path());

@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,13 +73,11 @@ TEST(TextSink, WaitsForAnOutputThatTakesNothingYet) {
               QStringLiteral("E/A-Fehler %1").arg(ENXIO));
     EXPECT_EQ(asked, 3);
 
-    // The reader comes while we wait; then it stops reading for a while
-    // (the pipe fills up), and reads on.
+    // The reader comes while we wait, and everything arrives.
     FifoReader reader(fifo);
     const QByteArray big(300 * 1024, 'x');
-    int waits = 0;
     TextSink sink(fifo, [&](int waited) {
-        if (++waits == 1) {
+        if (!reader.Started()) {
             reader.Start();
         }
         return waited < 10000;
@@ -86,7 +86,52 @@ TEST(TextSink, WaitsForAnOutputThatTakesNothingYet) {
     sink.Write("Ende");
     sink.Close();
     EXPECT_EQ(reader.Bytes(), big + "Ende");
-    EXPECT_GE(waits, 1);
+}
+
+// A reader that is there but stops reading (a printer out of paper): once
+// the pipe is full the sink asks whether to wait, and goes on by itself when
+// the reader reads again.
+TEST(TextSink, WaitsWhileAFullOutputTakesNothing) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("drucker"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int read_end = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(read_end, 0);
+    const QByteArray big(300 * 1024, 'x');
+    QByteArray received;
+    std::thread drain;
+    int waits = 0;
+    int queued_at_first_wait = 0;
+    {
+        TextSink sink(fifo, [&](int waited) {
+            if (++waits == 1) {
+                ::ioctl(read_end, FIONREAD, &queued_at_first_wait);
+                drain = std::thread([&] {
+                    char buffer[4096];
+                    for (;;) {
+                        pollfd ready{read_end, POLLIN, 0};
+                        ::poll(&ready, 1, 1000);
+                        const ssize_t n = ::read(read_end, buffer, sizeof buffer);
+                        if (n == 0) {
+                            return;  // the writer closed
+                        }
+                        if (n > 0) {
+                            received.append(buffer, n);
+                        }
+                    }
+                });
+            }
+            return waited < 10000;
+        });
+        sink.Write(big);
+        sink.Write("Ende");
+        sink.Close();
+    }
+    ASSERT_TRUE(drain.joinable()) << "the sink never waited";
+    drain.join();
+    ::close(read_end);
+    EXPECT_GT(queued_at_first_wait, 0);  // it waited on a full pipe, not on opening
+    EXPECT_EQ(received, big + "Ende");
 }
 
 }  // namespace

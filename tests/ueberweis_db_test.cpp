@@ -31,8 +31,13 @@ Outcome RunProgram(const QString& program, const QStringList& args) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// Runs ueberweis-db with the clock's zone pinned to UTC: the journal entries
+// below give their local times as UTC, whatever zone the test runs in.
 int RunDbTool(const QStringList& args, QString* output = nullptr) {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral(UEBERWEIS_DB), args);
     process.waitForFinished(30000);

@@ -11,8 +11,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1013,27 +1011,15 @@ TEST_F(WindowTest, ARecordBeingEditedAtAnotherWorkstationTakesNoKeystroke) {
 
 // The print journal as another program reads it: one row per print, oldest first.
 std::vector<QStringList> JournalRows(const QString& directory) {
-    std::vector<QStringList> rows;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "journal");
-    {
-        db.setDatabaseName(StoreFilePath(directory));
-        EXPECT_TRUE(db.open());
-        QSqlQuery query(db);
-        query.exec(
-            QStringLiteral("SELECT Zeit_Lokal, DatenRowId, Ident, Emp_Name, Betrag, Leer, "
-                           "Ziel, SHA256 FROM DRUCKPROTOKOLL ORDER BY rowid"));
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < 8; ++i) {
-                row << query.value(i).toString();
-            }
-            rows.push_back(row);
-        }
-        db.close();
+    OtherProgram reader(StoreFilePath(directory));
+    // The journal table is made with the first print.
+    if (reader.Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'DRUCKPROTOKOLL'"))
+            .empty()) {
+        return {};
     }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("journal"));
-    return rows;
+    return reader.Rows(
+        QStringLiteral("SELECT Zeit_Lokal, DatenRowId, Ident, Emp_Name, Betrag, Leer, Ziel, SHA256 "
+                       "FROM DRUCKPROTOKOLL ORDER BY rowid"));
 }
 
 TEST_F(WindowTest, EveryWholePrintIsJournaledAndAnOrderPrintedBeforeIsAskedAbout) {
@@ -1188,17 +1174,11 @@ TEST_F(WindowTest, ClosingStaysOpenWhenTheTableRefusesTheChange) {
     Child<DbEdit>(form, "DBEdit5")->setFocus();
     QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("9,99"));
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
-        other.setDatabaseName(StoreFilePath(path("daten")));
-        ASSERT_TRUE(other.open());
-        QSqlQuery lock(other);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        OtherProgram locker(StoreFilePath(path("daten")));
+        locker.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
         EXPECT_FALSE(form.close());
-        lock.exec(QStringLiteral("ROLLBACK"));
-        lock.finish();
-        other.close();
+        locker.Exec(QStringLiteral("ROLLBACK"));
     }
-    QSqlDatabase::removeDatabase("locker");
     EXPECT_TRUE(form.isVisible());
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
