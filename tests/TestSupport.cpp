@@ -86,6 +86,11 @@ QByteArray ReadFileBytes(const QString& path) {
     return file.readAll();
 }
 
+bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QString ErrorOf(const std::function<void()>& action) {
     try {
         action();

@@ -44,6 +44,8 @@ class OtherProgram {
 };
 
 QByteArray ReadFileBytes(const QString& path);
+// Makes or empties the file at path with these bytes; false when it cannot.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // The message of the AppError that action raises, or "no error".
 QString ErrorOf(const std::function<void()>& action);

@@ -280,10 +280,7 @@ TEST_F(PrintJobTest, OutputFailuresRaiseTheSystemError) {
 TEST(PrintWithoutCups, DevicesAndFilesKeepTheirOwnErrors) {
     QTemporaryDir tmp;
     // An unloadable libcups.so.2 that the loader finds first.
-    QFile fake(tmp.filePath(QStringLiteral("libcups.so.2")));
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write("not a library");
-    fake.close();
+    ASSERT_TRUE(WriteFileBytes(tmp.filePath(QStringLiteral("libcups.so.2")), "not a library"));
     QDir(tmp.path()).mkdir(QStringLiteral("nur-lesen"));
     QFile::setPermissions(tmp.filePath(QStringLiteral("nur-lesen")),
                           QFile::ReadOwner | QFile::ExeOwner);

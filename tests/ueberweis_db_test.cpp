@@ -71,13 +71,8 @@ TEST(UeberweisDb, CreateMakesAnEmptyTableAndNeverOverwrites) {
 // German, on the right channel, with the right exit code.
 TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
     QTemporaryDir tmp;
-    QFile text(tmp.filePath(QStringLiteral("text.db")));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("Name;Konto\nAbel;1\n");
-    text.close();
-    QFile empty(tmp.filePath(QStringLiteral("leer.prn")));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
+    ASSERT_TRUE(WriteFileBytes(tmp.filePath(QStringLiteral("text.db")), "Name;Konto\nAbel;1\n"));
+    ASSERT_TRUE(WriteFileBytes(tmp.filePath(QStringLiteral("leer.prn")), {}));
     const QString db = QStringLiteral(UEBERWEIS_DB);
     const QString vorschau = QStringLiteral(UEBERWEIS_VORSCHAU);
     const QString dir = tmp.filePath(QStringLiteral("neu"));

@@ -635,9 +635,7 @@ TEST_F(WindowTest, FirstStartInAnotherFolderIsRememberedOnlyAsAgreed) {
         if (c.settings != std::string("keine")) {
             const QString file = c.settings == std::string("eigene") ? own : system;
             QDir().mkpath(QFileInfo(file).path());
-            QFile out(file);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(ini);
+            ASSERT_TRUE(WriteFileBytes(file, ini));
         }
         dialogs_ = {};
         dialogs_.first_start = {FirstStartChoice::OtherFolder};
@@ -671,10 +669,7 @@ TEST_F(WindowTest, FirstStartInAnotherFolderIsRememberedOnlyAsAgreed) {
     dialogs_ = {};
     dialogs_.first_start = {FirstStartChoice::OtherFolder, FirstStartChoice::OtherFolder};
     QDir().mkpath(path("kaputt"));
-    QFile junk(path("kaputt/DATEN.DB"));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("kein SQLite");
-    junk.close();
+    ASSERT_TRUE(WriteFileBytes(path("kaputt/DATEN.DB"), "kein SQLite"));
     dialogs_.folder = path("kaputt");
     TForm1& refused = Start(std::nullopt);
     EXPECT_EQ(dialogs_.first_start_requests.size(), 3u);
