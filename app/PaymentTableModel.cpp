@@ -47,7 +47,7 @@ QVariant PaymentTableModel::data(const QModelIndex& index, int role) const {
     // Painting must not fail: a row the store cannot give now shows empty,
     // and the next command reports the trouble.
     try {
-        const QString& value = table_.RecordAt(index.row()).values[index.column()];
+        const QString value = table_.RecordAt(index.row()).values[index.column()];
         // A value far longer than any form line is shown cut: measuring and
         // drawing it whole would hold up the view.
         if (value.size() > kShownCharacters) {

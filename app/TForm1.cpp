@@ -364,47 +364,33 @@ void TForm1::Button1Click() {
                                  "weiter. „Abbrechen“ beendet den Druck.")
                       .arg(device));
     };
-    // An order printed before is printed again only when the user says so;
-    // a form that went out whole goes into the print journal.
-    QByteArray form;
-    QString journal_trouble;
-    const PrintGate ask_before_reprint = [&](const QByteArray& bytes) {
-        std::optional<JournalEntry> last;
-        try {
-            last = Table1.LastPrintOf(Table1.Current());
-        } catch (const AppError& error) {
-            journal_trouble = error.Message();  // unknown, then: the form is not held back
-        }
-        if (last &&
-            !dialogs_.AskYesNo(this, QStringLiteral("Bereits gedruckt"),
-                               ReprintQuestion(Table1.Current(), *last) + AccountProblemsLine())) {
-            return false;
-        }
-        form = bytes;
-        return true;
-    };
-    if (auto warning = PrintJob(Table1, target, wait, ask_before_reprint)) {
+    // Checked before anything is opened, so a form is printed whole or not at all.
+    const PreparedForm form = PrepareForm(Table1);
+    if (form.warning) {
         dialogs_.ShowMessage(
-            this, {QStringLiteral("Warnung"), warning->Text(), QMessageBox::Warning, false});
+            this, {QStringLiteral("Warnung"), form.warning->Text(), QMessageBox::Warning, false});
         return;
     }
-    if (form.isNull()) {
-        return;  // not printed again
+    // An order printed before (or possibly printed) is printed again only
+    // when the user says so. A journal that cannot be read does not hold the
+    // form back.
+    std::optional<JournalEntry> last;
+    try {
+        last = Table1.LastPrintOf(Table1.Current());
+    } catch (const AppError&) {
     }
-    if (journal_trouble.isEmpty()) {
-        try {
-            Table1.RecordPrint(
-                MakeJournalEntry(Table1.Current(), Table1.CurrentRowId(), target, form));
-        } catch (const AppError& error) {
-            journal_trouble = error.Message();
-        }
+    if (last &&
+        !dialogs_.AskYesNo(this, QStringLiteral("Bereits gedruckt"),
+                           ReprintQuestion(Table1.Current(), *last) + AccountProblemsLine())) {
+        return;
     }
-    if (!journal_trouble.isEmpty()) {
+    const QString written_trouble = PrintWithJournal(Table1, target, form.bytes, wait);
+    if (!written_trouble.isEmpty()) {
         dialogs_.ShowMessage(
             this, {QStringLiteral("Druckprotokoll"),
                    QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll ließ sich "
                                   "nicht schreiben: %1")
-                       .arg(journal_trouble),
+                       .arg(written_trouble),
                    QMessageBox::Warning, false});
     }
 }
@@ -433,7 +419,7 @@ void TForm1::FormJournalKey() {
                     QStringLiteral("Datum"),       QStringLiteral("Ziel"),
                     QStringLiteral("Benutzer"),    QStringLiteral("Rechner")};
     for (const JournalEntry& print : prints) {
-        list.rows.push_back({print.time_local, AmountText(print.betrag), print.leer,
+        list.rows.push_back({ShownPrintTime(print), AmountText(print.betrag), print.leer,
                              print.destination, print.user, print.host});
     }
     dialogs_.ShowList(this, list);

@@ -25,7 +25,7 @@ void BM_JournalInsertAgainstBareInsert(benchmark::State& state) {
     const QString dir = TableWith(10000);
     PaymentTable table;
     table.Open(dir);
-    table.RecordPrint(EntryFor(table));  // the journal exists from here on
+    table.FinishPrint(table.BeginPrint(EntryFor(table)));  // the journal exists from here on
     SqliteDb bare(StoreFilePath(dir), SqliteDb::Mode::ReadWrite);
     bare.Exec(QStringLiteral("PRAGMA synchronous = FULL"));
     SqliteStatement insert = bare.Prepare(
@@ -46,7 +46,7 @@ void BM_JournalInsertAgainstBareInsert(benchmark::State& state) {
         bare.Exec(QStringLiteral("COMMIT"));
         bare_total += timer.nsecsElapsed() / 1e9;
         timer.restart();
-        table.RecordPrint(EntryFor(table));
+        table.FinishPrint(table.BeginPrint(EntryFor(table)));
         const double seconds = timer.nsecsElapsed() / 1e9;
         journal_total += seconds;
         state.SetIterationTime(seconds);
@@ -64,7 +64,7 @@ void BM_ReprintLookup(benchmark::State& state) {
     const QString dir = TableWith(10000);
     PaymentTable table;
     table.Open(dir);
-    table.RecordPrint(EntryFor(table));
+    table.FinishPrint(table.BeginPrint(EntryFor(table)));
     {
         SqliteDb db(StoreFilePath(dir), SqliteDb::Mode::ReadWrite);
         db.Exec(QStringLiteral("BEGIN"));

@@ -106,6 +106,7 @@ void TextSink::Flush() {
             throw AppError(IoErrorMessage(error));
         }
         done += n;
+        written_ += n;
         waited_ms_ = 0;  // it moves again
     }
     buffer_.clear();

@@ -29,6 +29,8 @@ class TextSink {
     // Hands everything to the system and releases the output; reports a
     // failure of either.
     void Close();
+    // How many bytes the output has taken so far.
+    qint64 BytesWritten() const { return written_; }
 
   private:
     void Flush();
@@ -40,6 +42,7 @@ class TextSink {
     QByteArray buffer_;
     OutputWait wait_;
     int waited_ms_ = 0;
+    qint64 written_ = 0;
 };
 
 // The message of a failed system call, as the user sees it.

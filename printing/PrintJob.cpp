@@ -39,7 +39,10 @@ std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& tar
 }
 
 void SendForm(const PrintTarget& target, const QString& ident, const QByteArray& bytes,
-              const OutputWait& wait) {
+              const OutputWait& wait, bool* anything_sent) {
+    if (anything_sent) {
+        *anything_sent = false;
+    }
     if (target.queue) {
         SendToQueue(target.name, QStringLiteral("Auszahlungsanordnung %1").arg(ident), bytes);
         return;
@@ -49,6 +52,16 @@ void SendForm(const PrintTarget& target, const QString& ident, const QByteArray&
         throw AppError(MissingDeviceMessage(device));
     }
     TextSink sink(device, wait);
-    sink.Write(bytes);
-    sink.Close();
+    try {
+        sink.Write(bytes);
+        sink.Close();
+    } catch (const AppError&) {
+        if (anything_sent) {
+            *anything_sent = sink.BytesWritten() > 0;
+        }
+        throw;
+    }
+    if (anything_sent) {
+        *anything_sent = true;
+    }
 }

@@ -51,6 +51,8 @@ std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& tar
 
 // Sends a form's bytes to target: a device or file (waiting as told while it
 // takes nothing), or one raw job of the print service named after ident.
-// Failures raise AppError.
+// Failures raise AppError; anything_sent, when given, then says whether any
+// byte reached the output (a job the print service refused or that was
+// cancelled sent nothing).
 void SendForm(const PrintTarget& target, const QString& ident, const QByteArray& bytes,
-              const OutputWait& wait = {});
+              const OutputWait& wait = {}, bool* anything_sent = nullptr);

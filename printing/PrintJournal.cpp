@@ -8,7 +8,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "AppError.h"
 #include "Clock.h"
+#include "PaymentTable.h"
+#include "PrintJob.h"
 
 namespace {
 
@@ -69,10 +72,47 @@ QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last) {
     const QString& leer = record[PaymentField::Leer];
     const QString date =
         leer.trimmed().isEmpty() ? QStringLiteral("ohne Datum") : QStringLiteral("Datum ") + leer;
+    const QString printed_how = last.finished
+                                    ? QStringLiteral("bereits gedruckt")
+                                    : QStringLiteral(
+                                          "möglicherweise gedruckt (der Druck wurde nicht zu Ende "
+                                          "gemeldet)");
     return QStringLiteral(
-               "Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 bereits "
-               "gedruckt. Nochmals drucken?")
+               "Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 %6. Nochmals drucken?")
         .arg(record[PaymentField::Ident], AmountText(record[PaymentField::Betrag]), date,
              printed.toString(QStringLiteral("dd.MM.yyyy")),
-             printed.toString(QStringLiteral("HH:mm")));
+             printed.toString(QStringLiteral("HH:mm")), printed_how);
+}
+
+QString PrintWithJournal(PaymentTable& table, const PrintTarget& target, const QByteArray& form,
+                         const OutputWait& wait) {
+    QString trouble;
+    qint64 number = 0;
+    try {
+        number =
+            table.BeginPrint(MakeJournalEntry(table.Current(), table.CurrentRowId(), target, form));
+    } catch (const AppError& error) {
+        trouble = error.Message();
+    }
+    bool anything_sent = false;
+    try {
+        SendForm(target, table.Field(PaymentField::Ident), form, wait, &anything_sent);
+    } catch (const AppError&) {
+        if (number != 0 && !anything_sent) {
+            try {
+                table.ForgetPrint(number);
+            } catch (const AppError&) {
+                // It stays "begonnen": the next print asks once more than needed.
+            }
+        }
+        throw;
+    }
+    if (number != 0) {
+        try {
+            table.FinishPrint(number);
+        } catch (const AppError& error) {
+            trouble = error.Message();
+        }
+    }
+    return trouble;
 }

@@ -6,6 +6,9 @@
 #include "Journal.h"
 #include "PaymentRecord.h"
 #include "PrintQueue.h"
+#include "TextSink.h"
+
+class PaymentTable;
 
 // Where a form went, as the journal's Ziel says it: "Druckwarteschlange NAME"
 // for a queue of the print service, the whole path for a device or file.
@@ -16,11 +19,23 @@ QString JournalDestination(const PrintTarget& target);
 JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const PrintTarget& target,
                               const QByteArray& bytes);
 
+// Sends form, the printed form of the table's current record, to target with
+// its journal entry around it: the entry is committed as begun before the
+// output is opened, marked done once the output took the form whole, and
+// removed when the print fails before any byte went out. A print failure
+// raises AppError as SendForm does. A journal that cannot be written does not
+// hold the form back: what went wrong with it is returned (empty when
+// nothing did), for the user to be told.
+QString PrintWithJournal(PaymentTable& table, const PrintTarget& target, const QByteArray& form,
+                         const OutputWait& wait = {});
+
 // An amount as the question shows it: "1234,56" as "1.234,56 EUR". A text
 // that is no plain amount is shown as it stands.
 QString AmountText(const QString& betrag);
 
 // The question before printing an order that was printed before:
 // "Diese Anordnung (Ident 17, 1.234,56 EUR, Datum 15.12.26) wurde am
-// 15.12.2026 um 10:42 bereits gedruckt. Nochmals drucken?"
+// 15.12.2026 um 10:42 bereits gedruckt. Nochmals drucken?" For a print that
+// was begun and never reported done: "… möglicherweise gedruckt (der Druck
+// wurde nicht zu Ende gemeldet). Nochmals drucken?"
 QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last);

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-// One form printed whole, as the print journal DRUCKPROTOKOLL keeps it: a
-// plain table beside DATEN in the same store, which DATEN itself knows
-// nothing of.
+// One form sent to the printer, as the print journal DRUCKPROTOKOLL keeps it:
+// a plain table beside DATEN in the same store, which DATEN itself knows
+// nothing of. The entry is made before the output is opened and marked done
+// once the output took the form whole: an entry still "begonnen" is a form
+// that possibly went out.
 struct JournalEntry {
     QString time_utc;    // "2026-12-15T09:42:07Z"
     QString time_local;  // "15.12.2026 10:42:07"
@@ -17,21 +19,36 @@ struct JournalEntry {
     QString destination;  // the device, file or print queue the form went to
     QString user;
     QString host;
-    QString sha256;  // of the bytes sent, in hex
+    QString sha256;        // of the bytes sent, in hex
+    bool finished = true;  // Stand: "fertig", or "begonnen" while the form goes out
 };
+
+inline const QString kJournalBegun = QStringLiteral("begonnen");
+inline const QString kJournalFinished = QStringLiteral("fertig");
+
+// When a print was made, as the lists show it: a print never reported done
+// says so.
+inline QString ShownPrintTime(const JournalEntry& e) {
+    return e.finished ? e.time_local : e.time_local + QStringLiteral(" (nicht zu Ende gemeldet)");
+}
 
 // The journal's columns, in the order of JournalEntry.
 inline const QStringList kJournalColumns = {
     QStringLiteral("Zeit_UTC"), QStringLiteral("Zeit_Lokal"), QStringLiteral("DatenRowId"),
     QStringLiteral("Ident"),    QStringLiteral("Emp_Name"),   QStringLiteral("Betrag"),
     QStringLiteral("Leer"),     QStringLiteral("Ziel"),       QStringLiteral("Benutzer"),
-    QStringLiteral("Rechner"),  QStringLiteral("SHA256"),
+    QStringLiteral("Rechner"),  QStringLiteral("SHA256"),     QStringLiteral("Stand"),
 };
 
-// The statements that make the journal, for an engine whose types are
-// spelled rowid_type and text_type; the index serves the reprint question.
-inline QStringList JournalSchemaSql(const QString& rowid_type) {
+// The statements that make the journal, for an engine whose row id type is
+// spelled rowid_type; key_column, when given, defines the journal's own row
+// number (an engine without row ids needs one). The index serves the
+// reprint question.
+inline QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_column = {}) {
     QStringList columns;
+    if (!key_column.isEmpty()) {
+        columns << key_column;
+    }
     for (const QString& name : kJournalColumns) {
         columns << QStringLiteral("\"%1\" %2")
                        .arg(name, name == QStringLiteral("DatenRowId") ? rowid_type
@@ -57,7 +74,7 @@ inline QStringList JournalValues(const JournalEntry& e) {
     return {e.time_utc, e.time_local,  QString::number(e.rowid),
             e.ident,    e.name,        e.betrag,
             e.leer,     e.destination, e.user,
-            e.host,     e.sha256};
+            e.host,     e.sha256,      e.finished ? kJournalFinished : kJournalBegun};
 }
 
 inline JournalEntry JournalEntryFrom(const QStringList& values) {
@@ -73,5 +90,7 @@ inline JournalEntry JournalEntryFrom(const QStringList& values) {
     e.user = values.value(8);
     e.host = values.value(9);
     e.sha256 = values.value(10);
+    // Journals from before the column was there hold only finished prints.
+    e.finished = values.value(11) != kJournalBegun;
     return e;
 }

@@ -599,9 +599,21 @@ void PaymentTable::FindNearest(const QString& text) {
     Go(std::min(Active().LowerBound(SortKey(text)), Active().Size() - 1));
 }
 
-void PaymentTable::RecordPrint(const JournalEntry& entry) {
+qint64 PaymentTable::BeginPrint(const JournalEntry& entry) {
     Ready();
-    store_->AddToJournal(entry);
+    JournalEntry begun = entry;
+    begun.finished = false;
+    return store_->AddToJournal(begun);
+}
+
+void PaymentTable::FinishPrint(qint64 number) {
+    Ready();
+    store_->FinishJournalEntry(number);
+}
+
+void PaymentTable::ForgetPrint(qint64 number) {
+    Ready();
+    store_->RemoveJournalEntry(number);
 }
 
 std::optional<JournalEntry> PaymentTable::LastPrintOf(const PaymentRecord& record) {

@@ -108,8 +108,12 @@ class PaymentTable : public QObject {
     // The current record's row id in the store; 0 for none or a new one.
     qint64 CurrentRowId() const { return current_rowid_; }
 
-    // The print journal in the same store (see Journal.h).
-    void RecordPrint(const JournalEntry& entry);
+    // The print journal in the same store (see Journal.h): an entry made
+    // (and committed) before a form goes out, returning its number; marked
+    // done when the form went out whole; removed when nothing went out.
+    qint64 BeginPrint(const JournalEntry& entry);
+    void FinishPrint(qint64 number);
+    void ForgetPrint(qint64 number);
     // The newest print of an order with this Ident, Betrag and Leer.
     std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record);
     // Newest first: every print, or those of the current record.

@@ -148,7 +148,8 @@ class SqliteStore : public Store {
         return version;
     }
 
-    void AddToJournal(const JournalEntry& entry) override {
+    qint64 AddToJournal(const JournalEntry& entry) override {
+        qint64 number = 0;
         db_.InTransaction([&] {
             if (!JournalExists()) {
                 for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER"))) {
@@ -172,7 +173,24 @@ class SqliteStore : public Store {
                 }
             }
             insert.Run();
+            number = db_.LastInsertRowId();
         });
+        return number;
+    }
+
+    void FinishJournalEntry(qint64 number) override {
+        SqliteStatement finish =
+            db_.Prepare(QStringLiteral("UPDATE DRUCKPROTOKOLL SET Stand = ? WHERE rowid = ?"));
+        finish.Bind(1, kJournalFinished);
+        finish.Bind(2, number);
+        finish.Run();
+    }
+
+    void RemoveJournalEntry(qint64 number) override {
+        SqliteStatement remove =
+            db_.Prepare(QStringLiteral("DELETE FROM DRUCKPROTOKOLL WHERE rowid = ?"));
+        remove.Bind(1, number);
+        remove.Run();
     }
 
     std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,
@@ -182,7 +200,7 @@ class SqliteStore : public Store {
         }
         SqliteStatement find = db_.Prepare(
             QStringLiteral("SELECT %1 FROM DRUCKPROTOKOLL WHERE Ident = ? AND Betrag = ? AND "
-                           "Leer = ? ORDER BY Zeit_UTC DESC LIMIT 1")
+                           "Leer = ? ORDER BY Zeit_UTC DESC, rowid DESC LIMIT 1")
                 .arg(JournalColumnList()));
         find.Bind(1, ident);
         find.Bind(2, betrag);
@@ -227,8 +245,23 @@ class SqliteStore : public Store {
                 "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'DRUCKPROTOKOLL'"));
             journal_exists_ = exists.Step();
             exists.Reset();
+            if (journal_exists_) {
+                AddJournalStateColumn();
+            }
         }
         return journal_exists_;
+    }
+
+    // A journal made before prints were recorded as begun gets the column;
+    // its rows, all of finished prints, read as such.
+    void AddJournalStateColumn() {
+        SqliteStatement column = db_.Prepare(QStringLiteral(
+            "SELECT 1 FROM pragma_table_info('DRUCKPROTOKOLL') WHERE name = 'Stand'"));
+        if (column.Step()) {
+            column.Reset();
+            return;
+        }
+        db_.Exec(QStringLiteral("ALTER TABLE DRUCKPROTOKOLL ADD COLUMN Stand TEXT"));
     }
 
     void CheckSchema() {

@@ -48,8 +48,13 @@ class Store {
     virtual bool TryLock(qint64 /*rowid*/) { return true; }
     virtual void Unlock(qint64 /*rowid*/) {}
 
-    // The print journal: made with the first entry.
-    virtual void AddToJournal(const JournalEntry& entry) = 0;
+    // The print journal: made with the first entry, committed at once.
+    // Returns the entry's own number, for finishing or removing it.
+    virtual qint64 AddToJournal(const JournalEntry& entry) = 0;
+    // Marks an entry "fertig": the form went out whole.
+    virtual void FinishJournalEntry(qint64 number) = 0;
+    // Removes an entry whose form never went out.
+    virtual void RemoveJournalEntry(qint64 number) = 0;
     // The newest entry for this Ident, Betrag and Leer, if any.
     virtual std::optional<JournalEntry> LastJournalEntry(const QString& ident,
                                                          const QString& betrag,

@@ -9,12 +9,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <paradox.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AppError.h"
 #include "ParadoxWriter.h"
 #include "PaymentTable.h"
 #include "PgStore.h"
+#include "PrintJob.h"
+#include "PrintJournal.h"
 #include "PrivatePostgres.h"
 #include "Store.h"
 #include "StoreFile.h"
@@ -287,7 +294,7 @@ TEST_P(BothStores, ThePrintJournalKeepsEveryPrintAndFindsTheNewestOfAnOrder) {
         entry.name = table_.Field(PaymentField::Emp_Name);
         entry.betrag = betrag;
         entry.destination = QStringLiteral("/dev/lp0");
-        table_.RecordPrint(entry);
+        table_.FinishPrint(table_.BeginPrint(entry));
     };
     print("2026-12-15T09:00:00Z", QStringLiteral("5,00"));
     print("2026-12-15T10:00:00Z", QStringLiteral("5,00"));
@@ -311,6 +318,107 @@ TEST_P(BothStores, ThePrintJournalKeepsEveryPrintAndFindsTheNewestOfAnOrder) {
     EXPECT_EQ(table_.Prints(false).size(), 4u);
     // The payment table itself is as it was.
     EXPECT_EQ(Stored().size(), 2u);
+}
+
+// A form that went out is in the journal even when the program dies the
+// moment the printer has it; a print never reported done is asked about as
+// possibly printed. A print that fails before any byte went out leaves no
+// entry behind.
+TEST_P(BothStores, APrintIsJournaledBeforeItGoesOut) {
+    PaymentRecord order = NameIdent("Abel", "17");
+    order[PaymentField::Betrag] = QStringLiteral("5,00");
+    Open({order});
+    const QString fifo = tmp_.filePath(QStringLiteral("drucker"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        QProcess printer;
+        printer.start(QStringLiteral(JOURNALED_PRINTER), {location_, fifo});
+        ASSERT_TRUE(printer.waitForStarted());
+        // The printer: it kills the program as soon as the form feed arrives.
+        const int input = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(input, 0);
+        QByteArray received;
+        bool killed = false;
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            pollfd ready{input, POLLIN, 0};
+            ::poll(&ready, 1, 50);
+            char buffer[4096];
+            const ssize_t n = ::read(input, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, n);
+                if (!killed && received.contains('\f')) {
+                    ::kill(static_cast<pid_t>(printer.processId()), SIGKILL);
+                    killed = true;
+                }
+            } else if (n == 0 && killed) {
+                break;  // the writer is gone
+            }
+        }
+        ::close(input);
+        printer.waitForFinished(10000);
+        ASSERT_TRUE(killed) << printer.readAllStandardError().toStdString();
+        EXPECT_TRUE(received.endsWith('\f'));
+
+        const std::optional<JournalEntry> last = table_.LastPrintOf(order);
+        ASSERT_TRUE(last) << "round " << round;
+        if (!last->finished) {
+            EXPECT_TRUE(
+                ReprintQuestion(order, *last)
+                    .contains(QStringLiteral("möglicherweise gedruckt (der Druck wurde "
+                                             "nicht zu Ende gemeldet). Nochmals drucken?")));
+        }
+    }
+    EXPECT_EQ(table_.Prints(false).size(), size_t{kRounds});
+
+    // Nothing went out: the entry begun for it is gone again.
+    for (const QString& device : {QStringLiteral("/dev/lp9"), tmp_.filePath("fehlt/drucker.prn")}) {
+        EXPECT_FALSE(ErrorOf([&] {
+                         PrintWithJournal(table_, PrintTarget(device), QByteArray("Form\f"));
+                     }).isEmpty());
+    }
+    EXPECT_EQ(table_.Prints(false).size(), size_t{kRounds});
+    // All went out: the entry is done.
+    EXPECT_TRUE(
+        PrintWithJournal(table_, PrintTarget(tmp_.filePath("drucker.prn")), QByteArray("Form\f"))
+            .isEmpty());
+    EXPECT_TRUE(table_.LastPrintOf(order)->finished);
+}
+
+// A journal kept before prints were recorded as begun: its entries read as
+// finished prints, and new ones are made and finished beside them.
+TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
+    PaymentRecord order = NameIdent("Abel", "17");
+    Open({order});
+    const QString old_columns = QStringLiteral(
+        "(\"Zeit_UTC\" TEXT, \"Zeit_Lokal\" TEXT, \"DatenRowId\" BIGINT, \"Ident\" TEXT, "
+        "\"Emp_Name\" TEXT, \"Betrag\" TEXT, \"Leer\" TEXT, \"Ziel\" TEXT, \"Benutzer\" TEXT, "
+        "\"Rechner\" TEXT, \"SHA256\" TEXT)");
+    const QString old_row = QStringLiteral(
+        "INSERT INTO \"DRUCKPROTOKOLL\" VALUES ('2026-12-01T08:00:00Z', '01.12.2026 09:00:00', 1, "
+        "'17', 'Abel', '', '', '/dev/lp0', 'anna', 'buero1', 'ab12')");
+    if (GetParam() == Kind::File) {
+        OtherProgram other(StoreFilePath(location_));
+        other.Exec(QStringLiteral("CREATE TABLE \"DRUCKPROTOKOLL\" ") + old_columns);
+        other.Exec(old_row);
+    } else {
+        const QString database = location_.section(u'?', 0, 0).section(u'/', -1);
+        ASSERT_TRUE(Server().Sql(database, QStringLiteral("DROP TABLE \"DRUCKPROTOKOLL\"")));
+        ASSERT_TRUE(Server().Sql(database,
+                                 QStringLiteral("CREATE TABLE \"DRUCKPROTOKOLL\" ") + old_columns));
+        ASSERT_TRUE(Server().Sql(database, old_row));
+    }
+    PaymentTable table;
+    table.Open(location_);
+    ASSERT_TRUE(table.LastPrintOf(order));
+    EXPECT_TRUE(table.LastPrintOf(order)->finished);
+    EXPECT_EQ(table.LastPrintOf(order)->time_local, QStringLiteral("01.12.2026 09:00:00"));
+    const qint64 number = table.BeginPrint(MakeJournalEntry(order, 1, PrintTarget("x"), "Form"));
+    EXPECT_FALSE(table.LastPrintOf(order)->finished);
+    table.FinishPrint(number);
+    EXPECT_TRUE(table.LastPrintOf(order)->finished);
+    EXPECT_EQ(table.Prints(false).size(), 2u);
 }
 
 TEST_P(BothStores, ChangesAreStoredAndASecondWorkstationSeesThem) {

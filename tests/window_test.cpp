@@ -1106,8 +1106,9 @@ TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormLostForAJournalNotWritten
     // and the user is told afterwards.
     WriteIni(path("daten"));
     ExecOnStore(path("daten"),
-                QStringLiteral("CREATE TABLE DRUCKPROTOKOLL (Zeit_UTC, Zeit_Lokal, DatenRowId, "
-                               "Ident, Emp_Name, Betrag, Leer, Ziel, Benutzer, Rechner, SHA256)"));
+                QStringLiteral("CREATE TABLE IF NOT EXISTS DRUCKPROTOKOLL (Zeit_UTC, Zeit_Lokal, "
+                               "DatenRowId, Ident, Emp_Name, Betrag, Leer, Ziel, Benutzer, "
+                               "Rechner, SHA256, Stand)"));
     ExecOnStore(path("daten"), QStringLiteral("CREATE TRIGGER nein BEFORE INSERT ON DRUCKPROTOKOLL "
                                               "BEGIN SELECT RAISE(ABORT, 'nein'); END"));
     dialogs_.asked.clear();

@@ -33,8 +33,8 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
         if (csv) {
             rows.push_back(JournalValues(entry));
         } else {
-            rows.push_back({entry.time_local, entry.ident, entry.betrag, entry.leer, entry.name,
-                            entry.destination, entry.user + u'@' + entry.host});
+            rows.push_back({ShownPrintTime(entry), entry.ident, entry.betrag, entry.leer,
+                            entry.name, entry.destination, entry.user + u'@' + entry.host});
         }
     }
     QString out;
