@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "AmountCheck.h"
 #include "AppError.h"
 #include "PaymentForm.h"
@@ -19,7 +21,13 @@ PreparedForm PrepareRecordForm(const PaymentRecord& record) {
         return {PrintWarning{*failure, {}}, {}};
     }
     if (auto too_long = FormLengthFailure(record)) {
-        return {PrintWarning{0, *too_long}, PaymentFormBytes(record)};
+        // A value far longer than any line of the form (pasted by mistake,
+        // or written by another program) gets the warning alone: its page
+        // would only show the same spill many times over, at great cost.
+        const bool far_too_long =
+            std::any_of(record.values.begin(), record.values.end(),
+                        [](const QString& value) { return value.size() > kLongestPreviewed; });
+        return {PrintWarning{0, *too_long}, far_too_long ? QByteArray() : PaymentFormBytes(record)};
     }
     return {std::nullopt, PaymentFormBytes(record)};
 }

@@ -33,6 +33,9 @@ struct PreparedForm {
     QByteArray bytes;
 };
 PreparedForm PrepareForm(PaymentTable& table);
+// Longer than this (four lines of the form), a value too long for the form
+// is not drawn at all: the warning comes alone.
+inline constexpr int kLongestPreviewed = 4 * 80;
 // The same for a record as it stands.
 PreparedForm PrepareRecordForm(const PaymentRecord& record);
 

@@ -323,6 +323,23 @@ TEST(PrintWithoutCups, DevicesAndFilesKeepTheirOwnErrors) {
     EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("Nadel"))));
 }
 
+// A value too long for the form shows as the printer would spoil it, unless
+// it is far too long for any line: then the warning comes alone, at once.
+TEST(PrepareRecordForm, AFarTooLongValueGetsTheWarningWithoutAPage) {
+    PaymentRecord record = FullRecord(QStringLiteral("1,00"));
+    const std::pair<int, bool> cases[] = {
+        {73, true}, {kLongestPreviewed, true}, {kLongestPreviewed + 1, false}, {1 << 20, false}};
+    for (const auto& [length, drawn] : cases) {
+        record[PaymentField::Zweck] = QString(length, u'x');
+        const PreparedForm form = PrepareRecordForm(record);
+        ASSERT_TRUE(form.warning) << length;
+        EXPECT_EQ(form.warning->Text(),
+                  QStringLiteral("Verwendungszweck ist zu lang für das Formular: höchstens 72 "
+                                 "Zeichen."));
+        EXPECT_EQ(!form.bytes.isEmpty(), drawn) << length;
+    }
+}
+
 // What each Windows-1252 byte of a field becomes on the printer.
 TEST(PrinterCharset, EveryWindows1252ByteAsThePrinterGetsIt) {
     // Code page 437 of 0x80 to 0xFF, each position the printer byte of the
