@@ -632,4 +632,43 @@ TEST(ServerCommands, CopyCreateAndImportGoToTheServerWholeOrNotAtAll) {
     EXPECT_EQ(table.RecordCount(), 0);
 }
 
+// A table made on the server by hand is refused with what it lacks and the
+// command that adds it; after that command the rows are all there and the
+// workstations hear of each other's changes.
+TEST(ServerCommands, ATableMadeByHandIsCompletedByEinrichten) {
+    ASSERT_TRUE(Server().Running()) << Server().Failure().toStdString();
+    const QString uri = NewServerDatabase();
+    const QString database = uri.section(u'?', 0, 0).section(u'/', -1);
+    ASSERT_TRUE(Server().Sql(database, QStringLiteral("CREATE TABLE \"DATEN\" (\"Emp_Name\" "
+                                                      "TEXT, \"Ident\" TEXT, \"Betrag\" TEXT)")));
+    ASSERT_TRUE(Server().Sql(database, QStringLiteral("INSERT INTO \"DATEN\" VALUES ('Abel', '1', "
+                                                      "'5,00'), ('Berg', '2', '7,00')")));
+    const QString refused = ErrorOf([&] { OpenStore(uri); });
+    for (const char* part :
+         {"fehlt die Spalte RowId, die Spalten Emp_Konto, Emp_Bankleitz, Emp_Inst, Kunden-Ref, "
+          "Zweck, Inhaber, Konto, Leer und der Trigger",
+          "„ueberweis-db einrichten postgresql://"}) {
+        EXPECT_TRUE(refused.contains(QString::fromUtf8(part))) << refused.toStdString();
+    }
+
+    QString output;
+    ASSERT_EQ(RunDbTool({QStringLiteral("einrichten"), uri}, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Ergänzt auf"))) << output.toStdString();
+    PaymentTable here;
+    PaymentTable there;
+    here.Open(uri);
+    there.Open(uri);
+    EXPECT_EQ(Names(here), QStringList({"Abel", "Berg"}));
+    here.Edit();
+    here.SetField(PaymentField::Betrag, QStringLiteral("999,99"));
+    here.CommitAndReload();
+    there.Prints(/*of_current_record_only=*/false);  // a round trip: the notice is here
+    there.CommitAndReload();
+    EXPECT_EQ(there.RecordAt(0)[PaymentField::Betrag], QStringLiteral("999,99"));
+
+    ASSERT_EQ(RunDbTool({QStringLiteral("einrichten"), uri}, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("hat alles, was das Programm braucht")))
+        << output.toStdString();
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 //   ueberweis-db import OLD.DB DIR [--codepage N] [--fehlende-felder-leer]
 //                             takes the old program's Paradox table over
 //   ueberweis-db copy DIR URI moves DIR/DATEN.DB to a PostgreSQL server
+//   ueberweis-db einrichten URI
+//                             adds what a table made on the server by hand
+//                             lacks (row id, columns, change trigger, journal)
 //   ueberweis-db protokoll [DIR] [--von TT.MM.JJJJ] [--bis TT.MM.JJJJ] [--csv]
 //                             lists the print journal (without DIR: the
 //                             office's table from Ueberw.Ini)
@@ -49,6 +52,11 @@ void PrintUsage(QTextStream& out) {
         << "  ueberweis-db copy VERZEICHNIS postgresql://SERVER/DATENBANK\n"
         << "                                    bringt die Tabelle DATEN.DB auf einen "
            "PostgreSQL-Server\n"
+        << "  ueberweis-db einrichten postgresql://SERVER/DATENBANK\n"
+        << "                                    ergänzt eine von Hand angelegte Tabelle DATEN "
+           "auf dem Server\n"
+        << "                                    (Spalte RowId, fehlende Spalten, "
+           "Änderungs-Trigger, Druckprotokoll)\n"
         << "  ueberweis-db protokoll [VERZEICHNIS] [--von TT.MM.JJJJ] [--bis TT.MM.JJJJ] "
            "[--csv]\n"
         << "                                    listet das Druckprotokoll, die neuesten Drucke "
@@ -164,6 +172,22 @@ int Journal(QStringList args) {
     return 0;
 }
 
+int Complete(const QStringList& args) {
+    if (args.size() != 1 || !IsServerLocation(args[0])) {
+        return WrongCall(
+            QStringLiteral("einrichten erwartet die Anschrift einer Datenbank auf einem Server, "
+                           "etwa: ueberweis-db einrichten postgresql://server/ueberweis"));
+    }
+    const QString added = CompleteServerStore(args[0]);
+    if (added.isEmpty()) {
+        Out() << "Die Tabelle DATEN auf " << ShownServerLocation(args[0])
+              << " hat alles, was das Programm braucht.\n";
+    } else {
+        Out() << "Ergänzt auf " << ShownServerLocation(args[0]) << ": " << added << ".\n";
+    }
+    return 0;
+}
+
 int Copy(const QStringList& args) {
     if (args.size() != 2 || IsServerLocation(args[0]) || !IsServerLocation(args[1])) {
         return WrongCall(
@@ -200,6 +224,9 @@ int main(int argc, char** argv) {
         }
         if (!args.isEmpty() && args[0] == QStringLiteral("protokoll")) {
             return Journal(args.mid(1));
+        }
+        if (!args.isEmpty() && args[0] == QStringLiteral("einrichten")) {
+            return Complete(args.mid(1));
         }
         if (!args.isEmpty() && args[0] == QStringLiteral("copy")) {
             return Copy(args.mid(1));
