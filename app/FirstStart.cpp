@@ -63,6 +63,15 @@ bool RememberDatenPath(Dialogs& dialogs, QWidget* parent, const FirstStartContex
     return true;
 }
 
+// Whether the settings file itself names DatenPath (else the default holds).
+bool NamesDatenPath(const QString& settings_file) {
+    QFile file(settings_file);
+    return file.open(QIODevice::ReadOnly) &&
+           IniValue(DecodeIniBytes(file.readAll()), QStringLiteral("Configuration"),
+                    QStringLiteral("DatenPath"))
+               .has_value();
+}
+
 void ShowNote(Dialogs& dialogs, QWidget* parent, const QString& text) {
     dialogs.ShowMessage(parent, {kApplicationTitle, text, QMessageBox::Information, false});
 }
@@ -154,6 +163,11 @@ QString FirstStartText(const FirstStartContext& context) {
                 "DatenPath=%3.")
                 .arg(kSettingsFileName, Native(SettingsSearchFolders().join(QStringLiteral(", "))),
                      context.settings.DatenPath);
+    } else if (!NamesDatenPath(context.settings_file)) {
+        where = QStringLiteral(
+                    "Die Einstellungsdatei %1 nennt keinen DatenPath (im Abschnitt "
+                    "[Configuration]), daher gilt DatenPath=%2.")
+                    .arg(Native(context.settings_file), context.settings.DatenPath);
     } else {
         where = QStringLiteral("Die Einstellungsdatei %1 nennt DatenPath=%2.")
                     .arg(Native(context.settings_file), context.settings.DatenPath);

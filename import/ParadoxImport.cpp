@@ -229,12 +229,11 @@ struct DocDeleter {
 // The folders that making path creates, deepest first.
 QStringList FoldersToCreate(const QString& path) {
     QStringList missing;
-    QDir dir(QDir::cleanPath(QDir(path).absolutePath()));
-    while (!dir.exists()) {
-        missing << dir.path();
-        if (!dir.cdUp()) {
-            break;
-        }
+    QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    // Climbed by name: the folder above a missing one is missing too.
+    while (!QFileInfo::exists(folder) && folder != QStringLiteral("/")) {
+        missing << folder;
+        folder = QFileInfo(folder).path();
     }
     return missing;
 }
@@ -247,12 +246,24 @@ ParadoxContents ReadOldTable(const QString& old_path) {
                                       "angeben, zum Beispiel %2.")
                            .arg(Native(old_path), Native(QDir(old_path).filePath("DATEN.DB"))));
     }
-    QFile probe(old_path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        const int error = info.exists() ? EACCES : ENOENT;
+    // The system's own reason (no right to the folder, a link that loops),
+    // and only a plain file: a pipe or a device would never end.
+    const int fd = ::open(QFile::encodeName(old_path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         throw AppError(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: %2.")
-                           .arg(Native(old_path), SystemErrorText(error)));
+                           .arg(Native(old_path), SystemErrorText(errno)));
     }
+    struct stat file_info {};
+    if (::fstat(fd, &file_info) != 0 || !S_ISREG(file_info.st_mode)) {
+        ::close(fd);
+        throw AppError(QStringLiteral("%1 ist keine gewöhnliche Datei (sondern etwa ein Gerät "
+                                      "oder eine Pipe). Bitte die Tabelle DATEN.DB des alten "
+                                      "Programms angeben.")
+                           .arg(Native(old_path)));
+    }
+    QFile probe;
+    probe.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     const QByteArray header = probe.read(0x80);
     probe.close();
     if (!LooksLikeParadoxTable(header)) {

@@ -13,6 +13,8 @@ PgApi Load() {
     library.Take(api.PQclear, "PQclear");
     library.Take(api.PQcmdTuples, "PQcmdTuples");
     library.Take(api.PQconnectdb, "PQconnectdb");
+    library.Take(api.PQconninfoFree, "PQconninfoFree");
+    library.Take(api.PQconninfoParse, "PQconninfoParse");
     library.Take(api.PQconsumeInput, "PQconsumeInput");
     library.Take(api.PQexecParams, "PQexecParams");
     library.Take(api.PQfinish, "PQfinish");

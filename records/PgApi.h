@@ -10,6 +10,8 @@ struct PgApi {
     decltype(&::PQclear) PQclear;
     decltype(&::PQcmdTuples) PQcmdTuples;
     decltype(&::PQconnectdb) PQconnectdb;
+    decltype(&::PQconninfoFree) PQconninfoFree;
+    decltype(&::PQconninfoParse) PQconninfoParse;
     decltype(&::PQconsumeInput) PQconsumeInput;
     decltype(&::PQexecParams) PQexecParams;
     decltype(&::PQfinish) PQfinish;

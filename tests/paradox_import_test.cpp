@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <paradox.h>
+#include <unistd.h>
 }
 
 #include <functional>
@@ -284,6 +285,30 @@ TEST_F(ParadoxImportTest, RefusalsLeaveNoStoreBehind) {
                 }).contains(QStringLiteral("existiert bereits")));
     EXPECT_EQ(ReadFileBytes(StoreFilePath(path("voll"))), before);
     EXPECT_EQ(FilesIn(path("voll")), QStringList{QStringLiteral("DATEN.DB")});
+}
+
+// The import makes the folders above the new table as create does, and takes
+// them away again when it fails; an old table it may not read says so.
+TEST_F(ParadoxImportTest, MissingFoldersAreMadeAndRefusalsGiveTheRealReason) {
+    WriteParadoxTable(path("alt.db"), 850, AlphaColumns(),
+                      {{"A", "", "", "", "", "", "", "", "", "", "1"}});
+    EXPECT_EQ(ImportParadoxTable(path("alt.db"), path("a/b/c")).written, 1);
+    EXPECT_TRUE(QFile::exists(path("a/b/c/DATEN.DB")));
+
+    WriteParadoxTable(path("fremd.db"), 850, {{"Ident", pxfAlpha, 10}}, {{"1"}});
+    EXPECT_FALSE(ErrorOf([&] { ImportParadoxTable(path("fremd.db"), path("x/y/z")); }).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("x")));
+
+    QDir().mkdir(path("geheim"));
+    QFile::copy(path("alt.db"), path("geheim/alt.db"));
+    QFile::setPermissions(path("geheim"), QFileDevice::Permissions());
+    const QString locked = ErrorOf([&] { ImportParadoxTable(path("geheim/alt.db"), path("n")); });
+    QFile::setPermissions(path("geheim"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (::geteuid() != 0) {  // root reads it all the same
+        EXPECT_EQ(locked, QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: keine "
+                                         "Berechtigung (Fehler 13).")
+                              .arg(path("geheim/alt.db")));
+    }
 }
 
 TEST_F(ParadoxImportTest, AnEmptyTableGivesAnEmptyStore) {

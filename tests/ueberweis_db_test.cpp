@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "PaymentTable.h"
 #include "Store.h"
 #include "StoreFile.h"
@@ -76,6 +79,10 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
     const QString db = QStringLiteral(UEBERWEIS_DB);
     const QString vorschau = QStringLiteral(UEBERWEIS_VORSCHAU);
     const QString dir = tmp.filePath(QStringLiteral("neu"));
+    // Old tables that cannot be read, each for its own reason.
+    ASSERT_EQ(::symlink("schleife2", QFile::encodeName(tmp.filePath("schleife1")).constData()), 0);
+    ASSERT_EQ(::symlink("schleife1", QFile::encodeName(tmp.filePath("schleife2")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.filePath("pipe.db")).constData(), 0600), 0);
     struct Case {
         QString program;
         QStringList args;
@@ -106,6 +113,22 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
          "",
          "kann nicht gelesen werden: die Datei oder das Verzeichnis gibt es nicht (Fehler 2)."},
         {db, {"import", tmp.filePath("text.db"), dir}, 1, "", "ist keine Paradox-Tabelle"},
+        {db,
+         {"import", tmp.filePath("schleife1"), dir},
+         1,
+         "",
+         "kann nicht gelesen werden: zu viele symbolische Verknüpfungen (Fehler 40)."},
+        {db, {"import", tmp.filePath("pipe.db"), dir}, 1, "", "ist keine gewöhnliche Datei"},
+        {db,
+         {"create", "postgresql://[::1/x"},
+         1,
+         "",
+         "ist keine gültige Anschrift einer Datenbank auf einem PostgreSQL-Server"},
+        {db,
+         {"create", "postgresql://buero@server:abc/ueberweis"},
+         1,
+         "",
+         "ist keine gültige Anschrift einer Datenbank auf einem PostgreSQL-Server"},
         {vorschau, {"--help"}, 0, "Aufruf: ueberweis-vorschau", ""},
         {vorschau,
          {tmp.filePath("fehlt.prn"), tmp.filePath("a.png")},

@@ -691,6 +691,20 @@ TEST_F(WindowTest, FirstStartInAnotherFolderIsRememberedOnlyAsAgreed) {
     EXPECT_EQ(LoadSettings().DatenPath, path("leer"));
 }
 
+// A settings file that names no DatenPath (here: junk) is not said to name the
+// default.
+TEST_F(WindowTest, FirstStartSaysWhenTheSettingsNameNoFolder) {
+    ASSERT_TRUE(WriteFileBytes(path("config") + QStringLiteral("/Ueberw.Ini"),
+                               QByteArray("\x89PNG\r\n\x1a\n\0\0 kein INI", 20)));
+    Start(std::nullopt);
+    ASSERT_EQ(dialogs_.first_start_requests.size(), 1u);
+    EXPECT_TRUE(dialogs_.first_start_requests[0].text.contains(
+        QStringLiteral("Die Einstellungsdatei %1 nennt keinen DatenPath (im Abschnitt "
+                       "[Configuration]), daher gilt DatenPath=C:\\überweis.")
+            .arg(path("config") + QStringLiteral("/Ueberw.Ini"))))
+        << dialogs_.first_start_requests[0].text.toStdString();
+}
+
 // A table on a server: the address is asked for, a password in it refused
 // (it belongs into ~/.pgpass), and the address remembered.
 TEST_F(WindowTest, FirstStartOnAServer) {
