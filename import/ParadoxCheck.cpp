@@ -28,6 +28,29 @@ int FieldLength(int type, int size) {
     return type == 0x17 ? 17 : size;  // BCD fields always take 17 bytes
 }
 
+// The length every field of a type of numbers, dates or times has (0 for the
+// types whose length varies): a header that says otherwise is damaged, and
+// reading such a field would run past the value.
+int FixedLength(int type) {
+    switch (type) {
+        case 0x09:  // logical
+            return 1;
+        case 0x03:  // short
+            return 2;
+        case 0x02:  // date
+        case 0x04:  // long
+        case 0x14:  // time
+        case 0x16:  // autoincrement
+            return 4;
+        case 0x05:  // currency
+        case 0x06:  // number
+        case 0x15:  // timestamp
+            return 8;
+        default:
+            return 0;
+    }
+}
+
 ParadoxCheckResult Damaged(const QString& why) {
     return {std::nullopt, why};
 }
@@ -82,6 +105,12 @@ ParadoxCheckResult CheckParadoxFile(const QString& path) {
         const int length = FieldLength(type, U8(head, field_info + 2 * i + 1));
         if (type < 0x01 || type > 0x18 || length == 0) {
             return Damaged(QStringLiteral("Feld %1 hat einen ungültigen Typ").arg(i + 1));
+        }
+        if (FixedLength(type) != 0 && length != FixedLength(type)) {
+            return Damaged(QStringLiteral("Feld %1 ist %2 Bytes lang, sein Typ verlangt %3")
+                               .arg(i + 1)
+                               .arg(length)
+                               .arg(FixedLength(type)));
         }
         sum += length;
     }

@@ -12,6 +12,7 @@ extern "C" {
 #include <paradox.h>
 }
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,9 +37,6 @@ extern "C" {
 #include "SystemError.h"
 
 namespace {
-
-// Days between the Paradox epoch and the start of the Julian day count.
-constexpr long kSdnOffset = 1721425;
 
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -115,17 +113,6 @@ const QLocale& German() {
     return locale;
 }
 
-QString DateText(long days) {
-    int year = 0, month = 0, day = 0;
-    PX_SdnToGregorian(days + kSdnOffset, &year, &month, &day);
-    return QDate(year, month, day).toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QString TimeText(long milliseconds) {
-    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(milliseconds % 86400000))
-        .toString(QStringLiteral("hh:mm:ss"));
-}
-
 struct FieldPlan {
     int store_index = -1;  // -1: not taken over
     int type = 0;
@@ -134,83 +121,27 @@ struct FieldPlan {
     int offset = 0;
 };
 
-// Paradox marks an empty value of any type by all bytes zero; pxlib does not
-// see that for every type (a long reads as -2147483648), so it is checked here.
-bool IsNull(const char* data, int length) {
-    return std::all_of(data, data + length, [](char c) { return c == 0; });
-}
-
-QString FieldText(pxdoc_t* doc, const FieldPlan& field, char* record,
-                  const CodePageDecoder& decoder) {
-    char* data = record + field.offset;
-    if (field.type != pxfAlpha && IsNull(data, field.length)) {
-        return {};
-    }
-    switch (field.type) {
-        case pxfAlpha: {
-            const auto* end = static_cast<const char*>(std::memchr(data, 0, field.length));
-            return decoder.Decode(data, end ? end - data : field.length);
-        }
-        case pxfShort: {
-            short value = 0;
-            return PX_get_data_short(doc, data, field.length, &value) > 0 ? QString::number(value)
-                                                                          : QString();
-        }
-        case pxfLong:
-        case pxfAutoInc:
-        case pxfDate:
-        case pxfTime: {
-            long value = 0;
-            if (PX_get_data_long(doc, data, field.length, &value) <= 0) {
-                return {};
-            }
-            if (field.type == pxfDate) {
-                return DateText(value);
-            }
-            if (field.type == pxfTime) {
-                return TimeText(value);
-            }
-            return QString::number(value);
-        }
-        case pxfCurrency:
-        case pxfNumber:
-        case pxfTimestamp: {
-            double value = 0;
-            if (PX_get_data_double(doc, data, field.length, &value) <= 0) {
-                return {};
-            }
-            if (field.type == pxfCurrency) {
-                return German().toString(value, 'f', 2);
-            }
-            if (field.type == pxfNumber) {
-                return German().toString(value, 'g', 15);
-            }
-            const double days = std::floor(value / 86400000.0);
-            return DateText(static_cast<long>(days)) + u' ' +
-                   TimeText(static_cast<long>(value - days * 86400000.0));
-        }
-        case pxfLogical: {
-            char value = 0;
-            if (PX_get_data_byte(doc, data, field.length, &value) <= 0) {
-                return {};
-            }
-            return value ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-        }
-        case pxfBCD: {
-            char* text = nullptr;
-            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.decimals,
-                                &text) <= 0 ||
-                !text) {
-                return {};
-            }
-            QString value = QString::fromLatin1(text);
-            doc->free(doc, text);
-            value.replace(u'.', u',');
-            return value;
-        }
-        default:
+// The text of one value as the old program showed it: numbers with a
+// decimal comma, dates and times as the reader wrote them out.
+QString ValueText(const ParadoxValue& value, int type, const CodePageDecoder& decoder) {
+    switch (value.kind) {
+        case ParadoxValue::Kind::Empty:
             return {};
+        case ParadoxValue::Kind::Integer:
+            if (type == pxfLogical) {
+                return value.integer ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
+            }
+            return QString::number(value.integer);
+        case ParadoxValue::Kind::Real:
+            return type == pxfCurrency ? German().toString(value.real, 'f', 2)
+                                       : German().toString(value.real, 'g', 15);
+        case ParadoxValue::Kind::Text:
+            if (type == pxfAlpha) {
+                return decoder.Decode(value.text);
+            }
+            return QString::fromLatin1(value.text).replace(u'.', type == pxfBCD ? u',' : u'.');
     }
+    return {};
 }
 
 // Removes a store file that was being made, with SQLite's journal beside it.
@@ -219,12 +150,23 @@ void RemoveStoreFile(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-// Decodes values only; it reads no file.
-void Quiet(pxdoc_t*, int, const char*, void*) {}
+// A store being made is named after the importing process.
+const QString kPartialPrefix = QStringLiteral(".DATEN.DB.import-");
 
-struct DocDeleter {
-    void operator()(pxdoc_t* doc) const { PX_delete(doc); }
-};
+// Stores that an import which died (power cut, kill) was making: their
+// process is gone, so nobody finishes them.
+void RemoveLeftOverPartials(const QString& directory) {
+    const QStringList names = QDir(directory).entryList({kPartialPrefix + u'*'},
+                                                        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        bool is_number = false;
+        const qint64 pid =
+            name.mid(kPartialPrefix.size()).section(u'-', 0, 0).toLongLong(&is_number);
+        if (is_number && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            QFile::remove(QDir(directory).filePath(name));
+        }
+    }
+}
 
 // The folders that making path creates, deepest first.
 QStringList FoldersToCreate(const QString& path) {
@@ -357,28 +299,26 @@ ImportResult ImportParadoxTable(const QString& old_path, const QString& director
         }
     }
     // Written under another name first, so that no half store is ever seen.
+    RemoveLeftOverPartials(directory);
     const QString partial = QDir(directory).filePath(
-        QStringLiteral(".DATEN.DB.import-%1").arg(QCoreApplication::applicationPid()));
+        QStringLiteral("%1%2").arg(kPartialPrefix).arg(QCoreApplication::applicationPid()));
     RemoveStoreFile(partial);
-    std::unique_ptr<pxdoc_t, DocDeleter> decoding(
-        PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr));
     try {
         CreateStoreFile(partial, target);
         {
             SqliteDb db(partial, SqliteDb::Mode::ReadWrite, target);
             db.InTransaction([&] {
                 RecordInserter insert(db);
-                std::vector<char> record(table.record_size + 1);
                 PaymentRecord values;
+                const size_t field_count = table.fields.size();
                 for (qint64 n = 0; n < table.Count(); ++n) {
-                    std::memcpy(record.data(), table.records.constData() + n * table.record_size,
-                                table.record_size);
                     ++result.read;
                     values = PaymentRecord();
-                    for (const FieldPlan& field : plan) {
+                    for (size_t f = 0; f < field_count; ++f) {
+                        const FieldPlan& field = plan[f];
                         if (field.store_index >= 0) {
                             values.values[field.store_index] =
-                                FieldText(decoding.get(), field, record.data(), decoder);
+                                ValueText(table.values[n * field_count + f], field.type, decoder);
                         }
                     }
                     insert.Insert(values);

@@ -14,6 +14,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,131 @@ constexpr int kStallMilliseconds = 3000;
 constexpr rlim_t kReaderMemory = rlim_t(1) << 30;
 
 void Quiet(pxdoc_t*, int, const char*, void*) {}
+
+// Paradox counts days from 1 January of the year 1; pxlib's serial day
+// numbers from 24 November 4714 BC.
+constexpr long kSdnOffset = 1721425;
+
+// Longest text a value may be: an alpha field holds at most 255 bytes.
+constexpr qint64 kLongestText = 1024;
+
+// Paradox marks an empty value of any type by all bytes zero; pxlib does not
+// see that for every type (a long reads as -2147483648), so it is checked here.
+bool IsNull(const char* data, int length) {
+    for (int i = 0; i < length; ++i) {
+        if (data[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Plain C formatting: the child calls nothing that might wait for a lock
+// another thread of the parent held when it forked.
+ParadoxValue Ascii(const char* text) {
+    ParadoxValue value;
+    value.kind = ParadoxValue::Kind::Text;
+    value.text = QByteArray(text);
+    return value;
+}
+
+ParadoxValue DateValue(long days) {
+    int year = 0, month = 0, day = 0;
+    PX_SdnToGregorian(days + kSdnOffset, &year, &month, &day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
+    return Ascii(text);
+}
+
+void AppendTime(char* text, size_t size, long milliseconds) {
+    const long seconds = (milliseconds % 86400000 + 86400000) % 86400000 / 1000;
+    std::snprintf(text, size, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+// One value of a record, read with the getter for its type.
+ParadoxValue ReadValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
+    ParadoxValue value;
+    const int type = static_cast<unsigned char>(field.px_ftype);
+    if (type == pxfAlpha) {
+        const auto* end = static_cast<const char*>(std::memchr(data, 0, field.px_flen));
+        value.kind = ParadoxValue::Kind::Text;
+        value.text = QByteArray(data, end ? end - data : field.px_flen);
+        return value;
+    }
+    if (IsNull(data, field.px_flen)) {
+        return value;
+    }
+    switch (type) {
+        case pxfShort: {
+            short number = 0;
+            if (PX_get_data_short(doc, data, field.px_flen, &number) > 0) {
+                value.kind = ParadoxValue::Kind::Integer;
+                value.integer = number;
+            }
+            return value;
+        }
+        case pxfLong:
+        case pxfAutoInc:
+        case pxfDate:
+        case pxfTime: {
+            long number = 0;
+            if (PX_get_data_long(doc, data, field.px_flen, &number) <= 0) {
+                return value;
+            }
+            if (type == pxfDate) {
+                return DateValue(number);
+            }
+            if (type == pxfTime) {
+                char text[32];
+                AppendTime(text, sizeof text, number);
+                return Ascii(text);
+            }
+            value.kind = ParadoxValue::Kind::Integer;
+            value.integer = number;
+            return value;
+        }
+        case pxfCurrency:
+        case pxfNumber:
+        case pxfTimestamp: {
+            double number = 0;
+            if (PX_get_data_double(doc, data, field.px_flen, &number) <= 0) {
+                return value;
+            }
+            if (type == pxfTimestamp) {
+                const double days = std::floor(number / 86400000.0);
+                ParadoxValue date = DateValue(static_cast<long>(days));
+                char time[32];
+                AppendTime(time, sizeof time, static_cast<long>(number - days * 86400000.0));
+                date.text += ' ';
+                date.text += time;
+                return date;
+            }
+            value.kind = ParadoxValue::Kind::Real;
+            value.real = number;
+            return value;
+        }
+        case pxfLogical: {
+            char flag = 0;
+            if (PX_get_data_byte(doc, data, field.px_flen, &flag) > 0) {
+                value.kind = ParadoxValue::Kind::Integer;
+                value.integer = flag ? 1 : 0;
+            }
+            return value;
+        }
+        case pxfBCD: {
+            char* text = nullptr;
+            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.px_fdc, &text) >
+                    0 &&
+                text) {
+                value = Ascii(text);
+                doc->free(doc, text);
+            }
+            return value;
+        }
+        default:
+            return value;
+    }
+}
 
 // The child's side: everything goes into fd as length-prefixed items.
 class Sender {
@@ -88,8 +214,32 @@ class Sender {
     }
     std::vector<char> record(head->px_recordsize);
     for (int n = 0; n < head->px_numrecords; ++n) {
-        if (!PX_get_record(doc, n, record.data()) || !out.Bytes(record.data(), record.size())) {
+        if (!PX_get_record(doc, n, record.data())) {
             ::_exit(5);
+        }
+        int offset = 0;
+        for (int i = 0; i < head->px_numfields; ++i) {
+            const ParadoxValue value = ReadValue(doc, fields[i], record.data() + offset);
+            offset += fields[i].px_flen;
+            bool sent = out.Int(static_cast<qint64>(value.kind));
+            switch (value.kind) {
+                case ParadoxValue::Kind::Empty:
+                    break;
+                case ParadoxValue::Kind::Integer:
+                    sent = sent && out.Int(value.integer);
+                    break;
+                case ParadoxValue::Kind::Real:
+                    sent = sent &&
+                           out.Bytes(reinterpret_cast<const char*>(&value.real), sizeof value.real);
+                    break;
+                case ParadoxValue::Kind::Text:
+                    sent = sent && out.Int(value.text.size()) &&
+                           out.Bytes(value.text.constData(), value.text.size());
+                    break;
+            }
+            if (!sent) {
+                ::_exit(5);
+            }
         }
     }
     ::_exit(0);
@@ -186,9 +336,35 @@ ParadoxContents ReadParadoxTable(const QString& path, const ParadoxLayout& layou
             }
             contents.fields.push_back(field);
         }
-        if (whole) {
-            contents.records.resize(layout.records * record_size);
-            whole = in.Bytes(contents.records.data(), contents.records.size());
+        contents.values.reserve(layout.records * field_count);
+        for (qint64 n = 0; whole && n < layout.records * field_count; ++n) {
+            ParadoxValue value;
+            qint64 kind = 0;
+            whole = in.Int(kind);
+            switch (kind) {
+                case qint64(ParadoxValue::Kind::Empty):
+                    break;
+                case qint64(ParadoxValue::Kind::Integer):
+                    whole = whole && in.Int(value.integer);
+                    break;
+                case qint64(ParadoxValue::Kind::Real):
+                    whole =
+                        whole && in.Bytes(reinterpret_cast<char*>(&value.real), sizeof value.real);
+                    break;
+                case qint64(ParadoxValue::Kind::Text): {
+                    qint64 length = 0;
+                    whole = whole && in.Int(length) && length >= 0 && length <= kLongestText;
+                    if (whole) {
+                        value.text.resize(length);
+                        whole = in.Bytes(value.text.data(), length);
+                    }
+                    break;
+                }
+                default:
+                    whole = false;
+            }
+            value.kind = static_cast<ParadoxValue::Kind>(kind);
+            contents.values.push_back(std::move(value));
         }
     }
     ::close(pipe_fds[0]);

@@ -14,19 +14,31 @@ struct ParadoxField {
     int decimals = 0;
 };
 
-// Everything a table holds, as raw bytes.
+// One value of a record as pxlib reads it: empty, a whole number (short,
+// long, autoincrement, logical), a real number (currency, number), or text
+// (alpha in the table's code page; date, time, timestamp and BCD already
+// written out in ASCII: "15.01.2004", "13:45:10", "123.45").
+struct ParadoxValue {
+    enum class Kind { Empty, Integer, Real, Text };
+    Kind kind = Kind::Empty;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray text;
+};
+
+// Everything a table holds, value by value.
 struct ParadoxContents {
     int codepage = 0;  // as the header names it (0: none)
     int record_size = 0;
     std::vector<ParadoxField> fields;
-    QByteArray records;  // record_size bytes a record, one after the other
-    qint64 Count() const { return record_size > 0 ? records.size() / record_size : 0; }
+    std::vector<ParadoxValue> values;  // the fields of each record, one record after the other
+    qint64 Count() const { return fields.empty() ? 0 : qint64(values.size() / fields.size()); }
 };
 
-// Reads every record of the checked table at path through pxlib. The
-// library runs in a child process of its own with bounded memory, and is
-// stopped when it makes no progress for a few seconds: no table, however
-// damaged, can hang, crash or spoil this program. pxlib's own messages stay
-// inside. Raises AppError with a German message when the table cannot be
-// read whole.
+// Reads every record of the checked table at path through pxlib. Every call
+// of the library, the reading of values included, runs in a child process of
+// its own with bounded memory, which is stopped when it makes no progress
+// for a few seconds: no table, however damaged, can hang, crash or spoil this
+// program. pxlib's own messages stay inside. Raises AppError with a German
+// message when the table cannot be read whole.
 ParadoxContents ReadParadoxTable(const QString& path, const ParadoxLayout& layout);

@@ -197,7 +197,16 @@ TEST_F(ParadoxImportTest, DamagedTablesAreRefusedQuickly) {
         bytes[at + 1] = static_cast<char>(value >> 8);
         return bytes;
     };
+    // The field descriptions: type and length of each field, in order.
+    const qsizetype fields_at = good.left(header_size).indexOf(QByteArray("\x01\x28\x01\x0c", 4));
+    ASSERT_GT(fields_at, 0);
     const std::pair<const char*, QByteArray> cases[] = {
+        // A 40-byte text field said to be a currency, a number, a timestamp,
+        // a short: their values are 8 or 2 bytes long.
+        {"type byte 0x05 on a long field", with_byte(fields_at, 0x05)},
+        {"type byte 0x06 on a long field", with_byte(fields_at, 0x06)},
+        {"type byte 0x15 on a long field", with_byte(fields_at, 0x15)},
+        {"type byte 0x03 on a long field", with_byte(fields_at, 0x03)},
         {"key byte 0x26", with_byte(0x26, 0x17)},
         {"key byte 0x5D", with_byte(0x5D, 0x42)},
         {"cut to 58 bytes", good.left(58)},
@@ -309,6 +318,22 @@ TEST_F(ParadoxImportTest, MissingFoldersAreMadeAndRefusalsGiveTheRealReason) {
                                          "Berechtigung (Fehler 13).")
                               .arg(path("geheim/alt.db")));
     }
+}
+
+// What an import that died was making is cleared away by the next one; what
+// a running one makes is left alone.
+TEST_F(ParadoxImportTest, LeftOversOfADeadImportAreRemoved) {
+    WriteParadoxTable(path("alt.db"), 850, AlphaColumns(),
+                      {{"A", "", "", "", "", "", "", "", "", "", "1"}});
+    QDir().mkpath(path("neu"));
+    // A process number far above any the system hands out.
+    const QStringList dead = {".DATEN.DB.import-99999999", ".DATEN.DB.import-99999999-journal"};
+    const QString alive = QStringLiteral(".DATEN.DB.import-1");  // init runs as long as the system
+    for (const QString& name : dead + QStringList{alive}) {
+        ASSERT_TRUE(WriteFileBytes(path("neu") + u'/' + name, "halb"));
+    }
+    EXPECT_EQ(ImportParadoxTable(path("alt.db"), path("neu")).written, 1);
+    EXPECT_EQ(FilesIn(path("neu")), (QStringList{alive, QStringLiteral("DATEN.DB")}));
 }
 
 TEST_F(ParadoxImportTest, AnEmptyTableGivesAnEmptyStore) {
