@@ -111,6 +111,21 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString&
     return box.clickedButton() == yes;
 }
 
+int QtDialogs::AskChoice(QWidget* parent, const QString& caption, const QString& text,
+                         const QStringList& buttons, int default_button) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton,
+                    ShownOrNone(parent));
+    std::vector<QPushButton*> made;
+    for (const QString& label : buttons) {
+        made.push_back(box.addButton(label, QMessageBox::ActionRole));
+    }
+    box.setDefaultButton(made.at(default_button));
+    box.setEscapeButton(made.at(default_button));
+    box.exec();
+    const auto chosen = std::find(made.begin(), made.end(), box.clickedButton());
+    return chosen == made.end() ? default_button : static_cast<int>(chosen - made.begin());
+}
+
 void QtDialogs::ShowList(QWidget* parent, const ListRequest& request) {
     QDialog dialog(parent);
     dialog.setWindowTitle(request.caption);

@@ -69,6 +69,10 @@ class Dialogs {
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A small read-only list with its column headers; note stands above it.
     virtual void ShowList(QWidget* parent, const ListRequest& request) = 0;
+    // A question answered by one of buttons; returns the index of the one
+    // chosen. The default button is also the answer to Escape and closing.
+    virtual int AskChoice(QWidget* parent, const QString& caption, const QString& text,
+                          const QStringList& buttons, int default_button) = 0;
     // The first start without a table: a button for each way to one.
     virtual FirstStartChoice AskFirstStart(QWidget* parent, const FirstStartRequest& request) = 0;
     // An existing file, or a folder, or nothing when the user cancelled.
@@ -97,6 +101,8 @@ class QtDialogs : public Dialogs {
     void EndWaiting() override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowList(QWidget* parent, const ListRequest& request) override;
+    int AskChoice(QWidget* parent, const QString& caption, const QString& text,
+                  const QStringList& buttons, int default_button) override;
     FirstStartChoice AskFirstStart(QWidget* parent, const FirstStartRequest& request) override;
     std::optional<QString> AskOpenFileName(QWidget* parent, const QString& caption,
                                            const QString& folder, const QString& filter) override;

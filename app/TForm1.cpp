@@ -33,6 +33,7 @@
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrintPreview.h"
+#include "SaveConflict.h"
 #include "WindowPlacement.h"
 
 namespace {
@@ -292,7 +293,38 @@ void TForm1::Connect(QPushButton* button, void (TForm1::*handler)()) {
 }
 
 bool TForm1::Run(const std::function<void()>& command) {
-    return RunCommand(dialogs_, this, command);
+    return RunCommand(dialogs_, this, [this, &command] {
+        try {
+            command();
+        } catch (const SaveConflict& conflict) {
+            // The command that met it ends here: nothing is printed or listed
+            // from values the user has not yet seen.
+            ResolveConflict(conflict);
+        }
+    });
+}
+
+void TForm1::ResolveConflict(const SaveConflict& conflict) {
+    QString text = QStringLiteral(
+                       "Der Datensatz (Ident %1) wurde inzwischen an einem anderen Arbeitsplatz "
+                       "geändert:\n")
+                       .arg(conflict.Stored()[PaymentField::Ident]);
+    for (int field : conflict.Fields()) {
+        text += QStringLiteral("\n%1: dort gespeichert „%2“, hier eingegeben „%3“")
+                    .arg(FieldNames()[field], conflict.Stored().values[field],
+                         conflict.Typed().values[field]);
+    }
+    text += QStringLiteral("\n\nIhre Eingabe ist noch nicht gespeichert.");
+    const int keep_mine = 0;
+    const int chosen = dialogs_.AskChoice(
+        this, QStringLiteral("Datensatz geändert"), text,
+        {QStringLiteral("Meine Eingabe speichern"), QStringLiteral("Eingabe verwerfen")},
+        /*default_button=*/1);
+    if (chosen == keep_mine) {
+        Table1.KeepMine(conflict);
+    } else {
+        Table1.DiscardEdit();
+    }
 }
 
 QString TForm1::Today() {

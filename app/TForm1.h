@@ -90,6 +90,7 @@ class TForm1 : public QWidget {
     QString AccountProblemsLine() const;
     void PlaceGrid();
     bool Run(const std::function<void()>& command);
+    void ResolveConflict(const class SaveConflict& conflict);
     QString AskText(const QString& caption, const QString& prompt);
 
     Dialogs& dialogs_;

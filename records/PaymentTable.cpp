@@ -7,6 +7,7 @@
 
 #include "AppError.h"
 #include "Collation.h"
+#include "SaveConflict.h"
 #include "Store.h"
 #include "StoreFile.h"
 
@@ -254,6 +255,32 @@ void PaymentTable::Edit() {
     emit CurrentChanged();
 }
 
+void PaymentTable::KeepMine(const SaveConflict& conflict) {
+    Ready();
+    if (state_ != RecordState::Editing) {
+        return;
+    }
+    // The edit starts afresh from what is stored now; the typing stays.
+    original_ = conflict.Stored();
+    CommitAndReload();
+}
+
+void PaymentTable::DiscardEdit() {
+    Ready();
+    if (state_ == RecordState::Browsing) {
+        return;
+    }
+    const bool was_insert = state_ == RecordState::Inserting;
+    state_ = RecordState::Browsing;
+    current_ = original_;
+    ReleaseLock();
+    if (was_insert) {
+        Go(position_);
+    }
+    // What the other workstation saved is read in and shown.
+    CommitAndReload();
+}
+
 void PaymentTable::Insert() {
     Ready();
     Post();
@@ -317,11 +344,26 @@ void PaymentTable::SaveEdit() {
             changed.push_back(i);
         }
     }
-    if (!store_->Update(current_rowid_, current_, changed)) {
-        // Another program deleted the row meanwhile: keep what was typed.
-        DropRow(current_rowid_);
-        SaveInsert();
-        return;
+    switch (store_->Update(current_rowid_, current_, original_, changed)) {
+        case Store::UpdateResult::Saved:
+            break;
+        case Store::UpdateResult::Gone:
+            // Another program deleted the row meanwhile: keep what was typed.
+            DropRow(current_rowid_);
+            SaveInsert();
+            return;
+        case Store::UpdateResult::Changed: {
+            // Someone else saved into a field typed here: nothing is written
+            // until the user has seen both.
+            PaymentRecord stored = store_->ReadRows({current_rowid_}).at(0);
+            std::vector<int> clashing;
+            for (int i : changed) {
+                if (stored.values[i] != original_.values[i]) {
+                    clashing.push_back(i);
+                }
+            }
+            throw SaveConflict(std::move(stored), current_, std::move(clashing));
+        }
     }
     ReplaceRow(current_rowid_, current_);
 }

@@ -108,6 +108,12 @@ class PaymentTable : public QObject {
     // The current record's row id in the store; 0 for none or a new one.
     qint64 CurrentRowId() const { return current_rowid_; }
 
+    // After a SaveConflict: saves what was typed over what the other
+    // workstation saved (asking the store again, so a later change elsewhere
+    // is caught once more), or drops the typing and shows what is stored.
+    void KeepMine(const class SaveConflict& conflict);
+    void DiscardEdit();
+
     // The print journal in the same store (see Journal.h): an entry made
     // (and committed) before a form goes out, returning its number; marked
     // done when the form went out whole; removed when nothing went out.

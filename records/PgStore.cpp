@@ -347,8 +347,33 @@ class PgStore : public Store {
         return Int64(row.get(), 0, 0);
     }
 
-    bool Update(qint64 rowid, const PaymentRecord& record,
-                const std::vector<int>& fields) override {
+    UpdateResult Update(qint64 rowid, const PaymentRecord& record, const PaymentRecord& expected,
+                        const std::vector<int>& fields) override {
+        EnsureConnected();
+        // A lock lost with a session the server dropped is taken again
+        // first: while another workstation holds the record, nothing is saved
+        // and the typing waits.
+        if (!locks_.count(rowid) && !TryLock(rowid)) {
+            throw AppError(QStringLiteral(
+                "Der Datensatz wird inzwischen an einem anderen Arbeitsplatz bearbeitet. Ihre "
+                "Eingabe bleibt stehen und wird gespeichert, sobald er dort freigegeben ist."));
+        }
+        // Each field written still holds what the edit started from, as this
+        // program reads it (a missing value is empty text); parameters from
+        // first on.
+        auto unchanged = [&fields](int first) {
+            QString sql;
+            for (int f : fields) {
+                sql += QStringLiteral(" AND COALESCE(%1, '') = $%2")
+                           .arg(Quoted(FieldNames()[f]))
+                           .arg(first++);
+            }
+            return sql;
+        };
+        std::vector<QByteArray> expected_params;
+        for (int f : fields) {
+            expected_params.push_back(expected.values[f].toUtf8());
+        }
         QStringList assignments;
         std::vector<QByteArray> params;
         for (int f : fields) {
@@ -357,19 +382,30 @@ class PgStore : public Store {
                 << QStringLiteral("%1 = $%2").arg(Quoted(FieldNames()[f])).arg(params.size());
         }
         params.push_back(QByteArray::number(rowid));
-        Result done = Exec(QStringLiteral("UPDATE \"DATEN\" SET %1 WHERE \"RowId\" = $%2")
+        const int rowid_param = static_cast<int>(params.size());
+        params.insert(params.end(), expected_params.begin(), expected_params.end());
+        Result done = Exec(QStringLiteral("UPDATE \"DATEN\" SET %1 WHERE \"RowId\" = $%2%3")
                                .arg(assignments.join(QStringLiteral(", ")))
-                               .arg(params.size()),
+                               .arg(rowid_param)
+                               .arg(unchanged(rowid_param + 1)),
                            params);
         if (QByteArray(Pg().PQcmdTuples(done.get())) != "0") {
-            return true;
+            return UpdateResult::Saved;
         }
         Result there = Exec(QStringLiteral("SELECT 1 FROM \"DATEN\" WHERE \"RowId\" = $1"),
                             {QByteArray::number(rowid)});
         if (Pg().PQntuples(there.get()) == 0) {
-            return false;
+            return UpdateResult::Gone;
         }
-        // The row is there, but a rule of the table let nothing change.
+        std::vector<QByteArray> still_params{QByteArray::number(rowid)};
+        still_params.insert(still_params.end(), expected_params.begin(), expected_params.end());
+        Result as_expected =
+            Exec(QStringLiteral("SELECT 1 FROM \"DATEN\" WHERE \"RowId\" = $1%1").arg(unchanged(2)),
+                 still_params);
+        if (Pg().PQntuples(as_expected.get()) == 0) {
+            return UpdateResult::Changed;
+        }
+        // The row is there as expected, but a rule of the table let nothing change.
         throw AppError(QStringLiteral("Die Tabelle %1 hat die Änderung abgelehnt.").arg(Path()));
     }
 

@@ -96,38 +96,61 @@ class SqliteStore : public Store {
         return rowid;
     }
 
-    bool Update(qint64 rowid, const PaymentRecord& record,
-                const std::vector<int>& fields) override {
+    UpdateResult Update(qint64 rowid, const PaymentRecord& record, const PaymentRecord& expected,
+                        const std::vector<int>& fields) override {
         QString assignments;
+        QString unchanged;
         for (int i : fields) {
-            assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + u'"' +
-                           FieldNames()[i] + QStringLiteral("\" = ?");
+            const QString column = u'"' + FieldNames()[i] + u'"';
+            assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + column +
+                           QStringLiteral(" = ?");
+            // As this program reads it: a missing value is empty text.
+            unchanged += QStringLiteral(" AND COALESCE(CAST(%1 AS TEXT), '') = ?").arg(column);
         }
-        bool there = true;
+        UpdateResult result = UpdateResult::Saved;
         db_.InTransaction([&] {
             SqliteStatement update =
-                db_.Prepare(QStringLiteral("UPDATE DATEN SET %1 WHERE rowid = ?").arg(assignments));
+                db_.Prepare(QStringLiteral("UPDATE DATEN SET %1 WHERE rowid = ?%2")
+                                .arg(assignments, unchanged));
             int n = 1;
             for (int i : fields) {
                 update.Bind(n++, record.values[i]);
             }
-            update.Bind(n, rowid);
+            update.Bind(n++, rowid);
+            for (int i : fields) {
+                update.Bind(n++, expected.values[i]);
+            }
             update.Run();
             if (db_.Changes() > 0) {
                 return;
             }
+            SqliteStatement still =
+                db_.Prepare(QStringLiteral("SELECT 1 FROM DATEN WHERE rowid = ?%1").arg(unchanged));
             SqliteStatement exists =
                 db_.Prepare(QStringLiteral("SELECT 1 FROM DATEN WHERE rowid = ?"));
             exists.Bind(1, rowid);
-            there = exists.Step();
+            const bool there = exists.Step();
             exists.Reset();
-            if (there) {
-                // The row is there, but a rule of the table let nothing change.
-                throw AppError(
-                    QStringLiteral("Die Tabelle %1 hat die Änderung abgelehnt.").arg(db_.Path()));
+            if (!there) {
+                result = UpdateResult::Gone;
+                return;
             }
+            still.Bind(1, rowid);
+            n = 2;
+            for (int i : fields) {
+                still.Bind(n++, expected.values[i]);
+            }
+            const bool as_expected = still.Step();
+            still.Reset();
+            if (!as_expected) {
+                result = UpdateResult::Changed;
+                return;
+            }
+            // The row is there as expected, but a rule of the table let nothing change.
+            throw AppError(
+                QStringLiteral("Die Tabelle %1 hat die Änderung abgelehnt.").arg(db_.Path()));
         });
-        return there;
+        return result;
     }
 
     void Delete(qint64 rowid) override {

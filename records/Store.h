@@ -33,10 +33,19 @@ class Store {
 
     // A new row; returns its row id.
     virtual qint64 Insert(const PaymentRecord& record) = 0;
-    // Writes the given fields of a row. False when the row is gone; a row
-    // that is there but that a rule of the store kept unchanged raises.
-    virtual bool Update(qint64 rowid, const PaymentRecord& record,
-                        const std::vector<int>& fields) = 0;
+    // What became of a save.
+    enum class UpdateResult {
+        Saved,
+        Gone,     // the row is no longer there
+        Changed,  // someone else changed one of the fields meanwhile: nothing written
+    };
+    // Writes the given fields of a row, but only while each of them still
+    // holds its value in expected (the values the edit started from), in
+    // one statement: a change saved elsewhere meanwhile is never
+    // overwritten unseen. A row that is there, unchanged, but that a rule of
+    // the store kept from changing raises.
+    virtual UpdateResult Update(qint64 rowid, const PaymentRecord& record,
+                                const PaymentRecord& expected, const std::vector<int>& fields) = 0;
     virtual void Delete(qint64 rowid) = 0;
 
     // Changes whenever anybody else wrote to the store since it was last read.

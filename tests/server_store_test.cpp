@@ -23,6 +23,7 @@
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrivatePostgres.h"
+#include "SaveConflict.h"
 #include "Store.h"
 #include "StoreFile.h"
 #include "TestSupport.h"
@@ -386,6 +387,78 @@ TEST_P(BothStores, APrintIsJournaledBeforeItGoesOut) {
     EXPECT_TRUE(table_.LastPrintOf(order)->finished);
 }
 
+// Ends the server sessions that hold record locks, as a server restart or
+// an administrator would: the workstation notices at its next command.
+void DropSessionsHoldingLocks(const QString& uri) {
+    ASSERT_TRUE(Server().Sql(uri.section(u'?', 0, 0).section(u'/', -1),
+                             QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_locks "
+                                            "WHERE locktype = 'advisory'")));
+}
+
+// A save goes through only while the stored row still holds what the edit
+// started from: a value saved elsewhere meanwhile is never overwritten
+// unseen. The typing stays pending until the user keeps it or drops it; a
+// field changed elsewhere that was not typed here stays as saved there.
+TEST_P(BothStores, ASaveNeverOverwritesAChangeSavedElsewhereMeanwhile) {
+    PaymentRecord order = NameIdent("Abel", "1");
+    order[PaymentField::Betrag] = QStringLiteral("5,00");
+    Open({order});
+    // Another workstation (on the server, after this one's session was
+    // dropped) or another program saves value into field.
+    auto saved_elsewhere = [this](PaymentField field, const QString& value) {
+        if (GetParam() == Kind::File) {
+            ExecOnStore(location_, QStringLiteral("UPDATE DATEN SET \"%1\" = '%2'")
+                                       .arg(FieldNames()[static_cast<int>(field)], value));
+            return;
+        }
+        DropSessionsHoldingLocks(location_);
+        PaymentTable other;
+        other.Open(location_);
+        other.Edit();
+        other.SetField(field, value);
+        other.CommitAndReload();
+    };
+
+    table_.Edit();
+    table_.SetField(PaymentField::Betrag, QStringLiteral("12,50"));
+    saved_elsewhere(PaymentField::Betrag, QStringLiteral("999,99"));
+    try {
+        table_.CommitAndReload();
+        ADD_FAILURE() << "saved over the other value";
+    } catch (const SaveConflict& conflict) {
+        EXPECT_EQ(conflict.Stored()[PaymentField::Betrag], QStringLiteral("999,99"));
+        EXPECT_EQ(conflict.Typed()[PaymentField::Betrag], QStringLiteral("12,50"));
+        EXPECT_EQ(conflict.Fields(), std::vector<int>{static_cast<int>(PaymentField::Betrag)});
+    }
+    EXPECT_EQ(table_.State(), RecordState::Editing);
+    EXPECT_EQ(table_.Field(PaymentField::Betrag), QStringLiteral("12,50"));
+    EXPECT_EQ(Stored()[0][PaymentField::Betrag], QStringLiteral("999,99"));
+    table_.DiscardEdit();
+    EXPECT_EQ(table_.State(), RecordState::Browsing);
+    EXPECT_EQ(table_.Field(PaymentField::Betrag), QStringLiteral("999,99"));
+
+    // Kept: what was typed here is saved over it.
+    table_.Edit();
+    table_.SetField(PaymentField::Betrag, QStringLiteral("13,00"));
+    saved_elsewhere(PaymentField::Betrag, QStringLiteral("1,00"));
+    try {
+        table_.CommitAndReload();
+        ADD_FAILURE() << "saved over the other value";
+    } catch (const SaveConflict& conflict) {
+        table_.KeepMine(conflict);
+    }
+    EXPECT_EQ(table_.State(), RecordState::Browsing);
+    EXPECT_EQ(Stored()[0][PaymentField::Betrag], QStringLiteral("13,00"));
+
+    // Different fields: both saves stand, and nobody is asked.
+    table_.Edit();
+    table_.SetField(PaymentField::Zweck, QStringLiteral("Miete"));
+    saved_elsewhere(PaymentField::Konto, QStringLiteral("777"));
+    table_.CommitAndReload();
+    EXPECT_EQ(Stored()[0][PaymentField::Zweck], QStringLiteral("Miete"));
+    EXPECT_EQ(Stored()[0][PaymentField::Konto], QStringLiteral("777"));
+}
+
 // A journal kept before prints were recorded as begun: its entries read as
 // finished prints, and new ones are made and finished beside them.
 TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
@@ -478,6 +551,34 @@ class ServerStore : public ::testing::Test {
     QString uri_;
 };
 
+// A workstation whose session the server dropped cannot take its record's
+// lock back while another one edits it: nothing is saved until it can, and
+// then the other's value is not overwritten unseen.
+TEST_F(ServerStore, AfterADroppedSessionNothingIsSavedWithoutTheLock) {
+    PaymentTable first;
+    PaymentTable second;
+    first.Open(uri_);
+    second.Open(uri_);
+    first.Edit();
+    first.SetField(PaymentField::Betrag, QStringLiteral("12,50"));
+    DropSessionsHoldingLocks(uri_);
+    second.Edit();  // free now: the first one's lock went with its session
+    second.SetField(PaymentField::Betrag, QStringLiteral("999,99"));
+
+    EXPECT_EQ(ErrorOf([&] { first.CommitAndReload(); }),
+              QStringLiteral("Der Datensatz wird inzwischen an einem anderen Arbeitsplatz "
+                             "bearbeitet. Ihre Eingabe bleibt stehen und wird gespeichert, sobald "
+                             "er dort freigegeben ist."));
+    EXPECT_EQ(first.State(), RecordState::Editing);
+    EXPECT_EQ(first.Field(PaymentField::Betrag), QStringLiteral("12,50"));
+
+    second.CommitAndReload();
+    EXPECT_THROW(first.CommitAndReload(), SaveConflict);
+    PaymentTable reader;
+    reader.Open(uri_);
+    EXPECT_EQ(reader.RecordAt(0)[PaymentField::Betrag], QStringLiteral("999,99"));
+}
+
 TEST_F(ServerStore, ARecordEditedAtOneWorkstationIsLockedForTheOthers) {
     PaymentTable first;
     PaymentTable second;
@@ -493,8 +594,12 @@ TEST_F(ServerStore, ARecordEditedAtOneWorkstationIsLockedForTheOthers) {
     second.Edit();  // another record is free
     second.CommitAndReload();
 
-    // Saving ends the lock; so does dropping an edit.
+    // Saving ends the lock; so does dropping an edit. (The second one reads
+    // the first one's save before it types over it; typed over unseen, its
+    // save would be refused as a conflict.)
     first.CommitAndReload();
+    second.Prints(/*of_current_record_only=*/false);  // a round trip: the notice is here
+    second.CommitAndReload();
     second.First();
     second.Edit();
     second.SetField(PaymentField::Betrag, QStringLiteral("2,00"));

@@ -114,6 +114,18 @@ class ScriptedDialogs : public Dialogs {
     }
     void ShowList(QWidget*, const ListRequest& request) override { lists.push_back(request); }
 
+    // Answered from choices in turn; the default button when it is empty.
+    int AskChoice(QWidget*, const QString& caption, const QString& text, const QStringList&,
+                  int default_button) override {
+        asked.push_back({caption, text, QMessageBox::Warning, true, {}});
+        if (choices.empty()) {
+            return default_button;
+        }
+        const int answer = choices.front();
+        choices.pop_front();
+        return answer;
+    }
+
     // Answered from first_start in turn; going on without a table when it is empty.
     FirstStartChoice AskFirstStart(QWidget*, const FirstStartRequest& request) override {
         first_start_requests.push_back(request);
@@ -140,6 +152,7 @@ class ScriptedDialogs : public Dialogs {
     }
 
     std::deque<bool> yes_no;
+    std::deque<int> choices;
     std::deque<FirstStartChoice> first_start;
     std::vector<FirstStartRequest> first_start_requests;
     std::optional<QString> open_file;
@@ -1232,6 +1245,38 @@ TEST_F(WindowTest, APrintQueueThatIsNotThereIsNeverAFile) {
         form_.reset();
     }
     qunsetenv("CUPS_SERVER");
+}
+
+// Another program saved a new amount while the user typed one: "Drucken"
+// prints nothing, shows both values and asks; "Eingabe verwerfen" is the
+// default and shows what is stored, "Meine Eingabe speichern" saves the
+// typing.
+TEST_F(WindowTest, AValueSavedElsewhereWhileTypingIsNeverOverwrittenUnseen) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "17", "5,00")});
+    DbEdit* amount = Child<DbEdit>(form, "DBEdit5");
+    for (const bool keep_mine : {false, true}) {
+        SCOPED_TRACE(keep_mine ? "keep mine" : "discard");
+        const QString elsewhere = keep_mine ? QStringLiteral("1,00") : QStringLiteral("999,99");
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("12,50"));
+        ExecOnStore(path("daten"), QStringLiteral("UPDATE DATEN SET Betrag = '%1'").arg(elsewhere));
+        dialogs_.asked.clear();
+        dialogs_.choices.clear();
+        if (keep_mine) {
+            dialogs_.choices = {0};
+        }
+        Child<QPushButton>(form, "Button1")->click();
+        ASSERT_EQ(dialogs_.asked.size(), 1u);
+        EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Datensatz geändert"));
+        EXPECT_TRUE(dialogs_.asked[0].text.contains(
+            QStringLiteral("Betrag: dort gespeichert „%1“, hier eingegeben „12,50“").arg(elsewhere)))
+            << dialogs_.asked[0].text.toStdString();
+        EXPECT_FALSE(QFile::exists(printer()));
+        EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag],
+                  keep_mine ? QStringLiteral("12,50") : elsewhere);
+        EXPECT_EQ(amount->text(), keep_mine ? QStringLiteral("12,50") : elsewhere);
+    }
 }
 
 TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
