@@ -293,7 +293,7 @@ void TForm1::Connect(QPushButton* button, void (TForm1::*handler)()) {
 }
 
 bool TForm1::Run(const std::function<void()>& command) {
-    return RunCommand(dialogs_, this, [this, &command] {
+    const bool done = RunCommand(dialogs_, this, [this, &command] {
         try {
             command();
         } catch (const SaveConflict& conflict) {
@@ -302,6 +302,8 @@ bool TForm1::Run(const std::function<void()>& command) {
             ResolveConflict(conflict);
         }
     });
+    dialogs_.EndWaiting();  // a note that the server kept the command waiting
+    return done;
 }
 
 void TForm1::ResolveConflict(const SaveConflict& conflict) {
@@ -344,6 +346,14 @@ bool TForm1::InTableMode() const {
 void TForm1::FormCreate() {
     const QString settings_file = FindSettingsFile();
     Settings1 = LoadSettingsFile(settings_file);
+    // A table on a server that is slow to answer: after a moment the window
+    // says so and offers "Abbrechen"; the typing stays either way.
+    Table1.SetServerWait([this](int) {
+        return dialogs_.KeepWaiting(
+            this, QStringLiteral("Der Datenbankserver antwortet gerade nicht. Sobald er "
+                                 "antwortet, geht es von selbst weiter. „Abbrechen“ gibt auf; "
+                                 "nichts Eingegebenes geht verloren."));
+    });
     Run([this, &settings_file] {
         if (IsWindowsNetworkPath(Settings1.DatenPath)) {
             throw AppError(NetworkPathMessage(Settings1.DatenPath));
@@ -386,15 +396,22 @@ void TForm1::Button1Click() {
         Dialogs& dialogs;
         ~EndWait() { dialogs.EndWaiting(); }
     } end_wait{dialogs_};
-    const OutputWait wait = [this, &device](int waited_ms) {
+    const QString note = target.queue
+                             ? QStringLiteral(
+                                   "Der Druckdienst antwortet gerade nicht (Warteschlange „%1“). "
+                                   "Sobald er antwortet, geht der Druck von selbst weiter. "
+                                   "„Abbrechen“ beendet den Druck; dann wird nichts gedruckt.")
+                                   .arg(device)
+                             : QStringLiteral(
+                                   "Der Drucker %1 nimmt gerade nichts an (ausgeschaltet, kein "
+                                   "Papier?). Sobald er bereit ist, geht der Druck von selbst "
+                                   "weiter. „Abbrechen“ beendet den Druck.")
+                                   .arg(device);
+    const OutputWait wait = [this, &note](int waited_ms) {
         if (waited_ms < kPrinterPatienceMs) {
             return true;
         }
-        return dialogs_.KeepWaiting(
-            this, QStringLiteral("Der Drucker %1 nimmt gerade nichts an (ausgeschaltet, kein "
-                                 "Papier?). Sobald er bereit ist, geht der Druck von selbst "
-                                 "weiter. „Abbrechen“ beendet den Druck.")
-                      .arg(device));
+        return dialogs_.KeepWaiting(this, note);
     };
     // Checked before anything is opened, so a form is printed whole or not at all.
     const PreparedForm form = PrepareForm(Table1);

@@ -8,18 +8,25 @@
 struct CupsApi {
     decltype(&::cupsCancelJob2) cupsCancelJob2;
     decltype(&::cupsCreateJob) cupsCreateJob;
+    decltype(&::cupsDoRequest) cupsDoRequest;
     decltype(&::cupsEncryption) cupsEncryption;
     decltype(&::cupsFinishDocument) cupsFinishDocument;
-    decltype(&::cupsFreeDests) cupsFreeDests;
-    decltype(&::cupsGetDests2) cupsGetDests2;
-    decltype(&::cupsGetNamedDest) cupsGetNamedDest;
-    decltype(&::cupsGetOption) cupsGetOption;
     decltype(&::cupsLastError) cupsLastError;
     decltype(&::cupsServer) cupsServer;
     decltype(&::cupsStartDocument) cupsStartDocument;
     decltype(&::cupsWriteRequestData) cupsWriteRequestData;
     decltype(&::httpClose) httpClose;
     decltype(&::httpConnect2) httpConnect2;
+    decltype(&::httpSetTimeout) httpSetTimeout;
+    decltype(&::ippAddString) ippAddString;
+    decltype(&::ippAddStrings) ippAddStrings;
+    decltype(&::ippDelete) ippDelete;
+    decltype(&::ippFindAttribute) ippFindAttribute;
+    decltype(&::ippFindNextAttribute) ippFindNextAttribute;
+    decltype(&::ippGetBoolean) ippGetBoolean;
+    decltype(&::ippGetInteger) ippGetInteger;
+    decltype(&::ippGetString) ippGetString;
+    decltype(&::ippNewRequest) ippNewRequest;
     decltype(&::ippPort) ippPort;
 };
 

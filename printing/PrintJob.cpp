@@ -52,7 +52,7 @@ void SendForm(const PrintTarget& target, const QString& ident, const QByteArray&
         *anything_sent = false;
     }
     if (target.queue) {
-        SendToQueue(target.name, QStringLiteral("Auszahlungsanordnung %1").arg(ident), bytes);
+        SendToQueue(target.name, QStringLiteral("Auszahlungsanordnung %1").arg(ident), bytes, wait);
         return;
     }
     const QString& device = target.name;

@@ -1,11 +1,15 @@
 #include "PrintQueue.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "AppError.h"
+#include "CountText.h"
 #include "CupsApi.h"
 #include "Settings.h"
 
@@ -16,15 +20,49 @@ struct HttpCloser {
 };
 using Connection = std::unique_ptr<http_t, HttpCloser>;
 
-struct DestsFreer {
-    int count;
-    void operator()(cups_dest_t* dests) const { Cups().cupsFreeDests(count, dests); }
+// How long the print service may keep a request waiting, all in all.
+constexpr int kServiceLimitMs = 20000;
+// For the queues named in a message: not worth a long wait.
+constexpr int kListingLimitMs = 2000;
+// When a waiting caller is first asked, and how often after that.
+constexpr int kPatienceMs = 500;
+
+// What a connection waits for while the service says nothing.
+struct Patience {
+    OutputWait wait;  // asked from kPatienceMs on; may be empty
+    int limit_ms = kServiceLimitMs;
+    QElapsedTimer waited;
+    bool gave_up = false;    // the limit ran out
+    bool cancelled = false;  // the caller said no
 };
 
-// A connection to the print service, or none when it does not run.
-Connection Connect() {
-    return Connection(Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
-                                          Cups().cupsEncryption(), 1, 5000, nullptr));
+// libcups asks this whenever the service has been silent for a while:
+// 1 waits on, 0 ends the request.
+int KeepWaiting(http_t*, void* data) {
+    auto* patience = static_cast<Patience*>(data);
+    const int waited_ms = static_cast<int>(patience->waited.elapsed());
+    if (waited_ms >= patience->limit_ms) {
+        patience->gave_up = true;
+        return 0;
+    }
+    if (patience->wait && waited_ms >= kPatienceMs && !patience->wait(waited_ms)) {
+        patience->cancelled = true;
+        return 0;
+    }
+    return 1;
+}
+
+// A connection to the print service whose every request is bounded by
+// patience (which must outlive it), or none when it does not run.
+Connection Connect(Patience& patience) {
+    patience.waited.start();
+    Connection http(Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
+                                        Cups().cupsEncryption(), 1,
+                                        std::min(5000, patience.limit_ms), nullptr));
+    if (http) {
+        Cups().httpSetTimeout(http.get(), kPatienceMs / 1000.0, KeepWaiting, &patience);
+    }
+    return http;
 }
 
 QString QueueList() {
@@ -40,6 +78,41 @@ QString SetUpHint() {
                "lpadmin -p Nadel -E -v usb://… (oder socket://ADRESSE:9100) -m raw; "
                "dann in %1 unter [Drucker] Druckerschnitt=Nadel eintragen.")
         .arg(kSettingsFileName);
+}
+
+// What a queue of the print service says of itself.
+struct QueueState {
+    bool stopped = false;
+    bool accepting = true;
+};
+
+// Asked on this connection alone (the library's own look-ups open
+// connections of their own, without the limit); nothing when the service
+// knows no such queue or does not answer.
+std::optional<QueueState> AskQueueState(http_t* http, const QByteArray& name) {
+    const CupsApi& cups = Cups();
+    ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/printers/" + name;
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      uri.constData());
+    static const char* const wanted[] = {"printer-state", "printer-is-accepting-jobs"};
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
+                       nullptr, wanted);
+    ipp_t* response = cups.cupsDoRequest(http, request, "/");  // takes request
+    std::optional<QueueState> state;
+    if (response && cups.cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        state = QueueState();
+        if (ipp_attribute_t* printer_state =
+                cups.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+            state->stopped = cups.ippGetInteger(printer_state, 0) == IPP_PSTATE_STOPPED;
+        }
+        if (ipp_attribute_t* accepting =
+                cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+            state->accepting = cups.ippGetBoolean(accepting, 0) != 0;
+        }
+    }
+    cups.ippDelete(response);
+    return state;
 }
 
 // What the user reads about a queue, each text written once.
@@ -103,15 +176,24 @@ QStringList PrintQueueNames() {
     if (!cups) {
         return {};  // no print service here: no queues
     }
-    cups_dest_t* dests = nullptr;
-    const int count = cups->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    std::unique_ptr<cups_dest_t, DestsFreer> owner(dests, DestsFreer{count});
-    QStringList names;
-    for (int i = 0; i < count; ++i) {
-        if (!dests[i].instance) {
-            names << QString::fromUtf8(dests[i].name);
-        }
+    Patience patience;
+    patience.limit_ms = kListingLimitMs;
+    const Connection http = Connect(patience);
+    if (!http) {
+        return {};
     }
+    // Asked on this connection, so that the limit holds (the library's own
+    // listing opens a connection of its own that waits a minute).
+    ipp_t* request = cups->ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                       "printer-name");
+    ipp_t* response = cups->cupsDoRequest(http.get(), request, "/");  // takes request
+    QStringList names;
+    for (ipp_attribute_t* name = cups->ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+         name; name = cups->ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME)) {
+        names << QString::fromUtf8(cups->ippGetString(name, 0, nullptr));
+    }
+    cups->ippDelete(response);
     names.sort();
     return names;
 }
@@ -144,7 +226,8 @@ PrintTarget ResolvePrintTarget(const QString& druckerschnitt) {
     return PrintTarget::Queue(druckerschnitt);
 }
 
-void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes) {
+void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes,
+                 const OutputWait& wait, int limit_ms) {
     if (!TryCups()) {
         throw AppError(
             QStringLiteral("An diesem Rechner ist kein Druckdienst (CUPS) eingerichtet: die "
@@ -152,26 +235,44 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
                            "kann nicht gedruckt werden. %2")
                 .arg(queue, PlainWordHint()));
     }
-    const Connection http = Connect();
+    Patience patience;
+    patience.wait = wait;
+    patience.limit_ms = limit_ms;
+    const Connection http = Connect(patience);
     if (!http) {
         throw AppError(NotRunningMessage(queue));
     }
+    // A service that stopped answering is no unknown queue: say what it is.
+    auto silent = [&patience, &queue]() -> std::optional<QString> {
+        if (patience.cancelled) {
+            return QStringLiteral(
+                       "Das Warten auf den Druckdienst (CUPS) wurde abgebrochen; in "
+                       "die Warteschlange „%1“ wurde nichts gedruckt.")
+                .arg(queue);
+        }
+        if (patience.gave_up) {
+            return QStringLiteral(
+                       "Der Druckdienst (CUPS) antwortet seit %1 nicht; in die "
+                       "Warteschlange „%2“ wurde nichts gedruckt. Bitte ihn neu "
+                       "starten (als root: systemctl restart cups).")
+                .arg(CountText(std::max(patience.limit_ms / 1000, 1), QStringLiteral("Sekunde"),
+                               QStringLiteral("Sekunden")),
+                     queue);
+        }
+        return std::nullopt;
+    };
     const QByteArray name = queue.toUtf8();
-    std::unique_ptr<cups_dest_t, DestsFreer> dest(
-        Cups().cupsGetNamedDest(http.get(), name.constData(), nullptr), DestsFreer{1});
-    if (!dest) {
-        throw AppError(UnknownQueueMessage(queue));
+    const std::optional<QueueState> state = AskQueueState(http.get(), name);
+    if (!state) {
+        throw AppError(silent() ? *silent() : UnknownQueueMessage(queue));
     }
     // A stopped queue would keep the job and print it later, unseen: say so now.
-    const char* state = Cups().cupsGetOption("printer-state", dest->num_options, dest->options);
-    if (state && QByteArray(state) == QByteArray::number(IPP_PSTATE_STOPPED)) {
+    if (state->stopped) {
         throw AppError(QStringLiteral("Die Druckerwarteschlange „%1“ ist angehalten. Bitte sie "
                                       "freigeben (als root: cupsenable %1) und erneut drucken.")
                            .arg(queue));
     }
-    const char* accepting =
-        Cups().cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    if (accepting && QByteArray(accepting) == "false") {
+    if (!state->accepting) {
         throw AppError(NotAcceptingMessage(queue));
     }
 
@@ -179,7 +280,7 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
     const int job =
         Cups().cupsCreateJob(http.get(), name.constData(), job_title.constData(), 0, nullptr);
     if (job == 0) {
-        throw AppError(FailureMessage(queue));
+        throw AppError(silent() ? *silent() : FailureMessage(queue));
     }
     // Raw: the print service hands the bytes to the printer as they are.
     const bool sent =
@@ -189,7 +290,7 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
                                     static_cast<size_t>(bytes.size())) == HTTP_STATUS_CONTINUE &&
         Cups().cupsFinishDocument(http.get(), name.constData()) == IPP_STATUS_OK;
     if (!sent) {
-        const QString message = FailureMessage(queue);
+        const QString message = silent() ? *silent() : FailureMessage(queue);
         Cups().cupsCancelJob2(http.get(), name.constData(), job, 0);  // nothing half printed
         throw AppError(message);
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TextSink.h"
+
 // Where a form goes: a device or file by its path, or a queue of the
 // system's print service (CUPS).
 struct PrintTarget {
@@ -37,8 +39,11 @@ QStringList PrinterDevices();
 // Sends bytes to queue as one raw job (the print service passes them on
 // unchanged), named title. Either the whole job is sent, or it is cancelled
 // and nothing prints. Raises AppError with a German message that names the
-// queue and what to do.
-void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes);
+// queue and what to do. A service that does not answer is given up after
+// limit_ms; wait, when given, is asked from half a second on whether to
+// wait longer.
+void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes,
+                 const OutputWait& wait = {}, int limit_ms = 20000);
 
 // The German message for a device path that does not exist, naming the
 // printer devices and queues there are.

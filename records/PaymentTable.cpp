@@ -45,6 +45,9 @@ void PaymentTable::Open(const QString& directory) {
 void PaymentTable::BeginOpen(const QString& directory) {
     Close();
     store_ = OpenStore(directory);
+    if (server_wait_) {
+        store_->SetWait(server_wait_, server_silence_limit_ms_);
+    }
     path_ = store_->Path();
     open_ = true;
     ordering_ = OrderingKind::IdentName;
@@ -255,6 +258,14 @@ void PaymentTable::Edit() {
     emit CurrentChanged();
 }
 
+void PaymentTable::SetServerWait(ServerWait wait, int silence_limit_ms) {
+    server_wait_ = std::move(wait);
+    server_silence_limit_ms_ = silence_limit_ms;
+    if (store_) {
+        store_->SetWait(server_wait_, server_silence_limit_ms_);
+    }
+}
+
 void PaymentTable::KeepMine(const SaveConflict& conflict) {
     Ready();
     if (state_ != RecordState::Editing) {
@@ -354,15 +365,20 @@ void PaymentTable::SaveEdit() {
             return;
         case Store::UpdateResult::Changed: {
             // Someone else saved into a field typed here: nothing is written
-            // until the user has seen both.
+            // until the user has seen both. A field that already holds
+            // exactly what was typed (a save given up while the server did
+            // not answer may still have been done) is no conflict.
             PaymentRecord stored = store_->ReadRows({current_rowid_}).at(0);
             std::vector<int> clashing;
             for (int i : changed) {
-                if (stored.values[i] != original_.values[i]) {
+                if (stored.values[i] != current_.values[i]) {
                     clashing.push_back(i);
                 }
             }
-            throw SaveConflict(std::move(stored), current_, std::move(clashing));
+            if (!clashing.empty()) {
+                throw SaveConflict(std::move(stored), current_, std::move(clashing));
+            }
+            break;
         }
     }
     ReplaceRow(current_rowid_, current_);

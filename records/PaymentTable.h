@@ -15,8 +15,8 @@
 #include "Journal.h"
 #include "KeyLoader.h"
 #include "Ordering.h"
+#include "Store.h"
 
-class Store;
 #include "PaymentRecord.h"
 
 enum class RecordState { Browsing, Editing, Inserting };
@@ -107,6 +107,11 @@ class PaymentTable : public QObject {
 
     // The current record's row id in the store; 0 for none or a new one.
     qint64 CurrentRowId() const { return current_rowid_; }
+
+    // Whom a table on a server asks while it waits for an answer (the
+    // window's note with "Abbrechen"), and how long the server may stay
+    // silent before a command gives up. For this thread's commands only.
+    void SetServerWait(ServerWait wait, int silence_limit_ms = 30000);
 
     // After a SaveConflict: saves what was typed over what the other
     // workstation saved (asking the store again, so a later change elsewhere
@@ -202,6 +207,8 @@ class PaymentTable : public QObject {
     bool at_end_ = false;
 
     std::unique_ptr<Store> store_;
+    ServerWait server_wait_;
+    int server_silence_limit_ms_ = 30000;
     // Rows read ahead around the current record: those at the positions
     // [window_begin_, window_end_) of the active ordering. Forgotten whenever
     // rows move.

@@ -13,6 +13,7 @@ PgApi Load() {
     library.Take(api.PQclear, "PQclear");
     library.Take(api.PQcmdTuples, "PQcmdTuples");
     library.Take(api.PQconnectdb, "PQconnectdb");
+    library.Take(api.PQconnectdbParams, "PQconnectdbParams");
     library.Take(api.PQconninfoFree, "PQconninfoFree");
     library.Take(api.PQconninfoParse, "PQconninfoParse");
     library.Take(api.PQconsumeInput, "PQconsumeInput");
@@ -20,6 +21,8 @@ PgApi Load() {
     library.Take(api.PQfinish, "PQfinish");
     library.Take(api.PQfreemem, "PQfreemem");
     library.Take(api.PQgetResult, "PQgetResult");
+    library.Take(api.PQisBusy, "PQisBusy");
+    library.Take(api.PQsendQueryParams, "PQsendQueryParams");
     library.Take(api.PQgetlength, "PQgetlength");
     library.Take(api.PQgetvalue, "PQgetvalue");
     library.Take(api.PQnotifies, "PQnotifies");

@@ -10,6 +10,7 @@ struct PgApi {
     decltype(&::PQclear) PQclear;
     decltype(&::PQcmdTuples) PQcmdTuples;
     decltype(&::PQconnectdb) PQconnectdb;
+    decltype(&::PQconnectdbParams) PQconnectdbParams;
     decltype(&::PQconninfoFree) PQconninfoFree;
     decltype(&::PQconninfoParse) PQconninfoParse;
     decltype(&::PQconsumeInput) PQconsumeInput;
@@ -17,6 +18,8 @@ struct PgApi {
     decltype(&::PQfinish) PQfinish;
     decltype(&::PQfreemem) PQfreemem;
     decltype(&::PQgetResult) PQgetResult;
+    decltype(&::PQisBusy) PQisBusy;
+    decltype(&::PQsendQueryParams) PQsendQueryParams;
     decltype(&::PQgetlength) PQgetlength;
     decltype(&::PQgetvalue) PQgetvalue;
     decltype(&::PQnotifies) PQnotifies;

@@ -1,22 +1,32 @@
 #include "PgStore.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "AppError.h"
+#include "CountText.h"
 #include "PgApi.h"
 #include "Store.h"
 #include "StoreStatements.h"
 
 namespace {
+
+// How long a statement may go without a word from the server, and when the
+// window is first asked whether to wait on.
+constexpr int kServerSilenceLimitMs = 30000;
+constexpr int kPatienceMs = 500;
 
 // Every workstation listens on this channel; a trigger on DATEN speaks on it
 // after each statement that changed rows.
@@ -94,7 +104,20 @@ class PgConnection {
                                .arg(shown_));
         }
         Pg().PQconninfoFree(options);
-        conn_ = Pg().PQconnectdb(uri.toUtf8().constData());
+        // Bounded waits: a server that never answers is given up after a few
+        // seconds, and a connection whose peer vanished (a cable pulled, a
+        // PC switched off) is noticed by the system within half a minute.
+        // The address may set other values; its own come after these.
+        const QByteArray address = uri.toUtf8();
+        const char* const keywords[] = {"connect_timeout",
+                                        "keepalives",
+                                        "keepalives_idle",
+                                        "keepalives_interval",
+                                        "keepalives_count",
+                                        "dbname",
+                                        nullptr};
+        const char* const values[] = {"5", "1", "10", "5", "3", address.constData(), nullptr};
+        conn_ = Pg().PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
         if (Pg().PQstatus(conn_) != CONNECTION_OK) {
             Pg().PQfinish(conn_);
             conn_ = nullptr;
@@ -134,15 +157,34 @@ class PgConnection {
         return true;
     }
 
+    // Asked while a statement waits for the server, with the milliseconds
+    // waited; false gives up. Asked only on the thread that set it.
+    void SetWait(ServerWait wait, int silence_limit_ms) {
+        wait_ = std::move(wait);
+        wait_thread_ = std::this_thread::get_id();
+        silence_limit_ms_ = silence_limit_ms;
+    }
+
     Result Exec(const QString& sql, const std::vector<QByteArray>& params = {}) {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const QByteArray& param : params) {
             values.push_back(param.constData());  // an empty text is '', never NULL
         }
-        Result result(Pg().PQexecParams(conn_, sql.toUtf8().constData(),
-                                        static_cast<int>(values.size()), nullptr, values.data(),
-                                        nullptr, nullptr, 0));
+        if (!Pg().PQsendQueryParams(conn_, sql.toUtf8().constData(),
+                                    static_cast<int>(values.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0)) {
+            Fail(nullptr);
+        }
+        AwaitAnswer();
+        // The last result counts; a COPY waits for its data at once.
+        Result result;
+        while (PGresult* next = Pg().PQgetResult(conn_)) {
+            result.reset(next);
+            if (Pg().PQresultStatus(next) == PGRES_COPY_IN) {
+                break;
+            }
+        }
         const ExecStatusType status = Pg().PQresultStatus(result.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_COPY_IN) {
             Fail(result.get());
@@ -164,6 +206,49 @@ class PgConnection {
     }
 
   private:
+    // Waits for the server's answer to the statement sent, never without
+    // end: a server silent for silence_limit_ms_, or a wait the user gives
+    // up, drops the connection (the next command makes a new one) and raises.
+    void AwaitAnswer() {
+        QElapsedTimer silent;
+        silent.start();
+        QElapsedTimer waited;
+        waited.start();
+        const bool may_ask = wait_ && wait_thread_ == std::this_thread::get_id();
+        while (Pg().PQisBusy(conn_)) {
+            pollfd ready{Pg().PQsocket(conn_), POLLIN, 0};
+            if (::poll(&ready, 1, 100) > 0) {
+                silent.restart();
+                if (!Pg().PQconsumeInput(conn_)) {
+                    return;  // the connection broke: the result says so
+                }
+                continue;
+            }
+            const int waited_ms = static_cast<int>(waited.elapsed());
+            QString why;
+            if (silent.elapsed() >= silence_limit_ms_) {
+                why = QStringLiteral("Der Datenbankserver %1 antwortet seit %2 nicht.")
+                          .arg(shown_,
+                               CountText(std::max(silence_limit_ms_ / 1000, 1),
+                                         QStringLiteral("Sekunde"), QStringLiteral("Sekunden")));
+            } else if (may_ask && waited_ms >= kPatienceMs && !wait_(waited_ms)) {
+                why = QStringLiteral("Das Warten auf den Datenbankserver %1 wurde abgebrochen.")
+                          .arg(shown_);
+            }
+            if (!why.isEmpty()) {
+                // What the server still sends for it is of no use: the
+                // connection goes, and with it the statement on the server.
+                ::shutdown(Pg().PQsocket(conn_), SHUT_RDWR);
+                Pg().PQconsumeInput(conn_);
+                while (PGresult* rest = Pg().PQgetResult(conn_)) {
+                    Pg().PQclear(rest);
+                }
+                throw AppError(why + QStringLiteral(" Nichts Eingegebenes geht verloren: der "
+                                                    "nächste Befehl versucht es erneut."));
+            }
+        }
+    }
+
     void Prepare() {
         Pg().PQsetClientEncoding(conn_, "UTF8");
         // The server's notices are in its own language and meant for an
@@ -174,6 +259,9 @@ class PgConnection {
 
     QString shown_;
     PGconn* conn_ = nullptr;
+    ServerWait wait_;
+    std::thread::id wait_thread_;
+    int silence_limit_ms_ = kServerSilenceLimitMs;
 };
 
 QString Text(const PGresult* result, int row, int column) {
@@ -280,6 +368,10 @@ class PgStore : public Store {
     }
 
     QString Path() const override { return db_.Shown(); }
+
+    void SetWait(ServerWait wait, int silence_limit_ms) override {
+        db_.SetWait(std::move(wait), silence_limit_ms);
+    }
 
     void ScanKeys(const std::function<void(size_t)>& expect,
                   const std::function<void(qint64, QString, QString)>& visit) override {

@@ -10,6 +10,10 @@
 #include "Journal.h"
 #include "PaymentRecord.h"
 
+// Asked while the store waits for its server, with the milliseconds waited so
+// far; false gives up.
+using ServerWait = std::function<bool(int waited_ms)>;
+
 // Where the payment records are kept. PaymentTable sees the store only
 // through this, so that another engine can sit beside the SQLite file.
 // Every failure raises AppError with a German message.
@@ -19,6 +23,11 @@ class Store {
 
     // The store as the user knows it (for messages).
     virtual QString Path() const = 0;
+
+    // For a store on a server: how long a statement may go without an answer
+    // before it is given up, and whom to ask meanwhile (on the thread that
+    // calls this only). A file waits for nobody.
+    virtual void SetWait(ServerWait /*wait*/, int /*silence_limit_ms*/) {}
 
     // The row id, Ident and Emp_Name of every row; expect learns how many
     // rows there are before the first one comes.

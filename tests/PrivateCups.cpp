@@ -101,6 +101,18 @@ void PrivateCups::Stop() {
     }
 }
 
+void PrivateCups::Freeze() {
+    if (pid_ > 0) {
+        ::kill(static_cast<pid_t>(pid_), SIGSTOP);
+    }
+}
+
+void PrivateCups::Thaw() {
+    if (pid_ > 0) {
+        ::kill(static_cast<pid_t>(pid_), SIGCONT);
+    }
+}
+
 bool PrivateCups::Admin(const QString& program, const QStringList& args) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);

@@ -21,6 +21,10 @@ class PrivateCups {
     // Runs an admin command (lpadmin, cupsdisable, ...) against this scheduler.
     bool Admin(const QString& program, const QStringList& args);
     void Stop();
+    // Freezes the scheduler (it keeps its socket but answers nothing), and
+    // lets it go on.
+    void Freeze();
+    void Thaw();
 
   private:
     QTemporaryDir dir_;

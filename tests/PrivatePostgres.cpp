@@ -46,9 +46,20 @@ PrivatePostgres::~PrivatePostgres() {
     }
 }
 
+QString PrivatePostgres::Query(const QString& database, const QString& sql) {
+    output_.clear();
+    Run(QStringLiteral("/usr/bin/psql"),
+        {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-h"),
+         dir_, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"), database,
+         QStringLiteral("-c"), sql});
+    return output_.trimmed();
+}
+
 bool PrivatePostgres::Run(const QString& program, const QStringList& args) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // A folder every user may enter: psql run as another user says so otherwise.
+    process.setWorkingDirectory(QDir::tempPath());
     if (::geteuid() == 0) {
         process.start(QStringLiteral("runuser"),
                       QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
@@ -57,8 +68,10 @@ bool PrivatePostgres::Run(const QString& program, const QStringList& args) {
     } else {
         process.start(program, args);
     }
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        failure_ = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll());
+    const bool done = process.waitForFinished(60000);
+    output_ = QString::fromLocal8Bit(process.readAllStandardOutput());
+    if (!done || process.exitCode() != 0) {
+        failure_ = program + QStringLiteral(": ") + output_;
         return false;
     }
     return true;

@@ -23,6 +23,8 @@ class PrivatePostgres {
     QString Uri(const QString& database);
     // Runs one SQL statement as the server's superuser, in database.
     bool Sql(const QString& database, const QString& sql);
+    // The same for a query: its rows, one a line, columns separated by "|".
+    QString Query(const QString& database, const QString& sql);
 
     bool Start();
     // Fast shutdown, as a restart by an administrator would do it.
@@ -34,5 +36,6 @@ class PrivatePostgres {
     QString dir_;
     qint64 pid_ = -1;
     QString failure_;
+    QString output_;
     QStringList databases_;
 };

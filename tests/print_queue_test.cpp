@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -88,6 +89,50 @@ TEST(PrintTargetTest, SettingsNameQueuesDevicesAndFilesByTheirSpelling) {
         EXPECT_EQ(target.queue, c.queue) << c.setting;
         EXPECT_EQ(target.name, QString::fromLatin1(c.name)) << c.setting;
     }
+}
+
+// A print service that stops answering holds no command for long: the
+// window's note may give up at once, and without it the job is given up
+// after the limit. Nothing is printed, and the program says why.
+TEST_F(PrintQueueTest, AFrozenPrintServiceIsGivenUp) {
+    cups_.Freeze();
+    struct Thaw {
+        PrivateCups& cups;
+        ~Thaw() { cups.Thaw(); }
+    } thaw{cups_};
+    std::vector<int> asked_at;
+    QElapsedTimer timer;
+    timer.start();
+    const QString cancelled = ErrorOf([&] {
+        SendToQueue(QStringLiteral("Nadel"), QStringLiteral("Auszahlungsanordnung 17"), "Form\f",
+                    [&asked_at](int waited_ms) {
+                        asked_at.push_back(waited_ms);
+                        return waited_ms < 1000;
+                    });
+    });
+    EXPECT_LT(timer.elapsed(), 6000);
+    EXPECT_EQ(cancelled, QStringLiteral("Das Warten auf den Druckdienst (CUPS) wurde abgebrochen; "
+                                        "in die Warteschlange „Nadel“ wurde nichts gedruckt."));
+    ASSERT_FALSE(asked_at.empty());
+    EXPECT_GE(asked_at.front(), 500);
+
+    timer.restart();
+    const QString silent = ErrorOf([&] {
+        SendToQueue(QStringLiteral("Nadel"), QStringLiteral("Auszahlungsanordnung 17"), "Form\f",
+                    {},
+                    /*limit_ms=*/2000);
+    });
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_TRUE(
+        silent.startsWith(QStringLiteral("Der Druckdienst (CUPS) antwortet seit 2 Sekunden "
+                                         "nicht; in die Warteschlange „Nadel“ wurde "
+                                         "nichts gedruckt.")))
+        << silent.toStdString();
+    // The queues named in messages are not worth a long wait either.
+    timer.restart();
+    PrintQueueNames();
+    EXPECT_LT(timer.elapsed(), 6000);
+    EXPECT_TRUE(printer_.Received().isEmpty());
 }
 
 // Every refusal says what is wrong and what to do, and nothing prints.

@@ -6,13 +6,18 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <paradox.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -395,6 +400,23 @@ void DropSessionsHoldingLocks(const QString& uri) {
                                             "WHERE locktype = 'advisory'")));
 }
 
+// Starts editing the current record as soon as it is free: a session the
+// server was told to end lets go of its locks once its process is gone.
+void EditWhenFree(PaymentTable& table) {
+    const QDeadlineTimer deadline(10000);
+    for (;;) {
+        try {
+            table.Edit();
+            return;
+        } catch (const AppError&) {
+            if (deadline.hasExpired()) {
+                throw;
+            }
+            QThread::msleep(20);
+        }
+    }
+}
+
 // A save goes through only while the stored row still holds what the edit
 // started from: a value saved elsewhere meanwhile is never overwritten
 // unseen. The typing stays pending until the user keeps it or drops it; a
@@ -414,7 +436,7 @@ TEST_P(BothStores, ASaveNeverOverwritesAChangeSavedElsewhereMeanwhile) {
         DropSessionsHoldingLocks(location_);
         PaymentTable other;
         other.Open(location_);
-        other.Edit();
+        EditWhenFree(other);
         other.SetField(field, value);
         other.CommitAndReload();
     };
@@ -562,7 +584,7 @@ TEST_F(ServerStore, AfterADroppedSessionNothingIsSavedWithoutTheLock) {
     first.Edit();
     first.SetField(PaymentField::Betrag, QStringLiteral("12,50"));
     DropSessionsHoldingLocks(uri_);
-    second.Edit();  // free now: the first one's lock went with its session
+    EditWhenFree(second);  // the first one's lock goes with its session
     second.SetField(PaymentField::Betrag, QStringLiteral("999,99"));
 
     EXPECT_EQ(ErrorOf([&] { first.CommitAndReload(); }),
@@ -577,6 +599,107 @@ TEST_F(ServerStore, AfterADroppedSessionNothingIsSavedWithoutTheLock) {
     PaymentTable reader;
     reader.Open(uri_);
     EXPECT_EQ(reader.RecordAt(0)[PaymentField::Betrag], QStringLiteral("999,99"));
+}
+
+// A server that takes the connection and then says nothing: given up after
+// the connection's time limit, with the reason.
+TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpSoon) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    QElapsedTimer timer;
+    timer.start();
+    const QString refused = ErrorOf([&] {
+        OpenStore(QStringLiteral("postgresql://buero@127.0.0.1:%1/ueberweis")
+                      .arg(ntohs(address.sin_port)));
+    });
+    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Der Datenbankserver"))) << refused.toStdString();
+    ::close(listener);
+}
+
+// A server process that stops answering in the middle of the work: a command
+// gives up after the server's silence limit, or at once when the window's
+// note says so. What was typed stays, and is saved once the server answers
+// again (not before: the stopped session still holds the record's lock).
+TEST_F(ServerStore, AStalledServerNeverHoldsACommandForEver) {
+    const QString database = uri_.section(u'?', 0, 0).section(u'/', -1);
+    // The server process of the newest session on this database.
+    auto newest_backend = [&] {
+        const QString pid = Server().Query(
+            database, QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '%1' AND "
+                                     "pid <> pg_backend_pid() ORDER BY backend_start DESC LIMIT 1")
+                          .arg(database));
+        return static_cast<pid_t>(pid.toLongLong());
+    };
+    std::vector<pid_t> stopped;
+    struct GoOn {
+        std::vector<pid_t>& stopped;
+        ~GoOn() {
+            for (pid_t pid : stopped) {
+                ::kill(pid, SIGCONT);
+            }
+        }
+    } go_on{stopped};
+
+    PaymentTable table;
+    table.Open(uri_);
+    stopped.push_back(newest_backend());
+    ASSERT_GT(stopped.back(), 0);
+    table.Edit();
+    table.SetField(PaymentField::Betrag, QStringLiteral("12,50"));
+    ASSERT_EQ(::kill(stopped.back(), SIGSTOP), 0);
+    table.SetServerWait([](int) { return true; }, /*silence_limit_ms=*/1500);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ErrorOf([&] { table.CommitAndReload(); }),
+              QStringLiteral("Der Datenbankserver %1 antwortet seit 1 Sekunde nicht. Nichts "
+                             "Eingegebenes geht verloren: der nächste Befehl versucht es erneut.")
+                  .arg(ShownServerLocation(uri_)));
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_EQ(table.State(), RecordState::Editing);
+    EXPECT_EQ(table.Field(PaymentField::Betrag), QStringLiteral("12,50"));
+
+    // Another workstation's note: asked from half a second on, "Abbrechen".
+    PaymentTable other;
+    other.Open(uri_);
+    stopped.push_back(newest_backend());
+    ASSERT_EQ(::kill(stopped.back(), SIGSTOP), 0);
+    std::vector<int> asked_at;
+    other.SetServerWait([&asked_at](int waited_ms) {
+        asked_at.push_back(waited_ms);
+        return waited_ms < 1000;
+    });
+    timer.restart();
+    EXPECT_TRUE(ErrorOf([&] {
+                    other.Prints(false);
+                }).startsWith(QStringLiteral("Das Warten auf den Datenbankserver")));
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_FALSE(asked_at.empty());
+    EXPECT_GE(asked_at.front(), 500);
+
+    // The server answers again; once the stopped sessions are gone, the
+    // typing is saved.
+    for (pid_t pid : stopped) {
+        ::kill(pid, SIGCONT);
+    }
+    const QDeadlineTimer deadline(20000);
+    while (table.State() != RecordState::Browsing && !deadline.hasExpired()) {
+        try {
+            table.CommitAndReload();
+        } catch (const AppError&) {
+            QThread::msleep(100);
+        }
+    }
+    EXPECT_EQ(table.State(), RecordState::Browsing);
+    PaymentTable reader;
+    reader.Open(uri_);
+    EXPECT_EQ(reader.RecordAt(0)[PaymentField::Betrag], QStringLiteral("12,50"));
 }
 
 TEST_F(ServerStore, ARecordEditedAtOneWorkstationIsLockedForTheOthers) {

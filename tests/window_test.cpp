@@ -98,9 +98,16 @@ class ScriptedDialogs : public Dialogs {
 
     bool KeepWaiting(QWidget*, const QString& text) override {
         waiting_texts.push_back(text);
+        waiting = true;
         return on_wait ? on_wait() : false;
     }
-    void EndWaiting() override { ++ended_waits; }
+    // Counts the notes closed, as a note that is shown is closed only once.
+    void EndWaiting() override {
+        if (waiting) {
+            ++ended_waits;
+            waiting = false;
+        }
+    }
 
     // Answered from yes_no in turn; "Nein" when it is empty, as the default button.
     bool AskYesNo(QWidget*, const QString& caption, const QString& text) override {
@@ -162,6 +169,7 @@ class ScriptedDialogs : public Dialogs {
     std::vector<QString> waiting_texts;
     std::function<bool()> on_wait;
     int ended_waits = 0;
+    bool waiting = false;
     std::optional<QString> save_as;
     std::deque<std::optional<QString>> inputs;
     std::deque<bool> confirmations;
@@ -1270,7 +1278,8 @@ TEST_F(WindowTest, AValueSavedElsewhereWhileTypingIsNeverOverwrittenUnseen) {
         ASSERT_EQ(dialogs_.asked.size(), 1u);
         EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Datensatz geändert"));
         EXPECT_TRUE(dialogs_.asked[0].text.contains(
-            QStringLiteral("Betrag: dort gespeichert „%1“, hier eingegeben „12,50“").arg(elsewhere)))
+            QStringLiteral("Betrag: dort gespeichert „%1“, hier eingegeben „12,50“")
+                .arg(elsewhere)))
             << dialogs_.asked[0].text.toStdString();
         EXPECT_FALSE(QFile::exists(printer()));
         EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag],
