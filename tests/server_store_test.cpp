@@ -511,6 +511,7 @@ TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
     EXPECT_EQ(table.LastPrintOf(order)->time_local, QStringLiteral("01.12.2026 09:00:00"));
     const qint64 number = table.BeginPrint(MakeJournalEntry(order, 1, PrintTarget("x"), "Form"));
     EXPECT_FALSE(table.LastPrintOf(order)->finished);
+    EXPECT_TRUE(ShownPrintTime(*table.LastPrintOf(order)).endsWith(" (nicht zu Ende gemeldet)"));
     table.FinishPrint(number);
     EXPECT_TRUE(table.LastPrintOf(order)->finished);
     EXPECT_EQ(table.Prints(false).size(), 2u);
