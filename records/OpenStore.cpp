@@ -1,6 +1,7 @@
 #include "PgStore.h"
 #include "Store.h"
 
-std::unique_ptr<Store> OpenStore(const QString& location) {
-    return IsServerLocation(location) ? OpenServerStore(location) : OpenSqliteStore(location);
+std::unique_ptr<Store> OpenStore(const QString& location, ServerWait wait) {
+    return IsServerLocation(location) ? OpenServerStore(location, std::move(wait))
+                                      : OpenSqliteStore(location);
 }

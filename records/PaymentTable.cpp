@@ -44,7 +44,7 @@ void PaymentTable::Open(const QString& directory) {
 
 void PaymentTable::BeginOpen(const QString& directory) {
     Close();
-    store_ = OpenStore(directory);
+    store_ = OpenStore(directory, server_wait_);
     if (server_wait_) {
         store_->SetWait(server_wait_, server_silence_limit_ms_);
     }

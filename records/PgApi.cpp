@@ -13,7 +13,8 @@ PgApi Load() {
     library.Take(api.PQclear, "PQclear");
     library.Take(api.PQcmdTuples, "PQcmdTuples");
     library.Take(api.PQconnectdb, "PQconnectdb");
-    library.Take(api.PQconnectdbParams, "PQconnectdbParams");
+    library.Take(api.PQconnectPoll, "PQconnectPoll");
+    library.Take(api.PQconnectStartParams, "PQconnectStartParams");
     library.Take(api.PQconninfoFree, "PQconninfoFree");
     library.Take(api.PQconninfoParse, "PQconninfoParse");
     library.Take(api.PQconsumeInput, "PQconsumeInput");
@@ -29,7 +30,8 @@ PgApi Load() {
     library.Take(api.PQntuples, "PQntuples");
     library.Take(api.PQputCopyData, "PQputCopyData");
     library.Take(api.PQputCopyEnd, "PQputCopyEnd");
-    library.Take(api.PQreset, "PQreset");
+    library.Take(api.PQresetPoll, "PQresetPoll");
+    library.Take(api.PQresetStart, "PQresetStart");
     library.Take(api.PQresultErrorField, "PQresultErrorField");
     library.Take(api.PQresultStatus, "PQresultStatus");
     library.Take(api.PQsetClientEncoding, "PQsetClientEncoding");

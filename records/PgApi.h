@@ -10,7 +10,8 @@ struct PgApi {
     decltype(&::PQclear) PQclear;
     decltype(&::PQcmdTuples) PQcmdTuples;
     decltype(&::PQconnectdb) PQconnectdb;
-    decltype(&::PQconnectdbParams) PQconnectdbParams;
+    decltype(&::PQconnectPoll) PQconnectPoll;
+    decltype(&::PQconnectStartParams) PQconnectStartParams;
     decltype(&::PQconninfoFree) PQconninfoFree;
     decltype(&::PQconninfoParse) PQconninfoParse;
     decltype(&::PQconsumeInput) PQconsumeInput;
@@ -26,7 +27,8 @@ struct PgApi {
     decltype(&::PQntuples) PQntuples;
     decltype(&::PQputCopyData) PQputCopyData;
     decltype(&::PQputCopyEnd) PQputCopyEnd;
-    decltype(&::PQreset) PQreset;
+    decltype(&::PQresetPoll) PQresetPoll;
+    decltype(&::PQresetStart) PQresetStart;
     decltype(&::PQresultErrorField) PQresultErrorField;
     decltype(&::PQresultStatus) PQresultStatus;
     decltype(&::PQsetClientEncoding) PQsetClientEncoding;

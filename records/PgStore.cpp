@@ -27,6 +27,8 @@ namespace {
 // window is first asked whether to wait on.
 constexpr int kServerSilenceLimitMs = 30000;
 constexpr int kPatienceMs = 500;
+const QString kNothingLost =
+    QStringLiteral(" Nichts Eingegebenes geht verloren: der nächste Befehl versucht es erneut.");
 
 // Every workstation listens on this channel; a trigger on DATEN speaks on it
 // after each statement that changed rows.
@@ -82,7 +84,9 @@ const char* const kCreateTrigger[] = {
 // code is given instead.
 class PgConnection {
   public:
-    explicit PgConnection(const QString& uri) : shown_(ShownServerLocation(uri)) {
+    explicit PgConnection(const QString& uri, ServerWait wait = {})
+        : shown_(ShownServerLocation(uri)) {
+        SetWait(std::move(wait), kServerSilenceLimitMs);
         if (HasPassword(uri)) {
             throw AppError(QStringLiteral("Die Anschrift %1 enthält ein Kennwort. Das Kennwort "
                                           "gehört in die Datei ~/.pgpass, nicht in die "
@@ -117,14 +121,16 @@ class PgConnection {
                                         "dbname",
                                         nullptr};
         const char* const values[] = {"5", "1", "10", "5", "3", address.constData(), nullptr};
-        conn_ = Pg().PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
-        if (Pg().PQstatus(conn_) != CONNECTION_OK) {
+        conn_ = Pg().PQconnectStartParams(keywords, values, /*expand_dbname=*/1);
+        const Connecting outcome = AwaitConnection(Pg().PQconnectPoll);
+        if (outcome != Connecting::Made) {
             Pg().PQfinish(conn_);
             conn_ = nullptr;
-            throw AppError(
-                QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar, oder er lässt "
-                               "diesen Benutzer nicht zu.")
-                    .arg(shown_));
+            throw AppError(outcome == Connecting::Cancelled
+                               ? CancelledMessage()
+                               : QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar, "
+                                                "oder er lässt diesen Benutzer nicht zu.")
+                                     .arg(shown_));
         }
         Prepare();
     }
@@ -147,14 +153,17 @@ class PgConnection {
         return ::recv(Pg().PQsocket(conn_), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
     }
 
-    // Connects again after the server went away; true when that worked.
-    bool Reconnect() {
-        Pg().PQreset(conn_);
-        if (!IsUp()) {
-            return false;
+    // Connects again after the server went away; raises when that fails.
+    void Reconnect() {
+        const Connecting outcome =
+            Pg().PQresetStart(conn_) ? AwaitConnection(Pg().PQresetPoll) : Connecting::Failed;
+        if (outcome == Connecting::Cancelled) {
+            throw AppError(CancelledMessage() + kNothingLost);
+        }
+        if (outcome == Connecting::Failed) {
+            Fail(nullptr);
         }
         Prepare();
-        return true;
     }
 
     // Asked while a statement waits for the server, with the milliseconds
@@ -206,6 +215,40 @@ class PgConnection {
     }
 
   private:
+    enum class Connecting { Made, Failed, Cancelled };
+
+    QString CancelledMessage() const {
+        return QStringLiteral("Das Warten auf den Datenbankserver %1 wurde abgebrochen.")
+            .arg(shown_);
+    }
+
+    // Waits until the connection started is made, never longer than a few
+    // seconds (libpq's own limit holds only for a blocking connect), asking
+    // the wait from half a second on.
+    Connecting AwaitConnection(PostgresPollingStatusType (*poll_connection)(PGconn*)) {
+        constexpr int kConnectLimitMs = 5000;
+        QElapsedTimer waited;
+        waited.start();
+        const bool may_ask = wait_ && wait_thread_ == std::this_thread::get_id();
+        PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+        while (conn_ && status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
+            pollfd ready{Pg().PQsocket(conn_),
+                         static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            if (::poll(&ready, 1, 100) != 0) {
+                status = poll_connection(conn_);
+                continue;
+            }
+            const int waited_ms = static_cast<int>(waited.elapsed());
+            if (waited_ms >= kConnectLimitMs) {
+                break;
+            }
+            if (may_ask && waited_ms >= kPatienceMs && !wait_(waited_ms)) {
+                return Connecting::Cancelled;
+            }
+        }
+        return IsUp() ? Connecting::Made : Connecting::Failed;
+    }
+
     // Waits for the server's answer to the statement sent, never without
     // end: a server silent for silence_limit_ms_, or a wait the user gives
     // up, drops the connection (the next command makes a new one) and raises.
@@ -232,8 +275,7 @@ class PgConnection {
                                CountText(std::max(silence_limit_ms_ / 1000, 1),
                                          QStringLiteral("Sekunde"), QStringLiteral("Sekunden")));
             } else if (may_ask && waited_ms >= kPatienceMs && !wait_(waited_ms)) {
-                why = QStringLiteral("Das Warten auf den Datenbankserver %1 wurde abgebrochen.")
-                          .arg(shown_);
+                why = CancelledMessage();
             }
             if (!why.isEmpty()) {
                 // What the server still sends for it is of no use: the
@@ -243,8 +285,7 @@ class PgConnection {
                 while (PGresult* rest = Pg().PQgetResult(conn_)) {
                     Pg().PQclear(rest);
                 }
-                throw AppError(why + QStringLiteral(" Nichts Eingegebenes geht verloren: der "
-                                                    "nächste Befehl versucht es erneut."));
+                throw AppError(why + kNothingLost);
             }
         }
     }
@@ -349,7 +390,7 @@ ServerTableGaps FindGaps(PgConnection& connection) {
 
 class PgStore : public Store {
   public:
-    explicit PgStore(const QString& uri) : db_(uri) {
+    explicit PgStore(const QString& uri, ServerWait wait = {}) : db_(uri, std::move(wait)) {
         if (!TableExists(db_)) {
             throw AppError(
                 QStringLiteral("Auf dem Datenbankserver %1 gibt es keine Tabelle DATEN. Sie "
@@ -651,9 +692,7 @@ class PgStore : public Store {
     // meanwhile went unheard, so the table counts as changed; the locks of
     // the old session went with it and are taken again where still free.
     void Reconnect() {
-        if (!db_.Reconnect()) {
-            db_.Fail(nullptr);
-        }
+        db_.Reconnect();
         Listen();
         ++changes_;
         const std::set<qint64> held = std::move(locks_);
@@ -712,8 +751,8 @@ QString ShownServerLocation(const QString& uri) {
     return shown;
 }
 
-std::unique_ptr<Store> OpenServerStore(const QString& uri) {
-    return std::make_unique<PgStore>(uri);
+std::unique_ptr<Store> OpenServerStore(const QString& uri, ServerWait wait) {
+    return std::make_unique<PgStore>(uri, std::move(wait));
 }
 
 void CreateServerStore(const QString& uri) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class Store;
+#include "Store.h"
 
 // A table on a PostgreSQL server, named by a connection URI such as
 // "postgresql://host/dbname" (user and port optional). The password never
@@ -16,7 +16,8 @@ bool IsServerLocation(const QString& location);
 QString ShownServerLocation(const QString& uri);
 
 // The table DATEN on the server; it must have been made by CreateServerStore.
-std::unique_ptr<Store> OpenServerStore(const QString& uri);
+// wait is asked while the connection is being made (see Store::SetWait).
+std::unique_ptr<Store> OpenServerStore(const QString& uri, ServerWait wait = {});
 
 // Makes an empty table DATEN on the server; an existing one is never touched.
 void CreateServerStore(const QString& uri);

@@ -85,4 +85,5 @@ class Store {
 std::unique_ptr<Store> OpenSqliteStore(const QString& directory);
 // The table on a PostgreSQL server when location is a connection URI, else
 // the SQLite file in the folder location.
-std::unique_ptr<Store> OpenStore(const QString& location);
+// wait is asked while a server's connection is being made (see SetWait).
+std::unique_ptr<Store> OpenStore(const QString& location, ServerWait wait = {});

@@ -619,8 +619,25 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpSoon) {
         OpenStore(QStringLiteral("postgresql://buero@127.0.0.1:%1/ueberweis")
                       .arg(ntohs(address.sin_port)));
     });
-    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_LT(timer.elapsed(), 8000);
     EXPECT_TRUE(refused.startsWith(QStringLiteral("Der Datenbankserver"))) << refused.toStdString();
+
+    // The window's note, asked from half a second on, may give up sooner.
+    std::vector<int> asked_at;
+    timer.restart();
+    const QString cancelled = ErrorOf([&] {
+        OpenStore(QStringLiteral("postgresql://buero@127.0.0.1:%1/ueberweis")
+                      .arg(ntohs(address.sin_port)),
+                  [&asked_at](int waited_ms) {
+                      asked_at.push_back(waited_ms);
+                      return waited_ms < 1000;
+                  });
+    });
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_TRUE(cancelled.startsWith(QStringLiteral("Das Warten auf den Datenbankserver")))
+        << cancelled.toStdString();
+    ASSERT_FALSE(asked_at.empty());
+    EXPECT_GE(asked_at.front(), 500);
     ::close(listener);
 }
 
