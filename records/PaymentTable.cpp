@@ -281,13 +281,7 @@ void PaymentTable::DiscardEdit() {
     if (state_ == RecordState::Browsing) {
         return;
     }
-    const bool was_insert = state_ == RecordState::Inserting;
-    state_ = RecordState::Browsing;
-    current_ = original_;
-    ReleaseLock();
-    if (was_insert) {
-        Go(position_);
-    }
+    DropEdit();
     // What the other workstation saved is read in and shown.
     CommitAndReload();
 }
@@ -319,19 +313,23 @@ void PaymentTable::Delete() {
     Go(std::min(position_, Active().Size() - 1));
 }
 
+void PaymentTable::DropEdit() {
+    const bool was_insert = state_ == RecordState::Inserting;
+    state_ = RecordState::Browsing;
+    current_ = original_;
+    ReleaseLock();
+    if (was_insert) {
+        Go(position_);
+    }
+}
+
 void PaymentTable::Post() {
     if (state_ == RecordState::Browsing) {
         return;
     }
     if (!IsModified()) {
         // Nothing typed: the edit, or the untouched new record, is dropped.
-        const bool was_insert = state_ == RecordState::Inserting;
-        state_ = RecordState::Browsing;
-        current_ = original_;
-        ReleaseLock();
-        if (was_insert) {
-            Go(position_);
-        }
+        DropEdit();
         return;
     }
     if (state_ == RecordState::Inserting) {

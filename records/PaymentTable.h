@@ -162,6 +162,8 @@ class PaymentTable : public QObject {
     Ordering& Built(OrderingKind kind);
     qint64 DataVersion();
     void Post();
+    // Ends an edit or insert without saving; the record shows as it was.
+    void DropEdit();
     void SaveEdit();
     void SaveInsert();
     void AddRow(qint64 rowid, const PaymentRecord& record);
