@@ -662,7 +662,7 @@ TEST_F(WindowTest, FirstStartInAnotherFolderIsRememberedOnlyAsAgreed) {
         dialogs_.first_start = {FirstStartChoice::OtherFolder};
         dialogs_.folder = folder;
         dialogs_.yes_no = c.answers;
-        TForm1& form = Start(std::nullopt);
+        EXPECT_TRUE(Start(std::nullopt).Table().IsOpen());
         EXPECT_EQ(CurrentIdent(), QStringLiteral("1"));
         const bool asked = std::any_of(
             dialogs_.asked.begin(), dialogs_.asked.end(),
