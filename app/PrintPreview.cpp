@@ -39,14 +39,14 @@ PrintPreview::PrintPreview(std::vector<PrintedPage> pages, const QString& warnin
     auto* zoom_in = new QPushButton(QStringLiteral("+"), this);
     auto* fit = new QPushButton(QStringLiteral("Ganze &Breite"), this);
     auto* true_size = new QPushButton(QStringLiteral("&Originalgröße"), this);
-    PrintButton = new QPushButton(QStringLiteral("&Drucken"), this);
-    PdfButton = new QPushButton(QStringLiteral("Als PDF speichern ..."), this);
-    CloseButton = new QPushButton(QStringLiteral("Schließen"), this);
+    print_button_ = new QPushButton(QStringLiteral("&Drucken"), this);
+    pdf_button_ = new QPushButton(QStringLiteral("Als PDF speichern ..."), this);
+    close_button_ = new QPushButton(QStringLiteral("Schließen"), this);
     zoom_out->setObjectName(QStringLiteral("ZoomOut"));
     zoom_in->setObjectName(QStringLiteral("ZoomIn"));
     zoom_out->setShortcut(QKeySequence::ZoomOut);
     zoom_in->setShortcut(QKeySequence::ZoomIn);
-    CloseButton->setShortcut(Qt::Key_Escape);
+    close_button_->setShortcut(Qt::Key_Escape);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(zoom_out);
@@ -54,19 +54,19 @@ PrintPreview::PrintPreview(std::vector<PrintedPage> pages, const QString& warnin
     buttons->addWidget(fit);
     buttons->addWidget(true_size);
     buttons->addStretch();
-    buttons->addWidget(PrintButton);
-    buttons->addWidget(PdfButton);
-    buttons->addWidget(CloseButton);
-    WarningLabel = new QLabel(warning, this);
-    WarningLabel->setObjectName(QStringLiteral("WarningLabel"));
-    WarningLabel->setWordWrap(true);
-    WarningLabel->setStyleSheet(QStringLiteral(
+    buttons->addWidget(print_button_);
+    buttons->addWidget(pdf_button_);
+    buttons->addWidget(close_button_);
+    warning_ = new QLabel(warning, this);
+    warning_->setObjectName(QStringLiteral("warning_"));
+    warning_->setWordWrap(true);
+    warning_->setStyleSheet(QStringLiteral(
         "QLabel { background: #fff0c0; color: #a00000; border: 1px solid #d08000; padding: 6px; "
         "font-weight: bold; }"));
-    WarningLabel->setVisible(!warning.isEmpty());
+    warning_->setVisible(!warning.isEmpty());
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(WarningLabel);
+    layout->addWidget(warning_);
     layout->addWidget(scroll_, 1);
     layout->addLayout(buttons);
 
@@ -74,9 +74,9 @@ PrintPreview::PrintPreview(std::vector<PrintedPage> pages, const QString& warnin
     connect(zoom_in, &QPushButton::clicked, this, [this] { SetZoom(zoom_ * 1.25); });
     connect(fit, &QPushButton::clicked, this, &PrintPreview::FitWidth);
     connect(true_size, &QPushButton::clicked, this, [this] { SetZoom(1.0); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { print_(); });
-    connect(PdfButton, &QPushButton::clicked, this, &PrintPreview::SaveAsPdf);
-    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(print_button_, &QPushButton::clicked, this, [this] { print_(); });
+    connect(pdf_button_, &QPushButton::clicked, this, &PrintPreview::SaveAsPdf);
+    connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
     ShowPages();
 }
 

@@ -23,17 +23,17 @@ class PrintPreview : public QWidget {
     PrintPreview(std::vector<PrintedPage> pages, const QString& warning, Dialogs& dialogs,
                  std::function<void()> print, QWidget* parent);
 
-    QLabel* WarningLabel = nullptr;
+    // The warning above the page, and the buttons below it.
+    QLabel* WarningLabel() const { return warning_; }
+    QPushButton* PrintButton() const { return print_button_; }
+    QPushButton* PdfButton() const { return pdf_button_; }
+    QPushButton* CloseButton() const { return close_button_; }
     const std::vector<PrintedPage>& Pages() const { return pages_; }
 
     // Zoom: 1.0 shows the paper at its true size on the screen.
     double Zoom() const { return zoom_; }
     void SetZoom(double zoom);
     void FitWidth();
-
-    QPushButton* PrintButton = nullptr;
-    QPushButton* PdfButton = nullptr;
-    QPushButton* CloseButton = nullptr;
 
     void SaveAsPdf();
 
@@ -44,6 +44,10 @@ class PrintPreview : public QWidget {
     void ShowPages();
 
     std::vector<PrintedPage> pages_;
+    QLabel* warning_ = nullptr;
+    QPushButton* print_button_ = nullptr;
+    QPushButton* pdf_button_ = nullptr;
+    QPushButton* close_button_ = nullptr;
     Dialogs& dialogs_;
     std::function<void()> print_;
     QScrollArea* scroll_ = nullptr;

@@ -634,9 +634,7 @@ void TForm1::NavigatorClick(int action) {
                 Table1.Insert();
                 break;
             case DbNavigator::Delete:
-                if (!Table1.IsOpen()) {
-                    Table1.Delete();  // reports the closed table
-                }
+                Table1.RequireOpen();  // a closed table is reported before the question
                 if (dialogs_.ShowMessage(
                         this, {QStringLiteral("Bestätigung"), QStringLiteral("Datensatz löschen?"),
                                QMessageBox::Question, true})) {

@@ -23,18 +23,3 @@ class Clock {
 // Today's date in the German short form ("15.12.26"): as the locale writes it
 // when the locale is German-speaking (de_DE, de_AT, de_CH, ...), else as de_DE.
 QString TodayText();
-
-// A clock that always says the same: for tests.
-class FixedClock : public Clock {
-  public:
-    FixedClock(QDate today, QLocale locale, QTime time = QTime(10, 42))
-        : today_(today), locale_(std::move(locale)), time_(time) {}
-    QDate Today() const override { return today_; }
-    QLocale Locale() const override { return locale_; }
-    QDateTime Now() const override { return QDateTime(today_, time_); }
-
-  private:
-    QDate today_;
-    QLocale locale_;
-    QTime time_;
-};

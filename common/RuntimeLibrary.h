@@ -27,6 +27,13 @@ class RuntimeLibrary {
     bool complete_ = true;
 };
 
+// A library's functions are listed once, as X(name) entries of a macro; the
+// list expanded with UEBERWEIS_FUNCTION_SLOT makes the fields of its API
+// struct, and with UEBERWEIS_TAKE_FUNCTION (where a RuntimeLibrary "library"
+// and the struct "api" are at hand) takes each one from the library.
+#define UEBERWEIS_FUNCTION_SLOT(name) decltype(&::name) name;
+#define UEBERWEIS_TAKE_FUNCTION(name) library.Take(api.name, #name);
+
 // The functions load takes from a library, taken once for the whole program;
 // a failed attempt is tried again at the next call.
 template <typename Api>

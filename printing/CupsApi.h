@@ -1,33 +1,39 @@
 #pragma once
 
+#include "RuntimeLibrary.h"
+
 #include <cups/cups.h>
+
+// Every function taken from libcups, listed once.
+#define UEBERWEIS_CUPS_FUNCTIONS(X) \
+    X(cupsCancelJob2)               \
+    X(cupsCreateJob)                \
+    X(cupsDoRequest)                \
+    X(cupsEncryption)               \
+    X(cupsFinishDocument)           \
+    X(cupsLastError)                \
+    X(cupsServer)                   \
+    X(cupsStartDocument)            \
+    X(cupsWriteRequestData)         \
+    X(httpClose)                    \
+    X(httpConnect2)                 \
+    X(httpSetTimeout)               \
+    X(ippAddString)                 \
+    X(ippAddStrings)                \
+    X(ippDelete)                    \
+    X(ippFindAttribute)             \
+    X(ippFindNextAttribute)         \
+    X(ippGetBoolean)                \
+    X(ippGetInteger)                \
+    X(ippGetString)                 \
+    X(ippNewRequest)                \
+    X(ippPort)
 
 // libcups, loaded the first time a print queue is used. Most offices print
 // straight to the device, and loading it with everything it brings (TLS,
 // Kerberos, service discovery) would slow down every start of the window.
 struct CupsApi {
-    decltype(&::cupsCancelJob2) cupsCancelJob2;
-    decltype(&::cupsCreateJob) cupsCreateJob;
-    decltype(&::cupsDoRequest) cupsDoRequest;
-    decltype(&::cupsEncryption) cupsEncryption;
-    decltype(&::cupsFinishDocument) cupsFinishDocument;
-    decltype(&::cupsLastError) cupsLastError;
-    decltype(&::cupsServer) cupsServer;
-    decltype(&::cupsStartDocument) cupsStartDocument;
-    decltype(&::cupsWriteRequestData) cupsWriteRequestData;
-    decltype(&::httpClose) httpClose;
-    decltype(&::httpConnect2) httpConnect2;
-    decltype(&::httpSetTimeout) httpSetTimeout;
-    decltype(&::ippAddString) ippAddString;
-    decltype(&::ippAddStrings) ippAddStrings;
-    decltype(&::ippDelete) ippDelete;
-    decltype(&::ippFindAttribute) ippFindAttribute;
-    decltype(&::ippFindNextAttribute) ippFindNextAttribute;
-    decltype(&::ippGetBoolean) ippGetBoolean;
-    decltype(&::ippGetInteger) ippGetInteger;
-    decltype(&::ippGetString) ippGetString;
-    decltype(&::ippNewRequest) ippNewRequest;
-    decltype(&::ippPort) ippPort;
+    UEBERWEIS_CUPS_FUNCTIONS(UEBERWEIS_FUNCTION_SLOT)
 };
 
 // The loaded library; raises AppError (in German) when it is not installed.

@@ -49,6 +49,8 @@ class PaymentTable : public QObject {
     bool IsLoading() const { return keys_pending_; }
     // Closes the store; a pending change is dropped.
     void Close();
+    // Raises the closed table's error unless the table is open.
+    void RequireOpen() const;
     bool IsOpen() const { return open_; }
 
     // Saves a pending change (or drops it when nothing was changed), then
@@ -152,7 +154,6 @@ class PaymentTable : public QObject {
     void RowsReset();
 
   private:
-    void RequireOpen() const;
     // RequireOpen, and the opening finished.
     void Ready();
     void StopLoading();

@@ -1,40 +1,44 @@
 #pragma once
 
+#include "RuntimeLibrary.h"
+
 #include <libpq-fe.h>
+
+// Every function taken from libpq, listed once.
+#define UEBERWEIS_PG_FUNCTIONS(X) \
+    X(PQbackendPID)               \
+    X(PQclear)                    \
+    X(PQcmdTuples)                \
+    X(PQconnectPoll)              \
+    X(PQconnectStartParams)       \
+    X(PQconninfoFree)             \
+    X(PQconninfoParse)            \
+    X(PQconsumeInput)             \
+    X(PQfinish)                   \
+    X(PQfreemem)                  \
+    X(PQgetResult)                \
+    X(PQgetlength)                \
+    X(PQgetvalue)                 \
+    X(PQisBusy)                   \
+    X(PQnotifies)                 \
+    X(PQntuples)                  \
+    X(PQputCopyData)              \
+    X(PQputCopyEnd)               \
+    X(PQresetPoll)                \
+    X(PQresetStart)               \
+    X(PQresultErrorField)         \
+    X(PQresultStatus)             \
+    X(PQsendQueryParams)          \
+    X(PQsetClientEncoding)        \
+    X(PQsetNoticeProcessor)       \
+    X(PQsocket)                   \
+    X(PQstatus)
 
 // libpq, loaded the first time a table on a server is opened. An office on
 // its SQLite file never needs it, and loading it with everything it brings
 // (TLS, directory and Kerberos libraries) would slow down every start.
 struct PgApi {
-    decltype(&::PQbackendPID) PQbackendPID;
-    decltype(&::PQclear) PQclear;
-    decltype(&::PQcmdTuples) PQcmdTuples;
-    decltype(&::PQconnectdb) PQconnectdb;
-    decltype(&::PQconnectPoll) PQconnectPoll;
-    decltype(&::PQconnectStartParams) PQconnectStartParams;
-    decltype(&::PQconninfoFree) PQconninfoFree;
-    decltype(&::PQconninfoParse) PQconninfoParse;
-    decltype(&::PQconsumeInput) PQconsumeInput;
-    decltype(&::PQexecParams) PQexecParams;
-    decltype(&::PQfinish) PQfinish;
-    decltype(&::PQfreemem) PQfreemem;
-    decltype(&::PQgetResult) PQgetResult;
-    decltype(&::PQisBusy) PQisBusy;
-    decltype(&::PQsendQueryParams) PQsendQueryParams;
-    decltype(&::PQgetlength) PQgetlength;
-    decltype(&::PQgetvalue) PQgetvalue;
-    decltype(&::PQnotifies) PQnotifies;
-    decltype(&::PQntuples) PQntuples;
-    decltype(&::PQputCopyData) PQputCopyData;
-    decltype(&::PQputCopyEnd) PQputCopyEnd;
-    decltype(&::PQresetPoll) PQresetPoll;
-    decltype(&::PQresetStart) PQresetStart;
-    decltype(&::PQresultErrorField) PQresultErrorField;
-    decltype(&::PQresultStatus) PQresultStatus;
-    decltype(&::PQsetClientEncoding) PQsetClientEncoding;
-    decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor;
-    decltype(&::PQsocket) PQsocket;
-    decltype(&::PQstatus) PQstatus;
+    UEBERWEIS_PG_FUNCTIONS(UEBERWEIS_FUNCTION_SLOT)
 };
 
 // The loaded library; raises AppError (in German) when it is not installed.

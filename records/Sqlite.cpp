@@ -1,11 +1,40 @@
 #include "Sqlite.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
 
 #include "AppError.h"
-#include "StoreFile.h"
+
+QString StoreErrorMessage(int code, const QString& text, const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (code & 0xFF) {  // the primary result code
+        case 5:             // SQLITE_BUSY
+        case 6:             // SQLITE_LOCKED
+            return QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
+                .arg(shown);
+        case 8:  // SQLITE_READONLY
+            return QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(shown);
+        case 10:  // SQLITE_IOERR
+            return QStringLiteral("Lese- oder Schreibfehler bei der Tabelle %1.").arg(shown);
+        case 11:  // SQLITE_CORRUPT
+            return QStringLiteral("Die Tabelle %1 ist beschädigt.").arg(shown);
+        case 13:  // SQLITE_FULL
+            return QStringLiteral("Der Datenträger der Tabelle %1 ist voll.").arg(shown);
+        case 14:  // SQLITE_CANTOPEN
+            return QStringLiteral("Die Tabelle %1 kann nicht geöffnet werden.").arg(shown);
+        case 19:  // SQLITE_CONSTRAINT: a rule of the table
+            return QStringLiteral(
+                       "Die Tabelle %1 hat die Änderung abgelehnt (Regel der Tabelle: "
+                       "%2).")
+                .arg(shown, text);
+        case 26:  // SQLITE_NOTADB
+            return QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.").arg(shown);
+        default:
+            return QStringLiteral("Datenbankfehler bei der Tabelle %1: %2").arg(shown, text);
+    }
+}
 
 SqliteDb::SqliteDb(const QString& path, Mode mode, const QString& shown_path)
     : path_(shown_path.isEmpty() ? path : shown_path) {

@@ -9,6 +9,10 @@ struct sqlite3_stmt;
 
 class SqliteStatement;
 
+// The German message for an SQLite result code (and SQLite's own text) on
+// the store at path.
+QString StoreErrorMessage(int code, const QString& text, const QString& path);
+
 // One connection to an SQLite file through SQLite's C interface, the one
 // way this program talks to SQLite. Failures raise AppError with a German
 // message naming the store's path.

@@ -94,64 +94,6 @@ QString StoreSchemaSql() {
     return sql + u')';
 }
 
-namespace {
-
-// SQLite's result code from its message, for the failures where Qt passes on
-// the message alone (a failed commit, for one).
-int CodeFromMessage(const QString& message) {
-    static const std::pair<const char*, int> known[] = {
-        {"database is locked", 5},
-        {"database table is locked", 6},
-        {"attempt to write a readonly database", 8},
-        {"disk I/O error", 10},
-        {"database disk image is malformed", 11},
-        {"database or disk is full", 13},
-        {"unable to open database file", 14},
-        {"constraint failed", 19},
-        {"file is not a database", 26},
-    };
-    for (const auto& [text, code] : known) {
-        if (message.contains(QLatin1String(text))) {
-            return code;
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
-QString StoreErrorMessage(int code, const QString& text, const QString& path) {
-    if (code == 0) {
-        code = CodeFromMessage(text);
-    }
-    switch (code & 0xFF) {  // the primary result code
-        case 5:             // SQLITE_BUSY
-        case 6:             // SQLITE_LOCKED
-            return QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
-                .arg(Native(path));
-        case 8:  // SQLITE_READONLY
-            return QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(Native(path));
-        case 10:  // SQLITE_IOERR
-            return QStringLiteral("Lese- oder Schreibfehler bei der Tabelle %1.").arg(Native(path));
-        case 11:  // SQLITE_CORRUPT
-            return QStringLiteral("Die Tabelle %1 ist beschädigt.").arg(Native(path));
-        case 13:  // SQLITE_FULL
-            return QStringLiteral("Der Datenträger der Tabelle %1 ist voll.").arg(Native(path));
-        case 14:  // SQLITE_CANTOPEN
-            return QStringLiteral("Die Tabelle %1 kann nicht geöffnet werden.").arg(Native(path));
-        case 19:  // SQLITE_CONSTRAINT: a rule of the table
-            return QStringLiteral(
-                       "Die Tabelle %1 hat die Änderung abgelehnt (Regel der Tabelle: "
-                       "%2).")
-                .arg(Native(path), text);
-        case 26:  // SQLITE_NOTADB
-            return QStringLiteral("Die Datei %1 ist keine Tabelle dieses Programms.")
-                .arg(Native(path));
-        default:
-            return QStringLiteral("Datenbankfehler bei der Tabelle %1: %2").arg(Native(path), text);
-    }
-}
-
 void CreateStore(const QString& directory) {
     if (!QDir().mkpath(directory)) {
         throw AppError(QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden.")

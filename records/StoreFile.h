@@ -30,7 +30,3 @@ QString StoreExistsMessage(const QString& path);
 
 // The statement that makes the table DATEN: eleven text columns and a row id.
 QString StoreSchemaSql();
-
-// A German message for an SQLite result code and its message on the store at
-// path; with code 0 the code is read from SQLite's message.
-QString StoreErrorMessage(int code, const QString& text, const QString& path);

@@ -10,6 +10,7 @@
 #include "AppError.h"
 #include "Collation.h"
 #include "PaymentTable.h"
+#include "Sqlite.h"
 #include "StoreFile.h"
 #include "TestSupport.h"
 
@@ -315,9 +316,9 @@ TEST_F(PaymentTableTest, RulesOfTheTableRefuseAndTheChangeStaysPending) {
     }
 }
 
-TEST(StoreErrors, MessagesAreGermanEvenWithoutTheCode) {
+TEST(StoreErrors, MessagesAreGermanByTheResultCode) {
     const QString path = QStringLiteral("/daten/DATEN.DB");
-    EXPECT_EQ(StoreErrorMessage(0, QStringLiteral("database or disk is full"), path),
+    EXPECT_EQ(StoreErrorMessage(13, QStringLiteral("database or disk is full"), path),
               QStringLiteral("Der Datenträger der Tabelle /daten/DATEN.DB ist voll."));
     EXPECT_EQ(
         StoreErrorMessage(5, QStringLiteral("database is locked"), path),

@@ -35,6 +35,7 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "FirstStart.h"
+#include "FixedClock.h"
 #include "GermanQtTexts.h"
 #include "ParadoxWriter.h"
 #include "PaymentForm.h"
@@ -1386,9 +1387,9 @@ TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
     PrintPreview* preview = form.Preview();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
-    EXPECT_EQ(preview->PrintButton->text(), QStringLiteral("&Drucken"));
-    EXPECT_EQ(preview->PdfButton->text(), QStringLiteral("Als PDF speichern ..."));
-    EXPECT_EQ(preview->CloseButton->text(), QStringLiteral("Schließen"));
+    EXPECT_EQ(preview->PrintButton()->text(), QStringLiteral("&Drucken"));
+    EXPECT_EQ(preview->PdfButton()->text(), QStringLiteral("Als PDF speichern ..."));
+    EXPECT_EQ(preview->CloseButton()->text(), QStringLiteral("Schließen"));
     // Nothing of the form's face changed.
     EXPECT_EQ(form.size(), QSize(485, 406));
     // The preview stands on the screen, centred over the window where it fits.
@@ -1410,7 +1411,7 @@ TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
     EXPECT_GT(preview->Zoom(), fitted);
 
     // Printing from the preview gives the very bytes the main window prints.
-    preview->PrintButton->click();
+    preview->PrintButton()->click();
     const QByteArray from_preview = ReadFileBytes(printer());
     QFile::remove(printer());
     dialogs_.yes_no = {true};  // printed from the preview already: asked again
@@ -1420,10 +1421,10 @@ TEST_F(WindowTest, AltVShowsThePreviewOfWhatWouldBePrinted) {
     EXPECT_TRUE(from_preview.contains("*1234     56"));
 
     dialogs_.save_as = path("vorschau");
-    preview->PdfButton->click();
+    preview->PdfButton()->click();
     EXPECT_TRUE(ReadFileBytes(path("vorschau.pdf")).startsWith("%PDF"));
 
-    preview->CloseButton->click();
+    preview->CloseButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form.Preview(), nullptr);
 }
@@ -1478,8 +1479,8 @@ TEST_F(WindowTest, AFieldTooLongForTheFormIsShownSpoiledAndNotPrinted) {
     PrintPreview* preview = form.Preview();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(dialogs_.asked.empty());
-    EXPECT_TRUE(preview->WarningLabel->isVisible());
-    EXPECT_EQ(preview->WarningLabel->text(), warning);
+    EXPECT_TRUE(preview->WarningLabel()->isVisible());
+    EXPECT_EQ(preview->WarningLabel()->text(), warning);
     ASSERT_FALSE(preview->Pages().empty());
     EXPECT_TRUE(preview->Pages()[0].Wrapped());
     preview->close();
