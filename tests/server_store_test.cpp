@@ -400,6 +400,23 @@ void DropSessionsHoldingLocks(const QString& uri) {
                                             "WHERE locktype = 'advisory'")));
 }
 
+// Saves with CommitAndReload after the server dropped this workstation's
+// session. The drop may be noticed before the statement or only by it (the
+// server's word of it arrives when it arrives): then that command says the
+// connection broke, keeps the typing, and the next one connects again.
+void CommitAfterADrop(PaymentTable& table) {
+    try {
+        table.CommitAndReload();
+    } catch (const SaveConflict&) {
+        throw;
+    } catch (const AppError& error) {
+        if (!error.Message().contains(QStringLiteral("unterbrochen"))) {
+            throw;
+        }
+        table.CommitAndReload();
+    }
+}
+
 // Starts editing the current record as soon as it is free: a session the
 // server was told to end lets go of its locks once its process is gone.
 void EditWhenFree(PaymentTable& table) {
@@ -445,7 +462,7 @@ TEST_P(BothStores, ASaveNeverOverwritesAChangeSavedElsewhereMeanwhile) {
     table_.SetField(PaymentField::Betrag, QStringLiteral("12,50"));
     saved_elsewhere(PaymentField::Betrag, QStringLiteral("999,99"));
     try {
-        table_.CommitAndReload();
+        CommitAfterADrop(table_);
         ADD_FAILURE() << "saved over the other value";
     } catch (const SaveConflict& conflict) {
         EXPECT_EQ(conflict.Stored()[PaymentField::Betrag], QStringLiteral("999,99"));
@@ -464,7 +481,7 @@ TEST_P(BothStores, ASaveNeverOverwritesAChangeSavedElsewhereMeanwhile) {
     table_.SetField(PaymentField::Betrag, QStringLiteral("13,00"));
     saved_elsewhere(PaymentField::Betrag, QStringLiteral("1,00"));
     try {
-        table_.CommitAndReload();
+        CommitAfterADrop(table_);
         ADD_FAILURE() << "saved over the other value";
     } catch (const SaveConflict& conflict) {
         table_.KeepMine(conflict);
@@ -476,7 +493,7 @@ TEST_P(BothStores, ASaveNeverOverwritesAChangeSavedElsewhereMeanwhile) {
     table_.Edit();
     table_.SetField(PaymentField::Zweck, QStringLiteral("Miete"));
     saved_elsewhere(PaymentField::Konto, QStringLiteral("777"));
-    table_.CommitAndReload();
+    CommitAfterADrop(table_);
     EXPECT_EQ(Stored()[0][PaymentField::Zweck], QStringLiteral("Miete"));
     EXPECT_EQ(Stored()[0][PaymentField::Konto], QStringLiteral("777"));
 }
@@ -588,7 +605,7 @@ TEST_F(ServerStore, AfterADroppedSessionNothingIsSavedWithoutTheLock) {
     EditWhenFree(second);  // the first one's lock goes with its session
     second.SetField(PaymentField::Betrag, QStringLiteral("999,99"));
 
-    EXPECT_EQ(ErrorOf([&] { first.CommitAndReload(); }),
+    EXPECT_EQ(ErrorOf([&] { CommitAfterADrop(first); }),
               QStringLiteral("Der Datensatz wird inzwischen an einem anderen Arbeitsplatz "
                              "bearbeitet. Ihre Eingabe bleibt stehen und wird gespeichert, sobald "
                              "er dort freigegeben ist."));
