@@ -278,8 +278,9 @@ class PgConnection {
                 why = CancelledMessage();
             }
             if (!why.isEmpty()) {
-                // What the server still sends for it is of no use: the
-                // connection goes, and with it the statement on the server.
+                // The connection goes. A server that was only stalled may
+                // still carry the statement out once it goes on; a save
+                // that later finds its own values stored is no conflict.
                 ::shutdown(Pg().PQsocket(conn_), SHUT_RDWR);
                 Pg().PQconsumeInput(conn_);
                 while (PGresult* rest = Pg().PQgetResult(conn_)) {
