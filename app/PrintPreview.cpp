@@ -58,7 +58,7 @@ PrintPreview::PrintPreview(std::vector<PrintedPage> pages, const QString& warnin
     buttons->addWidget(pdf_button_);
     buttons->addWidget(close_button_);
     warning_ = new QLabel(warning, this);
-    warning_->setObjectName(QStringLiteral("warning_"));
+    warning_->setObjectName(QStringLiteral("WarningLabel"));
     warning_->setWordWrap(true);
     warning_->setStyleSheet(QStringLiteral(
         "QLabel { background: #fff0c0; color: #a00000; border: 1px solid #d08000; padding: 6px; "

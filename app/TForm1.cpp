@@ -391,11 +391,7 @@ void TForm1::Button1Click() {
     const QString& device = target.name;
     // The window never freezes on a printer that takes nothing: after a
     // moment it says so and offers "Abbrechen"; the form goes on by itself as
-    // soon as the printer takes data again.
-    struct EndWait {
-        Dialogs& dialogs;
-        ~EndWait() { dialogs.EndWaiting(); }
-    } end_wait{dialogs_};
+    // soon as the printer takes data again. (Run closes the note.)
     const QString note = target.queue
                              ? QStringLiteral(
                                    "Der Druckdienst antwortet gerade nicht (Warteschlange „%1“). "

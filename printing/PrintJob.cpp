@@ -33,14 +33,11 @@ PreparedForm PrepareRecordForm(const PaymentRecord& record) {
 }
 
 std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& target,
-                                     const OutputWait& wait, const PrintGate& go_ahead) {
+                                     const OutputWait& wait) {
     // Checked before the output is opened, so a form is printed whole or not at all.
     const PreparedForm form = PrepareForm(table);
     if (form.warning) {
         return form.warning;
-    }
-    if (go_ahead && !go_ahead(form.bytes)) {
-        return std::nullopt;
     }
     SendForm(target, table.Field(PaymentField::Ident), form.bytes, wait);
     return std::nullopt;

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 #include "PrintQueue.h"
@@ -46,11 +45,8 @@ PreparedForm PrepareRecordForm(const PaymentRecord& record);
 // show. Failures of the table or the output raise AppError.
 // While the device takes nothing, wait is asked whether to wait on. To a
 // queue of the print service the form goes as one raw job.
-// After the checks and before the output is opened, go_ahead (when given)
-// sees the form; when it says no, nothing is opened or written.
-using PrintGate = std::function<bool(const QByteArray& form)>;
 std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& target,
-                                     const OutputWait& wait = {}, const PrintGate& go_ahead = {});
+                                     const OutputWait& wait = {});
 
 // Sends a form's bytes to target: a device or file (waiting as told while it
 // takes nothing), or one raw job of the print service named after ident.
