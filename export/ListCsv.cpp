@@ -2,30 +2,19 @@
 
 #include <vector>
 
+#include "CsvField.h"
 #include "PaymentRecord.h"
 #include "PaymentTable.h"
 #include "TextSink.h"
 
 namespace {
 
-void AppendCsvField(QByteArray& out, QStringView text) {
-    const bool quoted =
-        text.contains(u';') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
-    if (!quoted) {
-        out += text.toUtf8();
-        return;
-    }
-    out += '"';
-    out += text.toString().replace(QStringLiteral("\""), QStringLiteral("\"\"")).toUtf8();
-    out += '"';
-}
-
 void AppendCsvLine(QByteArray& out, const QString* values) {
     for (int i = 0; i < kFieldCount; ++i) {
         if (i > 0) {
             out += ';';
         }
-        AppendCsvField(out, values[i]);
+        out += CsvField(values[i]).toUtf8();
     }
 }
 

@@ -5,16 +5,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "CsvField.h"
 
-QString CsvField(QString text) {
-    if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n') ||
-        text.contains(u'\r')) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        return u'"' + text + u'"';
-    }
-    return text;
-}
+namespace {
 
 QDate PrintDate(const JournalEntry& entry) {
     return QDateTime::fromString(entry.time_utc, Qt::ISODate).toLocalTime().date();
