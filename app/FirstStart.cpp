@@ -1,7 +1,6 @@
 #include "FirstStart.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -30,17 +29,14 @@ void WriteSettingsText(const QString& path, const QString& text) {
     }
 }
 
-// Puts DatenPath=value where the next start reads it. Returns false when the
-// user keeps an existing file as it is.
-bool RememberDatenPath(Dialogs& dialogs, QWidget* parent, const FirstStartContext& context,
+// Puts DatenPath=value where the next start reads it, unless the user keeps
+// an existing file of theirs as it is.
+void RememberDatenPath(Dialogs& dialogs, QWidget* parent, const FirstStartContext& context,
                        const QString& value) {
     const QString own = UserSettingsFilePath();
     QString text;
     if (!context.settings_file.isEmpty()) {
-        QFile file(context.settings_file);
-        if (file.open(QIODevice::ReadOnly)) {
-            text = DecodeIniBytes(file.readAll());
-        }
+        text = ReadSettingsText(context.settings_file);
         const bool is_own =
             QFileInfo(context.settings_file).absolutePath() == QFileInfo(own).absolutePath();
         if (is_own &&
@@ -50,7 +46,7 @@ bool RememberDatenPath(Dialogs& dialogs, QWidget* parent, const FirstStartContex
                                "dort künftig DatenPath=%3 stehen? (Sonst gilt die "
                                "Wahl nur, bis das Programm endet.)")
                     .arg(Native(context.settings_file), context.settings.DatenPath, value))) {
-            return false;
+            return;
         }
         // A file of the system's stays as it is: the user's own, made from
         // it, comes first from now on.
@@ -60,16 +56,13 @@ bool RememberDatenPath(Dialogs& dialogs, QWidget* parent, const FirstStartContex
     }
     WriteSettingsText(own, WithIniValue(text, QStringLiteral("Configuration"),
                                         QStringLiteral("DatenPath"), value));
-    return true;
 }
 
 // Whether the settings file itself names DatenPath (else the default holds).
 bool NamesDatenPath(const QString& settings_file) {
-    QFile file(settings_file);
-    return file.open(QIODevice::ReadOnly) &&
-           IniValue(DecodeIniBytes(file.readAll()), QStringLiteral("Configuration"),
+    return IniValue(ReadSettingsText(settings_file), QStringLiteral("Configuration"),
                     QStringLiteral("DatenPath"))
-               .has_value();
+        .has_value();
 }
 
 void ShowNote(Dialogs& dialogs, QWidget* parent, const QString& text) {

@@ -44,14 +44,17 @@ QString FindSettingsFile() {
     return {};
 }
 
-Settings LoadSettingsFile(const QString& path) {
-    Settings settings;
+QString ReadSettingsText(const QString& path) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        return settings;
+        return {};
     }
-    const QString text = DecodeIniBytes(file.readAll());
-    file.close();
+    return DecodeIniBytes(file.readAll());
+}
+
+Settings LoadSettingsFile(const QString& path) {
+    Settings settings;
+    const QString text = ReadSettingsText(path);
     if (auto value = IniValue(text, QStringLiteral("Configuration"), QStringLiteral("DatenPath"))) {
         settings.DatenPath = *value;
     }

@@ -25,6 +25,10 @@ QString FindSettingsFile();
 Settings LoadSettings();
 Settings LoadSettingsFile(const QString& path);
 
+// The text of the settings file at path, in whichever encoding it was
+// written; empty when there is none.
+QString ReadSettingsText(const QString& path);
+
 // The table folder a DatenPath names here: a Windows path "X:\dir\sub" (or
 // "X:dir\sub") is ~/dir/sub and never leaves the home folder, a Linux path
 // stands as it is, an empty one is the current folder.
