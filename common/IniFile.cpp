@@ -19,31 +19,50 @@ QString StripQuotes(QString value) {
     return value;
 }
 
+// One line as the Windows profile functions read it.
+struct IniLine {
+    enum class Kind {
+        Nothing,  // blank, or a comment
+        Section,  // "[name]"
+        Setting,  // "key=value"
+        Other,    // any other text
+    };
+    Kind kind = Kind::Nothing;
+    QStringView name;   // the section's name, or the setting's key
+    QStringView value;  // the setting's value
+};
+
+IniLine ReadIniLine(QStringView raw) {
+    const QStringView line = raw.trimmed();
+    if (line.isEmpty() || line.front() == u';') {
+        return {};
+    }
+    if (line.front() == u'[') {
+        const qsizetype close = line.indexOf(u']');
+        return {IniLine::Kind::Section, line.mid(1, close < 0 ? -1 : close - 1).trimmed(), {}};
+    }
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0) {
+        return {IniLine::Kind::Other, {}, {}};
+    }
+    return {IniLine::Kind::Setting, line.left(equals).trimmed(), line.mid(equals + 1).trimmed()};
+}
+
+bool SameName(QStringView name, const QString& wanted) {
+    return name.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 std::optional<QString> IniValue(const QString& ini_text, const QString& section,
                                 const QString& key) {
     bool in_section = false;
     for (QStringView raw : QStringView(ini_text).split(u'\n')) {
-        const QStringView line = raw.trimmed();
-        if (line.isEmpty() || line.front() == u';') {
-            continue;
-        }
-        if (line.front() == u'[') {
-            const qsizetype close = line.indexOf(u']');
-            const QStringView name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            in_section = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!in_section) {
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0) {
-            continue;
-        }
-        if (line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-            return StripQuotes(line.mid(equals + 1).trimmed().toString());
+        const IniLine line = ReadIniLine(raw);
+        if (line.kind == IniLine::Kind::Section) {
+            in_section = SameName(line.name, section);
+        } else if (in_section && line.kind == IniLine::Kind::Setting && SameName(line.name, key)) {
+            return StripQuotes(line.value.toString());
         }
     }
     return std::nullopt;
@@ -88,18 +107,15 @@ QString WithIniValue(const QString& ini_text, const QString& section, const QStr
     bool in_section = false;
     qsizetype section_end = -1;  // the line after the section's last setting
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = QStringView(lines[i]).trimmed();
-        if (line.isEmpty() || line.front() == u';') {
+        const IniLine line = ReadIniLine(lines[i]);
+        if (line.kind == IniLine::Kind::Nothing) {
             continue;
         }
-        if (line.front() == u'[') {
+        if (line.kind == IniLine::Kind::Section) {
             if (in_section) {
                 break;  // the first section of that name is the one read
             }
-            const qsizetype close = line.indexOf(u']');
-            in_section = line.mid(1, close < 0 ? -1 : close - 1)
-                             .trimmed()
-                             .compare(section, Qt::CaseInsensitive) == 0;
+            in_section = SameName(line.name, section);
             if (in_section) {
                 section_end = i + 1;
             }
@@ -109,8 +125,7 @@ QString WithIniValue(const QString& ini_text, const QString& section, const QStr
             continue;
         }
         section_end = i + 1;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals >= 0 && line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+        if (line.kind == IniLine::Kind::Setting && SameName(line.name, key)) {
             lines[i] = setting;
             return lines.join(line_end) + line_end;
         }
