@@ -30,6 +30,14 @@ QWidget* ShownOrNone(QWidget* parent) {
     return parent && parent->isVisible() ? parent : nullptr;
 }
 
+// What a file dialog returned: a name, or nothing when the user cancelled.
+std::optional<QString> Chosen(const QString& name) {
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 }  // namespace
 
 QtDialogs::QtDialogs() = default;
@@ -70,11 +78,7 @@ std::optional<QString> QtDialogs::AskText(QWidget* parent, const InputRequest& r
 
 std::optional<QString> QtDialogs::AskSaveFileName(QWidget* parent, const QString& caption,
                                                   const QString& suggested, const QString& filter) {
-    const QString name = QFileDialog::getSaveFileName(parent, caption, suggested, filter);
-    if (name.isEmpty()) {
-        return std::nullopt;
-    }
-    return name;
+    return Chosen(QFileDialog::getSaveFileName(parent, caption, suggested, filter));
 }
 
 bool QtDialogs::KeepWaiting(QWidget* parent, const QString& text) {
@@ -222,20 +226,12 @@ FirstStartChoice QtDialogs::AskFirstStart(QWidget* parent, const FirstStartReque
 
 std::optional<QString> QtDialogs::AskOpenFileName(QWidget* parent, const QString& caption,
                                                   const QString& folder, const QString& filter) {
-    const QString name = QFileDialog::getOpenFileName(ShownOrNone(parent), caption, folder, filter);
-    if (name.isEmpty()) {
-        return std::nullopt;
-    }
-    return name;
+    return Chosen(QFileDialog::getOpenFileName(ShownOrNone(parent), caption, folder, filter));
 }
 
 std::optional<QString> QtDialogs::AskFolder(QWidget* parent, const QString& caption,
                                             const QString& folder) {
-    const QString name = QFileDialog::getExistingDirectory(ShownOrNone(parent), caption, folder);
-    if (name.isEmpty()) {
-        return std::nullopt;
-    }
-    return name;
+    return Chosen(QFileDialog::getExistingDirectory(ShownOrNone(parent), caption, folder));
 }
 
 void QtDialogs::RunWithProgress(QWidget* parent, const QString& text,
