@@ -29,6 +29,7 @@
 #include "FirstStart.h"
 #include "ListCsv.h"
 #include "ListExport.h"
+#include "Patience.h"
 #include "PaymentTableModel.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
@@ -44,8 +45,6 @@ constexpr int kClientHeight = 406;
 
 const QColor kYellow(0xFF, 0xFF, 0x00);
 
-// How long a printer may take nothing before the window says it waits.
-constexpr int kPrinterPatienceMs = 500;
 const QColor kAqua(0x00, 0xFF, 0xFF);
 
 // The notice before the list: where both files go and what opens them.
@@ -404,7 +403,7 @@ void TForm1::Button1Click() {
                                    "weiter. „Abbrechen“ beendet den Druck.")
                                    .arg(device);
     const OutputWait wait = [this, &note](int waited_ms) {
-        if (waited_ms < kPrinterPatienceMs) {
+        if (waited_ms < kPatienceMs) {
             return true;
         }
         return dialogs_.KeepWaiting(this, note);

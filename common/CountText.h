@@ -7,4 +7,5 @@
 QString CountText(qint64 count, const QString& one, const QString& many);
 
 // The common ones.
-QString RecordCount(qint64 count);  // Datensatz / Datensätze
+QString RecordCount(qint64 count);    // Datensatz / Datensätze
+QString SecondCount(qint64 seconds);  // Sekunde / Sekunden

@@ -11,6 +11,7 @@
 #include "AppError.h"
 #include "CountText.h"
 #include "CupsApi.h"
+#include "Patience.h"
 #include "Settings.h"
 
 namespace {
@@ -24,8 +25,8 @@ using Connection = std::unique_ptr<http_t, HttpCloser>;
 constexpr int kServiceLimitMs = 20000;
 // For the queues named in a message: not worth a long wait.
 constexpr int kListingLimitMs = 2000;
-// When a waiting caller is first asked, and how often after that.
-constexpr int kPatienceMs = 500;
+// How often a silent service is looked at again.
+constexpr double kLookAgainSeconds = 0.5;
 
 // What a connection waits for while the service says nothing.
 struct Patience {
@@ -60,7 +61,7 @@ Connection Connect(Patience& patience) {
                                         Cups().cupsEncryption(), 1,
                                         std::min(5000, patience.limit_ms), nullptr));
     if (http) {
-        Cups().httpSetTimeout(http.get(), kPatienceMs / 1000.0, KeepWaiting, &patience);
+        Cups().httpSetTimeout(http.get(), kLookAgainSeconds, KeepWaiting, &patience);
     }
     return http;
 }
@@ -255,9 +256,7 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
                        "Der Druckdienst (CUPS) antwortet seit %1 nicht; in die "
                        "Warteschlange „%2“ wurde nichts gedruckt. Bitte ihn neu "
                        "starten (als root: systemctl restart cups).")
-                .arg(CountText(std::max(patience.limit_ms / 1000, 1), QStringLiteral("Sekunde"),
-                               QStringLiteral("Sekunden")),
-                     queue);
+                .arg(SecondCount(std::max(patience.limit_ms / 1000, 1)), queue);
         }
         return std::nullopt;
     };

@@ -17,6 +17,7 @@
 
 #include "AppError.h"
 #include "CountText.h"
+#include "Patience.h"
 #include "PgApi.h"
 #include "Store.h"
 #include "StoreStatements.h"
@@ -26,7 +27,6 @@ namespace {
 // How long a statement may go without a word from the server, and when the
 // window is first asked whether to wait on.
 constexpr int kServerSilenceLimitMs = 30000;
-constexpr int kPatienceMs = 500;
 const QString kNothingLost =
     QStringLiteral(" Nichts Eingegebenes geht verloren: der nächste Befehl versucht es erneut.");
 
@@ -271,9 +271,7 @@ class PgConnection {
             QString why;
             if (silent.elapsed() >= silence_limit_ms_) {
                 why = QStringLiteral("Der Datenbankserver %1 antwortet seit %2 nicht.")
-                          .arg(shown_,
-                               CountText(std::max(silence_limit_ms_ / 1000, 1),
-                                         QStringLiteral("Sekunde"), QStringLiteral("Sekunden")));
+                          .arg(shown_, SecondCount(std::max(silence_limit_ms_ / 1000, 1)));
             } else if (may_ask && waited_ms >= kPatienceMs && !wait_(waited_ms)) {
                 why = CancelledMessage();
             }
