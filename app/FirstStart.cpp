@@ -31,8 +31,7 @@ void WriteSettingsText(const QString& path, const QString& text) {
 
 // Puts DatenPath=value where the next start reads it, unless the user keeps
 // an existing file of theirs as it is.
-void RememberDatenPath(Dialogs& dialogs, QWidget* parent, const FirstStartContext& context,
-                       const QString& value) {
+void RememberDatenPath(Dialogs& dialogs, const FirstStartContext& context, const QString& value) {
     const QString own = UserSettingsFilePath();
     QString text;
     if (!context.settings_file.isEmpty()) {
@@ -41,7 +40,7 @@ void RememberDatenPath(Dialogs& dialogs, QWidget* parent, const FirstStartContex
             QFileInfo(context.settings_file).absolutePath() == QFileInfo(own).absolutePath();
         if (is_own &&
             !dialogs.AskYesNo(
-                parent, QStringLiteral("Einstellungen ändern"),
+                QStringLiteral("Einstellungen ändern"),
                 QStringLiteral("Die Einstellungsdatei %1 nennt DatenPath=%2. Soll "
                                "dort künftig DatenPath=%3 stehen? (Sonst gilt die "
                                "Wahl nur, bis das Programm endet.)")
@@ -65,22 +64,20 @@ bool NamesDatenPath(const QString& settings_file) {
         .has_value();
 }
 
-void ShowNote(Dialogs& dialogs, QWidget* parent, const QString& text) {
-    dialogs.ShowMessage(parent, {kApplicationTitle, text, QMessageBox::Information, false});
+void ShowNote(Dialogs& dialogs, const QString& text) {
+    dialogs.ShowMessage({kApplicationTitle, text, MessageIcon::Information, false});
 }
 
-std::optional<QString> TakeOver(Dialogs& dialogs, QWidget* parent,
-                                const FirstStartContext& context) {
+std::optional<QString> TakeOver(Dialogs& dialogs, const FirstStartContext& context) {
     const auto old_table = dialogs.AskOpenFileName(
-        parent, QStringLiteral("Alte Tabelle übernehmen"), QDir::homePath(),
+        QStringLiteral("Alte Tabelle übernehmen"), QDir::homePath(),
         QStringLiteral("Tabelle des alten Programms (*.DB *.db);;Alle Dateien (*)"));
     if (!old_table) {
         return std::nullopt;
     }
     const QString& folder = context.table_directory;
     ImportResult result;
-    dialogs.RunWithProgress(parent,
-                            QStringLiteral("Die Tabelle %1 wird nach %2 übernommen …")
+    dialogs.RunWithProgress(QStringLiteral("Die Tabelle %1 wird nach %2 übernommen …")
                                 .arg(Native(*old_table), Native(folder)),
                             [&] { result = ImportParadoxTable(*old_table, folder); });
     QString note = QStringLiteral("%1 übernommen (gelesen: %2, Codepage %3) nach %4.")
@@ -90,19 +87,18 @@ std::optional<QString> TakeOver(Dialogs& dialogs, QWidget* parent,
     for (const QString& field : result.skipped_fields) {
         note += QStringLiteral("\nFeld %1 der alten Tabelle wird nicht übernommen.").arg(field);
     }
-    ShowNote(dialogs, parent, note + QStringLiteral("\nDie alte Datei bleibt unverändert."));
+    ShowNote(dialogs, note + QStringLiteral("\nDie alte Datei bleibt unverändert."));
     return folder;
 }
 
-std::optional<QString> OtherFolder(Dialogs& dialogs, QWidget* parent,
-                                   const FirstStartContext& context) {
+std::optional<QString> OtherFolder(Dialogs& dialogs, const FirstStartContext& context) {
     const auto folder =
-        dialogs.AskFolder(parent, QStringLiteral("Ordner der Tabelle wählen"), QDir::homePath());
+        dialogs.AskFolder(QStringLiteral("Ordner der Tabelle wählen"), QDir::homePath());
     if (!folder) {
         return std::nullopt;
     }
     if (!QFileInfo::exists(StoreFilePath(*folder))) {
-        if (!dialogs.AskYesNo(parent, QStringLiteral("Neue Tabelle"),
+        if (!dialogs.AskYesNo(QStringLiteral("Neue Tabelle"),
                               QStringLiteral("Im Ordner %1 gibt es keine Tabelle DATEN.DB. Dort "
                                              "eine neue, leere anlegen?")
                                   .arg(Native(*folder)))) {
@@ -112,17 +108,17 @@ std::optional<QString> OtherFolder(Dialogs& dialogs, QWidget* parent,
     } else {
         OpenStore(*folder);  // refuses what is no table of this program, with the reason
     }
-    RememberDatenPath(dialogs, parent, context, *folder);
+    RememberDatenPath(dialogs, context, *folder);
     return folder;
 }
 
-std::optional<QString> Server(Dialogs& dialogs, QWidget* parent, const FirstStartContext& context) {
+std::optional<QString> Server(Dialogs& dialogs, const FirstStartContext& context) {
     const auto address = dialogs.AskText(
-        parent, {QStringLiteral("Tabelle auf einem Server"),
-                 QStringLiteral("Anschrift der Datenbank, etwa "
-                                "postgresql://buero@server/ueberweis (das Kennwort gehört in "
-                                "~/.pgpass, nie hierher):"),
-                 QStringLiteral("postgresql://")});
+        {QStringLiteral("Tabelle auf einem Server"),
+         QStringLiteral("Anschrift der Datenbank, etwa "
+                        "postgresql://buero@server/ueberweis (das Kennwort gehört in "
+                        "~/.pgpass, nie hierher):"),
+         QStringLiteral("postgresql://")});
     if (!address || address->trimmed() == QStringLiteral("postgresql://")) {
         return std::nullopt;
     }
@@ -133,7 +129,7 @@ std::optional<QString> Server(Dialogs& dialogs, QWidget* parent, const FirstStar
                            .arg(location));
     }
     OpenStore(location);  // reachable, and the table is there
-    RememberDatenPath(dialogs, parent, context, location);
+    RememberDatenPath(dialogs, context, location);
     return location;
 }
 
@@ -171,11 +167,10 @@ QString FirstStartText(const FirstStartContext& context) {
         .arg(Native(context.table_directory), where);
 }
 
-std::optional<QString> RunFirstStart(Dialogs& dialogs, QWidget* parent,
-                                     const FirstStartContext& context) {
+std::optional<QString> RunFirstStart(Dialogs& dialogs, const FirstStartContext& context) {
     for (;;) {
         const FirstStartChoice choice =
-            dialogs.AskFirstStart(parent, {FirstStartText(context), context.table_directory});
+            dialogs.AskFirstStart({FirstStartText(context), context.table_directory});
         try {
             std::optional<QString> table;
             switch (choice) {
@@ -186,21 +181,21 @@ std::optional<QString> RunFirstStart(Dialogs& dialogs, QWidget* parent,
                     table = context.table_directory;
                     break;
                 case FirstStartChoice::TakeOver:
-                    table = TakeOver(dialogs, parent, context);
+                    table = TakeOver(dialogs, context);
                     break;
                 case FirstStartChoice::OtherFolder:
-                    table = OtherFolder(dialogs, parent, context);
+                    table = OtherFolder(dialogs, context);
                     break;
                 case FirstStartChoice::Server:
-                    table = Server(dialogs, parent, context);
+                    table = Server(dialogs, context);
                     break;
             }
             if (table) {
                 return table;
             }
         } catch (const AppError& error) {
-            dialogs.ShowMessage(parent, {kApplicationTitle, ErrorReportText(error.Message()),
-                                         QMessageBox::Critical, false});
+            dialogs.ShowMessage({kApplicationTitle, ErrorReportText(error.Message()),
+                                 MessageIcon::Critical, false});
         }
     }
 }

@@ -7,7 +7,6 @@
 #include "Settings.h"
 
 class Dialogs;
-class QWidget;
 
 // Where the program stands when it finds no table at start.
 struct FirstStartContext {
@@ -31,8 +30,7 @@ QString FirstStartText(const FirstStartContext& context);
 // user's own Ueberw.Ini: a new one is written, an existing one is changed
 // only when the user agrees. A failed step is reported and the dialog comes
 // again.
-std::optional<QString> RunFirstStart(Dialogs& dialogs, QWidget* parent,
-                                     const FirstStartContext& context);
+std::optional<QString> RunFirstStart(Dialogs& dialogs, const FirstStartContext& context);
 
 // The user's own settings file, where the first start writes.
 QString UserSettingsFilePath();

@@ -115,7 +115,7 @@ void PrintPreview::ShowPages() {
 
 void PrintPreview::SaveAsPdf() {
     const auto path = dialogs_.AskSaveFileName(
-        this, QStringLiteral("Als PDF speichern"),
+        QStringLiteral("Als PDF speichern"),
         QDir::current().filePath(QStringLiteral("Auszahlungsanordnung.pdf")),
         QStringLiteral("PDF-Dateien (*.pdf)"));
     if (!path) {
@@ -125,5 +125,5 @@ void PrintPreview::SaveAsPdf() {
     if (!target.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         target += QStringLiteral(".pdf");
     }
-    RunCommand(dialogs_, this, [this, &target] { WritePages(pages_, target); });
+    RunCommand(dialogs_, [this, &target] { WritePages(pages_, target); });
 }

@@ -292,7 +292,7 @@ void TForm1::Connect(QPushButton* button, void (TForm1::*handler)()) {
 }
 
 bool TForm1::Run(const std::function<void()>& command) {
-    const bool done = RunCommand(dialogs_, this, [this, &command] {
+    const bool done = RunCommand(dialogs_, [this, &command] {
         try {
             command();
         } catch (const SaveConflict& conflict) {
@@ -318,7 +318,7 @@ void TForm1::ResolveConflict(const SaveConflict& conflict) {
     text += QStringLiteral("\n\nIhre Eingabe ist noch nicht gespeichert.");
     const int keep_mine = 0;
     const int chosen = dialogs_.AskChoice(
-        this, QStringLiteral("Datensatz geändert"), text,
+        QStringLiteral("Datensatz geändert"), text,
         {QStringLiteral("Meine Eingabe speichern"), QStringLiteral("Eingabe verwerfen")},
         /*default_button=*/1);
     if (chosen == keep_mine) {
@@ -335,7 +335,7 @@ QString TForm1::Today() {
 QString TForm1::AskText(const QString& caption, const QString& prompt) {
     const QString initial = QStringLiteral("Eingabe");
     // Cancelling goes on with the text the dialog started with.
-    return dialogs_.AskText(this, {caption, prompt, initial}).value_or(initial);
+    return dialogs_.AskText({caption, prompt, initial}).value_or(initial);
 }
 
 bool TForm1::InTableMode() const {
@@ -349,9 +349,9 @@ void TForm1::FormCreate() {
     // says so and offers "Abbrechen"; the typing stays either way.
     Table1.SetServerWait([this](int) {
         return dialogs_.KeepWaiting(
-            this, QStringLiteral("Der Datenbankserver antwortet gerade nicht. Sobald er "
-                                 "antwortet, geht es von selbst weiter. „Abbrechen“ gibt auf; "
-                                 "nichts Eingegebenes geht verloren."));
+            QStringLiteral("Der Datenbankserver antwortet gerade nicht. Sobald er "
+                           "antwortet, geht es von selbst weiter. „Abbrechen“ gibt auf; "
+                           "nichts Eingegebenes geht verloren."));
     });
     Run([this, &settings_file] {
         if (IsWindowsNetworkPath(Settings1.DatenPath)) {
@@ -362,7 +362,7 @@ void TForm1::FormCreate() {
         // ways to one. (A server's own message says what is missing there.)
         if (HasNoTableYet(location)) {
             const std::optional<QString> chosen =
-                RunFirstStart(dialogs_, this, {settings_file, Settings1, location});
+                RunFirstStart(dialogs_, {settings_file, Settings1, location});
             if (!chosen) {
                 return;  // the window opens without a table
             }
@@ -406,13 +406,13 @@ void TForm1::Button1Click() {
         if (waited_ms < kPatienceMs) {
             return true;
         }
-        return dialogs_.KeepWaiting(this, note);
+        return dialogs_.KeepWaiting(note);
     };
     // Checked before anything is opened, so a form is printed whole or not at all.
     const PreparedForm form = PrepareForm(Table1);
     if (form.warning) {
         dialogs_.ShowMessage(
-            this, {QStringLiteral("Warnung"), form.warning->Text(), QMessageBox::Warning, false});
+            {QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning, false});
         return;
     }
     // An order printed before (or possibly printed) is printed again only
@@ -424,18 +424,18 @@ void TForm1::Button1Click() {
     } catch (const AppError&) {
     }
     if (last &&
-        !dialogs_.AskYesNo(this, QStringLiteral("Bereits gedruckt"),
+        !dialogs_.AskYesNo(QStringLiteral("Bereits gedruckt"),
                            ReprintQuestion(Table1.Current(), *last) + AccountProblemsLine())) {
         return;
     }
     const QString written_trouble = PrintWithJournal(Table1, target, form.bytes, wait);
     if (!written_trouble.isEmpty()) {
         dialogs_.ShowMessage(
-            this, {QStringLiteral("Druckprotokoll"),
-                   QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll ließ sich "
-                                  "nicht schreiben: %1")
-                       .arg(written_trouble),
-                   QMessageBox::Warning, false});
+            {QStringLiteral("Druckprotokoll"),
+             QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll ließ sich "
+                            "nicht schreiben: %1")
+                 .arg(written_trouble),
+             MessageIcon::Warning, false});
     }
 }
 
@@ -466,7 +466,7 @@ void TForm1::FormJournalKey() {
         list.rows.push_back({ShownPrintTime(print), AmountText(print.betrag), print.leer,
                              print.destination, print.user, print.host});
     }
-    dialogs_.ShowList(this, list);
+    dialogs_.ShowList(list);
 }
 
 void TForm1::Button2Click() {
@@ -490,8 +490,8 @@ void TForm1::Button3Click() {
         Table1.SetField(PaymentField::Leer, date);
         FocusEdit(DBEdit5, Qt::OtherFocusReason);
     } else {
-        dialogs_.ShowMessage(this, {kApplicationTitle, QStringLiteral("Datensatz nicht gefunden"),
-                                    QMessageBox::NoIcon, false});
+        dialogs_.ShowMessage({kApplicationTitle, QStringLiteral("Datensatz nicht gefunden"),
+                              MessageIcon::None, false});
     }
 }
 
@@ -517,8 +517,8 @@ void TForm1::FocusEdit(DbEdit* edit, Qt::FocusReason reason) {
 
 void TForm1::Button7Click() {
     Table1.CommitAndReload();
-    dialogs_.ShowMessage(this, {QStringLiteral("Meldungsfenster"), ListNotice(QDir::currentPath()),
-                                QMessageBox::NoIcon, false});
+    dialogs_.ShowMessage({QStringLiteral("Meldungsfenster"), ListNotice(QDir::currentPath()),
+                          MessageIcon::None, false});
     ListExport(Table1, kListFileName);
     ListCsvExport(Table1, kListCsvFileName);
 }
@@ -553,7 +553,7 @@ void TForm1::FormPreviewKey() {
     const PreparedForm form = PrepareForm(Table1);
     if (form.warning && form.bytes.isEmpty()) {
         dialogs_.ShowMessage(
-            this, {QStringLiteral("Warnung"), form.warning->Text(), QMessageBox::Warning, false});
+            {QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning, false});
         return;
     }
     // A form with a field too long is shown as the printer would spoil it,
@@ -630,9 +630,9 @@ void TForm1::NavigatorClick(int action) {
                 break;
             case DbNavigator::Delete:
                 Table1.RequireOpen();  // a closed table is reported before the question
-                if (dialogs_.ShowMessage(
-                        this, {QStringLiteral("Bestätigung"), QStringLiteral("Datensatz löschen?"),
-                               QMessageBox::Question, true})) {
+                if (dialogs_.ShowMessage({QStringLiteral("Bestätigung"),
+                                          QStringLiteral("Datensatz löschen?"),
+                                          MessageIcon::Question, true})) {
                     Table1.Delete();
                 }
                 break;

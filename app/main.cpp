@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "Dialogs.h"
 #include "GermanQtTexts.h"
+#include "QtDialogs.h"
 #include "TForm1.h"
 
 namespace {
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     InstallGermanQtTexts(app);
     QtDialogs dialogs;
     TForm1 Form1(dialogs);
+    dialogs.SetWindow(&Form1);
     Form1.show();
     // Centred on the screen when first shown.
     if (const QScreen* screen = Form1.screen()) {

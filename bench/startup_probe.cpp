@@ -3,9 +3,9 @@
 
 #include <QApplication>
 
-#include "Dialogs.h"
 #include "FirstPaint.h"
 #include "GermanQtTexts.h"
+#include "QtDialogs.h"
 #include "TForm1.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     InstallGermanQtTexts(app);
     QtDialogs dialogs;
     TForm1 form(dialogs);
+    dialogs.SetWindow(&form);
     ReportFirstPaint(form);
     form.show();
     return app.exec();

@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "BenchTables.h"
-#include "Dialogs.h"
 #include "PaymentTable.h"
+#include "QtDialogs.h"
 #include "TForm1.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 // Answers the name search's question with a name; nothing else may ask.
 class NameDialogs : public QtDialogs {
   public:
-    std::optional<QString> AskText(QWidget*, const InputRequest&) override {
+    std::optional<QString> AskText(const InputRequest&) override {
         return QStringLiteral("Schulz");
     }
 };

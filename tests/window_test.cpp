@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -32,7 +33,6 @@
 #include "DbEdit.h"
 #include "DbGrid.h"
 #include "DbNavigator.h"
-#include "Dialogs.h"
 #include "ErrorReport.h"
 #include "FirstStart.h"
 #include "FixedClock.h"
@@ -43,6 +43,8 @@
 #include "PgStore.h"
 #include "PrintPreview.h"
 #include "PrivatePostgres.h"
+#include "QtDialogs.h"
+#include "ScriptedDialogs.h"
 #include "Store.h"
 #include "StoreFile.h"
 #include "TForm1.h"
@@ -51,132 +53,6 @@
 namespace {
 
 const QString kClosed = QStringLiteral("Operation bei geschlossener Datenmenge nicht ausführbar.");
-
-// Answers the window's dialogs from a script and keeps what was asked.
-class ScriptedDialogs : public Dialogs {
-  public:
-    struct Asked {
-        QString caption;
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        bool with_cancel = false;
-        QString value;  // input dialogs: the pre-filled text
-    };
-
-    bool ShowMessage(QWidget*, const MessageRequest& request) override {
-        asked.push_back({request.caption, request.text, request.icon, request.with_cancel, {}});
-        if (on_ask) {
-            on_ask();
-        }
-        if (confirmations.empty()) {
-            return true;
-        }
-        const bool answer = confirmations.front();
-        confirmations.pop_front();
-        return answer;
-    }
-
-    std::optional<QString> AskText(QWidget*, const InputRequest& request) override {
-        asked.push_back(
-            {request.caption, request.prompt, QMessageBox::NoIcon, true, request.value});
-        if (on_ask) {
-            on_ask();
-        }
-        if (inputs.empty()) {
-            ADD_FAILURE() << "unexpected input dialog " << request.caption.toStdString();
-            return std::nullopt;
-        }
-        auto answer = inputs.front();
-        inputs.pop_front();
-        return answer;
-    }
-
-    std::optional<QString> AskSaveFileName(QWidget*, const QString& caption, const QString&,
-                                           const QString&) override {
-        asked.push_back({caption, {}, QMessageBox::NoIcon, true, {}});
-        return save_as;
-    }
-
-    bool KeepWaiting(QWidget*, const QString& text) override {
-        waiting_texts.push_back(text);
-        waiting = true;
-        return on_wait ? on_wait() : false;
-    }
-    // Counts the notes closed, as a note that is shown is closed only once.
-    void EndWaiting() override {
-        if (waiting) {
-            ++ended_waits;
-            waiting = false;
-        }
-    }
-
-    // Answered from yes_no in turn; "Nein" when it is empty, as the default button.
-    bool AskYesNo(QWidget*, const QString& caption, const QString& text) override {
-        asked.push_back({caption, text, QMessageBox::Question, true, {}});
-        if (yes_no.empty()) {
-            return false;
-        }
-        const bool answer = yes_no.front();
-        yes_no.pop_front();
-        return answer;
-    }
-    void ShowList(QWidget*, const ListRequest& request) override { lists.push_back(request); }
-
-    // Answered from choices in turn; the default button when it is empty.
-    int AskChoice(QWidget*, const QString& caption, const QString& text, const QStringList&,
-                  int default_button) override {
-        asked.push_back({caption, text, QMessageBox::Warning, true, {}});
-        if (choices.empty()) {
-            return default_button;
-        }
-        const int answer = choices.front();
-        choices.pop_front();
-        return answer;
-    }
-
-    // Answered from first_start in turn; going on without a table when it is empty.
-    FirstStartChoice AskFirstStart(QWidget*, const FirstStartRequest& request) override {
-        first_start_requests.push_back(request);
-        if (first_start.empty()) {
-            return FirstStartChoice::WithoutTable;
-        }
-        const FirstStartChoice answer = first_start.front();
-        first_start.pop_front();
-        return answer;
-    }
-    std::optional<QString> AskOpenFileName(QWidget*, const QString& caption, const QString&,
-                                           const QString&) override {
-        asked.push_back({caption, {}, QMessageBox::NoIcon, true, {}});
-        return open_file;
-    }
-    std::optional<QString> AskFolder(QWidget*, const QString& caption, const QString&) override {
-        asked.push_back({caption, {}, QMessageBox::NoIcon, true, {}});
-        return folder;
-    }
-    void RunWithProgress(QWidget*, const QString& text,
-                         const std::function<void()>& work) override {
-        progress_texts.push_back(text);
-        work();
-    }
-
-    std::deque<bool> yes_no;
-    std::deque<int> choices;
-    std::deque<FirstStartChoice> first_start;
-    std::vector<FirstStartRequest> first_start_requests;
-    std::optional<QString> open_file;
-    std::optional<QString> folder;
-    std::vector<QString> progress_texts;
-    std::vector<ListRequest> lists;
-    std::vector<QString> waiting_texts;
-    std::function<bool()> on_wait;
-    int ended_waits = 0;
-    bool waiting = false;
-    std::optional<QString> save_as;
-    std::deque<std::optional<QString>> inputs;
-    std::deque<bool> confirmations;
-    std::vector<Asked> asked;
-    std::function<void()> on_ask;
-};
 
 // A control of the window, found by its name as the old form named it.
 template <class T>
@@ -697,7 +573,7 @@ TEST_F(WindowTest, FirstStartInAnotherFolderIsRememberedOnlyAsAgreed) {
     EXPECT_EQ(dialogs_.first_start_requests.size(), 3u);
     EXPECT_FALSE(refused.Table().IsOpen());
     EXPECT_TRUE(std::any_of(dialogs_.asked.begin(), dialogs_.asked.end(), [](const auto& a) {
-        return a.icon == QMessageBox::Critical && a.text.contains(QStringLiteral("kaputt"));
+        return a.icon == MessageIcon::Critical && a.text.contains(QStringLiteral("kaputt"));
     }));
     EXPECT_FALSE(QFile::exists(own));
     form_.reset();
@@ -742,7 +618,7 @@ TEST_F(WindowTest, FirstStartOnAServer) {
     TForm1& form = Start(std::nullopt);
     EXPECT_TRUE(form.Table().IsOpen());
     ASSERT_GE(dialogs_.asked.size(), 3u);
-    EXPECT_EQ(dialogs_.asked[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs_.asked[1].icon, MessageIcon::Critical);
     EXPECT_TRUE(dialogs_.asked[1].text.contains(QStringLiteral(".pgpass")))
         << dialogs_.asked[1].text.toStdString();
     EXPECT_FALSE(dialogs_.asked[1].text.contains(QStringLiteral("geheim")));
@@ -844,7 +720,7 @@ TEST(QtDialogsTest, ListShowsEveryColumnWithoutScrolling) {
         scrolls = table->horizontalScrollBar()->isVisible() || table->viewport()->width() < needed;
         static_cast<QDialog*>(dialog)->accept();
     });
-    dialogs.ShowList(nullptr, list);
+    dialogs.ShowList(list);
     EXPECT_FALSE(scrolls);
 }
 
@@ -862,10 +738,10 @@ TEST(QtDialogsTest, InputDialogHasAFixedSizeAndGermanButtons) {
         }
         static_cast<QDialog*>(dialog)->reject();
     });
-    EXPECT_EQ(dialogs.AskText(nullptr, {QStringLiteral("Ident suchen"),
-                                        QStringLiteral("Ident suchen: Volle Ident "),
-                                        QStringLiteral("Eingabe")}),
-              std::nullopt);
+    EXPECT_EQ(
+        dialogs.AskText({QStringLiteral("Ident suchen"),
+                         QStringLiteral("Ident suchen: Volle Ident "), QStringLiteral("Eingabe")}),
+        std::nullopt);
     EXPECT_FALSE(minimum.isEmpty());
     EXPECT_EQ(minimum, maximum);
     buttons.sort();
@@ -1134,7 +1010,7 @@ TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormLostForAJournalNotWritten
     TForm1& again = Start(std::nullopt);
     Child<QPushButton>(again, "Button1")->click();
     ASSERT_EQ(dialogs_.asked.size(), 1u);
-    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs_.asked[0].icon, MessageIcon::Critical);
     EXPECT_TRUE(JournalRows(path("daten")).empty());
     form_.reset();
 
@@ -1213,7 +1089,7 @@ TEST_F(WindowTest, ClosingStaysOpenWhenTheTableRefusesTheChange) {
     }
     EXPECT_TRUE(form.isVisible());
     ASSERT_EQ(dialogs_.asked.size(), 1u);
-    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs_.asked[0].icon, MessageIcon::Critical);
     EXPECT_EQ(dialogs_.asked[0].caption, kApplicationTitle);
     EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("gesperrt")));
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit5")->text(), QStringLiteral("9,99"));
@@ -1227,7 +1103,7 @@ TEST_F(WindowTest, PrintingAnUnfitAmountWarnsAndPrintsNothing) {
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Warnung"));
     EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Error at position: 3"));
-    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs_.asked[0].icon, MessageIcon::Warning);
     EXPECT_FALSE(QFile::exists(printer()));
 }
 
@@ -1247,7 +1123,7 @@ TEST_F(WindowTest, APrintQueueThatIsNotThereIsNeverAFile) {
             QStringLiteral("in die Warteschlange „%1“ kann nicht gedruckt werden")
                 .arg(QString::fromLatin1(queue))))
             << dialogs_.asked[0].text.toStdString();
-        EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(dialogs_.asked[0].icon, MessageIcon::Critical);
         EXPECT_FALSE(QFile::exists(path(queue)));
         EXPECT_FALSE(QFile::exists(QDir::home().filePath(QString::fromLatin1(queue))));
         EXPECT_TRUE(JournalRows(path("daten")).empty());
@@ -1294,7 +1170,7 @@ TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
     Child<QPushButton>(form, "Button7")->click();
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Meldungsfenster"));
-    EXPECT_EQ(dialogs_.asked[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(dialogs_.asked[0].icon, MessageIcon::None);
     // It names the real folder and what opens each file.
     EXPECT_TRUE(dialogs_.asked[0].text.startsWith(
         QStringLiteral("Es werden die Dateien Liste.txt und Liste.csv im Ordner %1 erstellt.")

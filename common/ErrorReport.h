@@ -5,7 +5,6 @@
 #include <functional>
 
 class Dialogs;
-class QWidget;
 
 // The caption of the program's own message boxes.
 inline const QString kApplicationTitle = QStringLiteral("Ueberw");
@@ -18,4 +17,4 @@ QString ErrorReportText(const QString& message);
 // error report (stop icon, the application's title, "OK"); the program goes
 // on. Every handler of the window runs through here, so no exception ever
 // reaches Qt's event loop. Returns false when the command failed.
-bool RunCommand(Dialogs& dialogs, QWidget* parent, const std::function<void()>& command);
+bool RunCommand(Dialogs& dialogs, const std::function<void()>& command);

@@ -12,7 +12,7 @@ QString ErrorReportText(const QString& message) {
     return message;
 }
 
-bool RunCommand(Dialogs& dialogs, QWidget* parent, const std::function<void()>& command) {
+bool RunCommand(Dialogs& dialogs, const std::function<void()>& command) {
     QString message;
     try {
         command();
@@ -23,6 +23,6 @@ bool RunCommand(Dialogs& dialogs, QWidget* parent, const std::function<void()>& 
         message = QString::fromLocal8Bit(error.what());
     }
     dialogs.ShowMessage(
-        parent, {kApplicationTitle, ErrorReportText(message), QMessageBox::Critical, false});
+        {kApplicationTitle, ErrorReportText(message), MessageIcon::Critical, false});
     return false;
 }

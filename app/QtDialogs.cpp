@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "QtDialogs.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,9 +26,20 @@
 
 namespace {
 
-// A dialog of a window not yet shown stands on its own, centred on the screen.
-QWidget* ShownOrNone(QWidget* parent) {
-    return parent && parent->isVisible() ? parent : nullptr;
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Critical:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
 }
 
 // What a file dialog returned: a name, or nothing when the user cancelled.
@@ -43,14 +55,24 @@ std::optional<QString> Chosen(const QString& name) {
 QtDialogs::QtDialogs() = default;
 QtDialogs::~QtDialogs() = default;
 
-bool QtDialogs::ShowMessage(QWidget* parent, const MessageRequest& request) {
+QWidget* QtDialogs::Parent() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    // A dialog of a window not yet shown stands on its own, centred on the screen.
+    return window_ && window_->isVisible() ? window_ : nullptr;
+}
+
+bool QtDialogs::ShowMessage(const MessageRequest& request) {
     // Old message texts break their lines with long runs of spaces, which
     // filled the old box's lines to its width; here they become line breaks.
     static const QRegularExpression line_filler(QStringLiteral(" {8,}"));
     QString text = request.text;
     text.replace(line_filler, QStringLiteral("\n"));
-    QMessageBox box(request.icon, request.caption, text, QMessageBox::NoButton,
-                    ShownOrNone(parent));
+    QMessageBox box(BoxIcon(request.icon), request.caption, text, QMessageBox::NoButton, Parent());
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     if (request.with_cancel) {
         box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
@@ -60,8 +82,8 @@ bool QtDialogs::ShowMessage(QWidget* parent, const MessageRequest& request) {
     return box.clickedButton() == ok;
 }
 
-std::optional<QString> QtDialogs::AskText(QWidget* parent, const InputRequest& request) {
-    QInputDialog dialog(ShownOrNone(parent));
+std::optional<QString> QtDialogs::AskText(const InputRequest& request) {
+    QInputDialog dialog(Parent());
     dialog.setWindowTitle(request.caption);
     dialog.setLabelText(request.prompt);
     dialog.setTextValue(request.value);
@@ -76,15 +98,15 @@ std::optional<QString> QtDialogs::AskText(QWidget* parent, const InputRequest& r
     return dialog.textValue();
 }
 
-std::optional<QString> QtDialogs::AskSaveFileName(QWidget* parent, const QString& caption,
-                                                  const QString& suggested, const QString& filter) {
-    return Chosen(QFileDialog::getSaveFileName(parent, caption, suggested, filter));
+std::optional<QString> QtDialogs::AskSaveFileName(const QString& caption, const QString& suggested,
+                                                  const QString& filter) {
+    return Chosen(QFileDialog::getSaveFileName(Parent(), caption, suggested, filter));
 }
 
-bool QtDialogs::KeepWaiting(QWidget* parent, const QString& text) {
+bool QtDialogs::KeepWaiting(const QString& text) {
     if (!waiting_) {
         // Application-modal: while it waits, no other command can start.
-        waiting_ = std::make_unique<QProgressDialog>(parent);
+        waiting_ = std::make_unique<QProgressDialog>(Parent());
         auto* label = new QLabel(text);
         label->setWordWrap(true);
         label->setFixedWidth(420);
@@ -104,9 +126,8 @@ void QtDialogs::EndWaiting() {
     waiting_.reset();
 }
 
-bool QtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
-                    ShownOrNone(parent));
+bool QtDialogs::AskYesNo(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, Parent());
     QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
     box.setDefaultButton(no);
@@ -115,10 +136,9 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString&
     return box.clickedButton() == yes;
 }
 
-int QtDialogs::AskChoice(QWidget* parent, const QString& caption, const QString& text,
-                         const QStringList& buttons, int default_button) {
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton,
-                    ShownOrNone(parent));
+int QtDialogs::AskChoice(const QString& caption, const QString& text, const QStringList& buttons,
+                         int default_button) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, Parent());
     std::vector<QPushButton*> made;
     for (const QString& label : buttons) {
         made.push_back(box.addButton(label, QMessageBox::ActionRole));
@@ -130,8 +150,8 @@ int QtDialogs::AskChoice(QWidget* parent, const QString& caption, const QString&
     return chosen == made.end() ? default_button : static_cast<int>(chosen - made.begin());
 }
 
-void QtDialogs::ShowList(QWidget* parent, const ListRequest& request) {
-    QDialog dialog(parent);
+void QtDialogs::ShowList(const ListRequest& request) {
+    QDialog dialog(Parent());
     dialog.setWindowTitle(request.caption);
     auto* layout = new QVBoxLayout(&dialog);
     if (!request.note.isEmpty()) {
@@ -176,8 +196,8 @@ void QtDialogs::ShowList(QWidget* parent, const ListRequest& request) {
     dialog.exec();
 }
 
-FirstStartChoice QtDialogs::AskFirstStart(QWidget* parent, const FirstStartRequest& request) {
-    QDialog dialog(ShownOrNone(parent));
+FirstStartChoice QtDialogs::AskFirstStart(const FirstStartRequest& request) {
+    QDialog dialog(Parent());
     dialog.setWindowTitle(QStringLiteral("Erster Start: keine Tabelle"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* text = new QLabel(request.text);
@@ -224,19 +244,17 @@ FirstStartChoice QtDialogs::AskFirstStart(QWidget* parent, const FirstStartReque
     return chosen;
 }
 
-std::optional<QString> QtDialogs::AskOpenFileName(QWidget* parent, const QString& caption,
-                                                  const QString& folder, const QString& filter) {
-    return Chosen(QFileDialog::getOpenFileName(ShownOrNone(parent), caption, folder, filter));
+std::optional<QString> QtDialogs::AskOpenFileName(const QString& caption, const QString& folder,
+                                                  const QString& filter) {
+    return Chosen(QFileDialog::getOpenFileName(Parent(), caption, folder, filter));
 }
 
-std::optional<QString> QtDialogs::AskFolder(QWidget* parent, const QString& caption,
-                                            const QString& folder) {
-    return Chosen(QFileDialog::getExistingDirectory(ShownOrNone(parent), caption, folder));
+std::optional<QString> QtDialogs::AskFolder(const QString& caption, const QString& folder) {
+    return Chosen(QFileDialog::getExistingDirectory(Parent(), caption, folder));
 }
 
-void QtDialogs::RunWithProgress(QWidget* parent, const QString& text,
-                                const std::function<void()>& work) {
-    QProgressDialog progress(text, QString(), 0, 0, ShownOrNone(parent));
+void QtDialogs::RunWithProgress(const QString& text, const std::function<void()>& work) {
+    QProgressDialog progress(text, QString(), 0, 0, Parent());
     progress.setWindowTitle(QStringLiteral("Bitte warten"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setCancelButton(nullptr);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+inline const QString kWaitingCaption = QStringLiteral("Warten auf den Drucker");
+
+// The icon beside a message.
+enum class MessageIcon { None, Information, Warning, Critical, Question };
+
+// A message box as a command asks for it.
+struct MessageRequest {
+    QString caption;
+    QString text;
+    MessageIcon icon = MessageIcon::None;
+    bool with_cancel = false;  // "OK" and "Abbrechen" instead of "OK" alone
+};
+
+// An input dialog: caption, prompt and the text the edit starts with.
+struct InputRequest {
+    QString caption;
+    QString prompt;
+    QString value;
+};
+
+// A read-only list as the window shows it.
+struct ListRequest {
+    QString caption;
+    QString note;
+    QStringList headers;
+    std::vector<QStringList> rows;
+};
+
+// What a new office wants when there is no table yet.
+enum class FirstStartChoice { NewTable, TakeOver, OtherFolder, Server, WithoutTable };
+
+// The first-start dialog: what is missing and where a new table would go.
+struct FirstStartRequest {
+    QString text;
+    QString new_folder;
+};
+
+// Every modal dialog of the program goes through this one seam, so that the
+// commands and the window can be driven without a person (the tests answer
+// it themselves). The window's implementation puts each dialog over the
+// window the user works in.
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+    // True when the user chose "OK".
+    virtual bool ShowMessage(const MessageRequest& request) = 0;
+    // The text, or nothing when the dialog was cancelled or closed.
+    virtual std::optional<QString> AskText(const InputRequest& request) = 0;
+    // A file name to save under, or nothing when the user cancelled.
+    virtual std::optional<QString> AskSaveFileName(const QString& caption, const QString& suggested,
+                                                   const QString& filter) = 0;
+    // A note that the program waits for a device, with "Abbrechen": shown at
+    // the first call, asked again while the wait goes on (keeping the window
+    // drawn), closed by EndWaiting. False once the user chose "Abbrechen".
+    virtual bool KeepWaiting(const QString& text) = 0;
+    virtual void EndWaiting() = 0;
+    // A question with "Ja" and "Nein", "Nein" the default; true for "Ja".
+    virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
+    // A small read-only list with its column headers; note stands above it.
+    virtual void ShowList(const ListRequest& request) = 0;
+    // A question answered by one of buttons; returns the index of the one
+    // chosen. The default button is also the answer to Escape and closing.
+    virtual int AskChoice(const QString& caption, const QString& text, const QStringList& buttons,
+                          int default_button) = 0;
+    // The first start without a table: a button for each way to one.
+    virtual FirstStartChoice AskFirstStart(const FirstStartRequest& request) = 0;
+    // An existing file, or a folder, or nothing when the user cancelled.
+    virtual std::optional<QString> AskOpenFileName(const QString& caption, const QString& folder,
+                                                   const QString& filter) = 0;
+    virtual std::optional<QString> AskFolder(const QString& caption, const QString& folder) = 0;
+    // Runs work while a note with a moving bar says what is going on; the
+    // program takes no input meanwhile. An error of work comes out here.
+    virtual void RunWithProgress(const QString& text, const std::function<void()>& work) = 0;
+};
