@@ -29,8 +29,8 @@
 #include "FirstStart.h"
 #include "ListCsv.h"
 #include "ListExport.h"
-#include "Patience.h"
 #include "PaymentTableModel.h"
+#include "PrintCommand.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrintPreview.h"
@@ -386,87 +386,18 @@ void TForm1::ShowFirstRecord() {
 }
 
 void TForm1::Button1Click() {
-    const PrintTarget target = ResolvePrintTarget(Settings1.Druckerschnitt);
-    const QString& device = target.name;
-    // The window never freezes on a printer that takes nothing: after a
-    // moment it says so and offers "Abbrechen"; the form goes on by itself as
-    // soon as the printer takes data again. (Run closes the note.)
-    const QString note = target.queue
-                             ? QStringLiteral(
-                                   "Der Druckdienst antwortet gerade nicht (Warteschlange „%1“). "
-                                   "Sobald er antwortet, geht der Druck von selbst weiter. "
-                                   "„Abbrechen“ beendet den Druck; dann wird nichts gedruckt.")
-                                   .arg(device)
-                             : QStringLiteral(
-                                   "Der Drucker %1 nimmt gerade nichts an (ausgeschaltet, kein "
-                                   "Papier?). Sobald er bereit ist, geht der Druck von selbst "
-                                   "weiter. „Abbrechen“ beendet den Druck.")
-                                   .arg(device);
-    const OutputWait wait = [this, &note](int waited_ms) {
-        if (waited_ms < kPatienceMs) {
-            return true;
-        }
-        return dialogs_.KeepWaiting(note);
-    };
-    // Checked before anything is opened, so a form is printed whole or not at all.
-    const PreparedForm form = PrepareForm(Table1);
-    if (form.warning) {
-        dialogs_.ShowMessage(
-            {QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning, false});
-        return;
+    Table1.CommitAndReload();
+    PrintCommand print(dialogs_, Table1);
+    const std::optional<MessageRequest> told = print.Run(
+        Table1.Current(), Table1.CurrentRowId(), ResolvePrintTarget(Settings1.Druckerschnitt));
+    if (told) {
+        dialogs_.ShowMessage(*told);
     }
-    // An order printed before (or possibly printed) is printed again only
-    // when the user says so. A journal that cannot be read does not hold the
-    // form back.
-    std::optional<JournalEntry> last;
-    try {
-        last = Table1.LastPrintOf(Table1.Current());
-    } catch (const AppError&) {
-    }
-    if (last &&
-        !dialogs_.AskYesNo(QStringLiteral("Bereits gedruckt"),
-                           ReprintQuestion(Table1.Current(), *last) + AccountProblemsLine())) {
-        return;
-    }
-    const QString written_trouble = PrintWithJournal(Table1, target, form.bytes, wait);
-    if (!written_trouble.isEmpty()) {
-        dialogs_.ShowMessage(
-            {QStringLiteral("Druckprotokoll"),
-             QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll ließ sich "
-                            "nicht schreiben: %1")
-                 .arg(written_trouble),
-             MessageIcon::Warning, false});
-    }
-}
-
-QString TForm1::AccountProblemsLine() const {
-    QString line;
-    for (const auto& [edit, label] :
-         {std::pair{DBEdit2, Label3}, std::pair{DBEdit3, Label4}, std::pair{DBEdit9, Label9}}) {
-        if (!edit->Problem().isEmpty()) {
-            line += QStringLiteral("\n%1: %2").arg(label->accessibleName(), edit->Problem());
-        }
-    }
-    return line;
 }
 
 void TForm1::FormJournalKey() {
     const std::vector<JournalEntry> prints = Table1.Prints(/*of_current_record_only=*/true);
-    ListRequest list;
-    list.caption = QStringLiteral("Druckprotokoll");
-    list.note = prints.empty()
-                    ? QStringLiteral("Diese Anordnung (Ident %1) wurde noch nicht gedruckt.")
-                          .arg(Table1.Field(PaymentField::Ident))
-                    : QStringLiteral("Drucke der Anordnung Ident %1, die neuesten zuerst:")
-                          .arg(Table1.Field(PaymentField::Ident));
-    list.headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Betrag"),
-                    QStringLiteral("Datum"),       QStringLiteral("Ziel"),
-                    QStringLiteral("Benutzer"),    QStringLiteral("Rechner")};
-    for (const JournalEntry& print : prints) {
-        list.rows.push_back({ShownPrintTime(print), AmountText(print.betrag), print.leer,
-                             print.destination, print.user, print.host});
-    }
-    dialogs_.ShowList(list);
+    dialogs_.ShowList(PrintsList(Table1.Field(PaymentField::Ident), prints));
 }
 
 void TForm1::Button2Click() {
@@ -550,7 +481,8 @@ void TForm1::Button9Click() {
 }
 
 void TForm1::FormPreviewKey() {
-    const PreparedForm form = PrepareForm(Table1);
+    Table1.CommitAndReload();
+    const PreparedForm form = PrepareForm(Table1.Current());
     if (form.warning && form.bytes.isEmpty()) {
         dialogs_.ShowMessage(
             {QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning, false});

@@ -86,8 +86,6 @@ class TForm1 : public QWidget {
     void Connect(QPushButton* button, void (TForm1::*handler)());
     void NavigatorClick(int action);
     void EditTyped(DbEdit* edit, const QString& text);
-    // "\n" and a line per account edit whose check fails; empty when none.
-    QString AccountProblemsLine() const;
     void PlaceGrid();
     bool Run(const std::function<void()>& command);
     void ResolveConflict(const class SaveConflict& conflict);

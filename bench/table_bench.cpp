@@ -159,7 +159,9 @@ void BM_PrintJob(benchmark::State& state) {
     PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
     table.MoveTo(table.RecordCount() / 3);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PrintJob(table, QStringLiteral("/dev/null")));
+        // What the print command does before the form goes out.
+        table.CommitAndReload();
+        benchmark::DoNotOptimize(PrintJob(table.Current(), QStringLiteral("/dev/null")));
     }
 }
 BENCHMARK(BM_PrintJob)->Apply(Sizes)->Unit(benchmark::kMicrosecond);

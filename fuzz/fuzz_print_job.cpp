@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (QString& value : record.values) {
         value = input.NextText();
     }
-    const PreparedForm form = PrepareRecordForm(record);
+    const PreparedForm form = PrepareForm(record);
     if (form.warning) {
         if (form.warning->Text().isEmpty()) {
             std::abort();

@@ -7,16 +7,10 @@
 #include "AmountCheck.h"
 #include "AppError.h"
 #include "PaymentForm.h"
-#include "PaymentTable.h"
 #include "TextSink.h"
 #include "Windows1252.h"
 
-PreparedForm PrepareForm(PaymentTable& table) {
-    table.CommitAndReload();
-    return PrepareRecordForm(table.Current());
-}
-
-PreparedForm PrepareRecordForm(const PaymentRecord& record) {
+PreparedForm PrepareForm(const PaymentRecord& record) {
     if (auto failure = AmountFailure(ToWindows1252(record[PaymentField::Betrag]))) {
         return {PrintWarning{*failure, {}}, {}};
     }
@@ -32,14 +26,14 @@ PreparedForm PrepareRecordForm(const PaymentRecord& record) {
     return {std::nullopt, PaymentFormBytes(record)};
 }
 
-std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& target,
+std::optional<PrintWarning> PrintJob(const PaymentRecord& record, const PrintTarget& target,
                                      const OutputWait& wait) {
     // Checked before the output is opened, so a form is printed whole or not at all.
-    const PreparedForm form = PrepareForm(table);
+    const PreparedForm form = PrepareForm(record);
     if (form.warning) {
         return form.warning;
     }
-    SendForm(target, table.Field(PaymentField::Ident), form.bytes, wait);
+    SendForm(target, record[PaymentField::Ident], form.bytes, wait);
     return std::nullopt;
 }
 

@@ -10,8 +10,6 @@
 
 #include "PaymentRecord.h"
 
-class PaymentTable;
-
 // The warning a print job gives instead of printing: an unfit amount (at
 // position), or a field too long for the form (message).
 struct PrintWarning {
@@ -22,8 +20,8 @@ struct PrintWarning {
     }
 };
 
-// The form of the current record, as the printer is to get it: saves a
-// pending change first, then checks the amount and the lengths. Without a
+// The form of record, as the printer is to get it: checks the amount and
+// the lengths first. Without a
 // warning the bytes are the form to print. With one nothing may be printed;
 // the bytes are then empty for an unfit amount, and for a field too long
 // they show what the printer would make of the form.
@@ -31,21 +29,18 @@ struct PreparedForm {
     std::optional<PrintWarning> warning;
     QByteArray bytes;
 };
-PreparedForm PrepareForm(PaymentTable& table);
+PreparedForm PrepareForm(const PaymentRecord& record);
 // Longer than this (four lines of the form), a value too long for the form
 // is not drawn at all: the warning comes alone.
 inline constexpr int kLongestPreviewed = 4 * 80;
-// The same for a record as it stands.
-PreparedForm PrepareRecordForm(const PaymentRecord& record);
 
-// Prints the current record of table onto one payment order form at the
-// output named device: saves a pending change first, then writes the whole
-// form with its form feed. When the amount cannot be printed correctly it
-// writes nothing, opens nothing, and returns the warning for the caller to
-// show. Failures of the table or the output raise AppError.
-// While the device takes nothing, wait is asked whether to wait on. To a
-// queue of the print service the form goes as one raw job.
-std::optional<PrintWarning> PrintJob(PaymentTable& table, const PrintTarget& target,
+// Prints record onto one payment order form at target: the whole form with
+// its form feed. When the form cannot be printed correctly it writes
+// nothing, opens nothing, and returns the warning for the caller to show.
+// Failures of the output raise AppError. While the device takes nothing,
+// wait is asked whether to wait on. To a queue of the print service the
+// form goes as one raw job.
+std::optional<PrintWarning> PrintJob(const PaymentRecord& record, const PrintTarget& target,
                                      const OutputWait& wait = {});
 
 // Sends a form's bytes to target: a device or file (waiting as told while it

@@ -8,10 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "AppError.h"
 #include "Clock.h"
-#include "PaymentTable.h"
-#include "PrintJob.h"
 
 namespace {
 
@@ -84,35 +81,19 @@ QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last) {
              printed.toString(QStringLiteral("HH:mm")), printed_how);
 }
 
-QString PrintWithJournal(PaymentTable& table, const PrintTarget& target, const QByteArray& form,
-                         const OutputWait& wait) {
-    QString trouble;
-    qint64 number = 0;
-    try {
-        number =
-            table.BeginPrint(MakeJournalEntry(table.Current(), table.CurrentRowId(), target, form));
-    } catch (const AppError& error) {
-        trouble = error.Message();
+ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& prints) {
+    ListRequest list;
+    list.caption = QStringLiteral("Druckprotokoll");
+    list.note =
+        prints.empty()
+            ? QStringLiteral("Diese Anordnung (Ident %1) wurde noch nicht gedruckt.").arg(ident)
+            : QStringLiteral("Drucke der Anordnung Ident %1, die neuesten zuerst:").arg(ident);
+    list.headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Betrag"),
+                    QStringLiteral("Datum"),       QStringLiteral("Ziel"),
+                    QStringLiteral("Benutzer"),    QStringLiteral("Rechner")};
+    for (const JournalEntry& print : prints) {
+        list.rows.push_back({ShownPrintTime(print), AmountText(print.betrag), print.leer,
+                             print.destination, print.user, print.host});
     }
-    bool anything_sent = false;
-    try {
-        SendForm(target, table.Field(PaymentField::Ident), form, wait, &anything_sent);
-    } catch (const AppError&) {
-        if (number != 0 && !anything_sent) {
-            try {
-                table.ForgetPrint(number);
-            } catch (const AppError&) {
-                // It stays "begonnen": the next print asks once more than needed.
-            }
-        }
-        throw;
-    }
-    if (number != 0) {
-        try {
-            table.FinishPrint(number);
-        } catch (const AppError& error) {
-            trouble = error.Message();
-        }
-    }
-    return trouble;
+    return list;
 }

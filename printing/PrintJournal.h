@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
+#include "Dialogs.h"
 #include "Journal.h"
 #include "PaymentRecord.h"
 #include "PrintQueue.h"
-#include "TextSink.h"
-
-class PaymentTable;
 
 // Where a form went, as the journal's Ziel says it: "Druckwarteschlange NAME"
 // for a queue of the print service, the whole path for a device or file.
@@ -18,16 +18,6 @@ QString JournalDestination(const PrintTarget& target);
 // went whole to target: now, this user on this host, the bytes' SHA-256.
 JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const PrintTarget& target,
                               const QByteArray& bytes);
-
-// Sends form, the printed form of the table's current record, to target with
-// its journal entry around it: the entry is committed as begun before the
-// output is opened, marked done once the output took the form whole, and
-// removed when the print fails before any byte went out. A print failure
-// raises AppError as SendForm does. A journal that cannot be written does not
-// hold the form back: what went wrong with it is returned (empty when
-// nothing did), for the user to be told.
-QString PrintWithJournal(PaymentTable& table, const PrintTarget& target, const QByteArray& form,
-                         const OutputWait& wait = {});
 
 // An amount as the question shows it: "1234,56" as "1.234,56 EUR". A text
 // that is no plain amount is shown as it stands.
@@ -39,3 +29,7 @@ QString AmountText(const QString& betrag);
 // was begun and never reported done: "… möglicherweise gedruckt (der Druck
 // wurde nicht zu Ende gemeldet). Nochmals drucken?"
 QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last);
+
+// The prints of the order with ident, newest first, as the journal list
+// shows them (or says there are none).
+ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& prints);

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "PaymentRecord.h"
+
 // One form sent to the printer, as the print journal DRUCKPROTOKOLL keeps it:
 // a plain table beside DATEN in the same store, which DATEN itself knows
 // nothing of. The entry is made before the output is opened and marked done
@@ -25,6 +29,19 @@ struct JournalEntry {
 
 inline const QString kJournalBegun = QStringLiteral("begonnen");
 inline const QString kJournalFinished = QStringLiteral("fertig");
+
+// The print journal as a command uses it. An entry is made (and committed)
+// before a form goes out, returning its number; marked done when the form
+// went out whole; removed when nothing went out. Failures raise AppError.
+class Journal {
+  public:
+    virtual ~Journal() = default;
+    virtual qint64 BeginPrint(const JournalEntry& entry) = 0;
+    virtual void FinishPrint(qint64 number) = 0;
+    virtual void ForgetPrint(qint64 number) = 0;
+    // The newest print of an order with this Ident, Betrag and Leer.
+    virtual std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) = 0;
+};
 
 // When a print was made, as the lists show it: a print never reported done
 // says so.

@@ -27,7 +27,7 @@ enum class RecordState { Browsing, Editing, Inserting };
 // The key fields of all rows and the three orderings are held in memory, so
 // moving and seeking cost no disk access; the other fields are read from the
 // store in small windows around the current record.
-class PaymentTable : public QObject {
+class PaymentTable : public QObject, public Journal {
     Q_OBJECT
 
   public:
@@ -121,14 +121,11 @@ class PaymentTable : public QObject {
     void KeepMine(const class SaveConflict& conflict);
     void DiscardEdit();
 
-    // The print journal in the same store (see Journal.h): an entry made
-    // (and committed) before a form goes out, returning its number; marked
-    // done when the form went out whole; removed when nothing went out.
-    qint64 BeginPrint(const JournalEntry& entry);
-    void FinishPrint(qint64 number);
-    void ForgetPrint(qint64 number);
-    // The newest print of an order with this Ident, Betrag and Leer.
-    std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record);
+    // The print journal, in the same store.
+    qint64 BeginPrint(const JournalEntry& entry) override;
+    void FinishPrint(qint64 number) override;
+    void ForgetPrint(qint64 number) override;
+    std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) override;
     // Newest first: every print, or those of the current record.
     std::vector<JournalEntry> Prints(bool of_current_record_only);
 

@@ -10,8 +10,8 @@
 
 #include "AppError.h"
 #include "PaymentTable.h"
+#include "PrintCommand.h"
 #include "PrintJob.h"
-#include "PrintJournal.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     try {
         PaymentTable table;
         table.Open(QString::fromLocal8Bit(argv[1]));
-        const PreparedForm form = PrepareForm(table);
-        PrintWithJournal(table, PrintTarget(QString::fromLocal8Bit(argv[2])), form.bytes);
+        const PreparedForm form = PrepareForm(table.Current());
+        PrintWithJournal(table, table.Current(), table.CurrentRowId(),
+                         PrintTarget(QString::fromLocal8Bit(argv[2])), form.bytes);
     } catch (const AppError& error) {
         std::fputs(error.Message().toUtf8().constData(), stderr);
         return 1;

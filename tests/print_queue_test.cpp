@@ -10,7 +10,7 @@
 
 #include "AppError.h"
 #include "PaymentForm.h"
-#include "PaymentTable.h"
+#include "PaymentRecord.h"
 #include "PrintJob.h"
 #include "PrintQueue.h"
 #include "PrivateCups.h"
@@ -35,14 +35,11 @@ class PrintQueueTest : public ::testing::Test {
             QStringLiteral("lpadmin"),
             {"-p", "Nadel", "-E", "-v",
              QStringLiteral("socket://127.0.0.1:%1").arg(printer_.Port()), "-m", "raw"}));
-        WriteStore(tmp_.path(), {MakeRecord({"Müller GmbH", "1234567890", "37040044",
-                                             "Commerzbank Köln", "1234,56", "R-17", "Rechnung",
-                                             "Straßenbau Ost", "9876543", "15.12.26", "17"})});
-        table_.Open(tmp_.path());
     }
 
-    QTemporaryDir tmp_;
-    PaymentTable table_;
+    const PaymentRecord order_ =
+        MakeRecord({"Müller GmbH", "1234567890", "37040044", "Commerzbank Köln", "1234,56", "R-17",
+                    "Rechnung", "Straßenbau Ost", "9876543", "15.12.26", "17"});
     ListeningPrinter printer_;
     PrivateCups cups_;
 };
@@ -51,8 +48,8 @@ class PrintQueueTest : public ::testing::Test {
 TEST_F(PrintQueueTest, AFormArrivesByteForByte) {
     const PrintTarget target = ResolvePrintTarget(QStringLiteral("Nadel"));
     ASSERT_TRUE(target.queue);
-    EXPECT_FALSE(PrintJob(table_, target));
-    EXPECT_EQ(printer_.WaitForJob(20000), PaymentFormBytes(table_.Current()));
+    EXPECT_FALSE(PrintJob(order_, target));
+    EXPECT_EQ(printer_.WaitForJob(20000), PaymentFormBytes(order_));
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Nadel", 0, CUPS_WHICHJOBS_ALL);
     ASSERT_EQ(count, 1);
@@ -137,7 +134,7 @@ TEST_F(PrintQueueTest, AFrozenPrintServiceIsGivenUp) {
 
 // Every refusal says what is wrong and what to do, and nothing prints.
 TEST_F(PrintQueueTest, RefusalsNameTheQueueAndPrintNothing) {
-    const QString unknown = ErrorOf([&] { PrintJob(table_, PrintTarget::Queue("Fehlt")); });
+    const QString unknown = ErrorOf([&] { PrintJob(order_, PrintTarget::Queue("Fehlt")); });
     EXPECT_TRUE(
         unknown.startsWith(QStringLiteral("Die Druckerwarteschlange „Fehlt“ gibt es beim "
                                           "Druckdienst nicht. Vorhandene "
@@ -145,19 +142,19 @@ TEST_F(PrintQueueTest, RefusalsNameTheQueueAndPrintNothing) {
         << unknown.toStdString();
 
     ASSERT_TRUE(cups_.Admin(QStringLiteral("cupsdisable"), {"Nadel"}));
-    EXPECT_EQ(ErrorOf([&] { PrintJob(table_, PrintTarget::Queue("Nadel")); }),
+    EXPECT_EQ(ErrorOf([&] { PrintJob(order_, PrintTarget::Queue("Nadel")); }),
               QStringLiteral("Die Druckerwarteschlange „Nadel“ ist angehalten. Bitte sie freigeben "
                              "(als root: cupsenable Nadel) und erneut drucken."));
     ASSERT_TRUE(cups_.Admin(QStringLiteral("cupsenable"), {"Nadel"}));
 
     ASSERT_TRUE(cups_.Admin(QStringLiteral("cupsreject"), {"Nadel"}));
-    EXPECT_EQ(ErrorOf([&] { PrintJob(table_, PrintTarget::Queue("Nadel")); }),
+    EXPECT_EQ(ErrorOf([&] { PrintJob(order_, PrintTarget::Queue("Nadel")); }),
               QStringLiteral("Die Druckerwarteschlange „Nadel“ nimmt keine Aufträge an. Bitte sie "
                              "freigeben (als root: cupsaccept Nadel) und erneut drucken."));
     EXPECT_EQ(JobsOf(QStringLiteral("Nadel")), 0);
 
     // A port that is not there names what there is instead.
-    const QString missing = ErrorOf([&] { PrintJob(table_, PrintTarget("/dev/lp9")); });
+    const QString missing = ErrorOf([&] { PrintJob(order_, PrintTarget("/dev/lp9")); });
     EXPECT_TRUE(missing.startsWith(
         QStringLiteral("E/A-Fehler 2: Den Druckeranschluss /dev/lp9 gibt es an diesem Rechner "
                        "nicht.")))
@@ -166,14 +163,14 @@ TEST_F(PrintQueueTest, RefusalsNameTheQueueAndPrintNothing) {
         << missing.toStdString();
 
     // A typo is no file either: the message names the queues there are.
-    const QString typo = ErrorOf([&] { PrintJob(table_, ResolvePrintTarget("Nadl")); });
+    const QString typo = ErrorOf([&] { PrintJob(order_, ResolvePrintTarget("Nadl")); });
     EXPECT_TRUE(typo.startsWith(
         QStringLiteral("Die Druckerwarteschlange „Nadl“ gibt es beim Druckdienst nicht. Vorhandene "
                        "Warteschlangen: Nadel.")))
         << typo.toStdString();
 
     cups_.Stop();
-    const QString stopped = ErrorOf([&] { PrintJob(table_, ResolvePrintTarget("Nadel")); });
+    const QString stopped = ErrorOf([&] { PrintJob(order_, ResolvePrintTarget("Nadel")); });
     EXPECT_TRUE(stopped.startsWith(
         QStringLiteral("Der Druckdienst (CUPS) läuft nicht; in die Warteschlange „Nadel“ "
                        "kann nicht gedruckt werden. Bitte ihn starten (als root: systemctl "

@@ -7,7 +7,7 @@
 
 #include "AmountCheck.h"
 #include "AppError.h"
-#include "PaymentTable.h"
+#include "PaymentRecord.h"
 #include "PrintJob.h"
 #include "PrinterCharset.h"
 #include "TestSupport.h"
@@ -52,15 +52,13 @@ const QByteArray kDateLine = Spaces(70) + "15.12.2026\r\n";
 class PrintJobTest : public ::testing::Test {
   protected:
     QByteArray Print(const PaymentRecord& record) {
-        WriteStore(tmp_.path(), {record});
-        table_.Open(tmp_.path());
-        warning_ = PrintJob(table_, device());
+        QFile::remove(device());
+        warning_ = PrintJob(record, device());
         return ReadFileBytes(device());
     }
     QString device() const { return tmp_.filePath(QStringLiteral("lpt.prn")); }
 
     QTemporaryDir tmp_;
-    PaymentTable table_;
     std::optional<PrintWarning> warning_;
 };
 
@@ -92,16 +90,11 @@ TEST_F(PrintJobTest, AmountLinesAndWords) {
          "acht   neun   null   ein    zwei   "},
     };
     for (const AmountCase& c : cases) {
-        QTemporaryDir dir;
-        WriteStore(dir.path(), {FullRecord(QString::fromLatin1(c.betrag))});
-        PaymentTable table;
-        table.Open(dir.path());
-        const QString out = dir.filePath(QStringLiteral("out"));
-        ASSERT_FALSE(PrintJob(table, out)) << c.betrag;
         const QByteArray expected = kFullHead + c.betrag + kFullMiddle + Repeat(kBlank, 6) +
                                     kDateLine + kMargin + c.amount_text + "\r\n" + kBlank +
                                     kMargin + Spaces(10) + c.words + "\f";
-        EXPECT_EQ(ReadFileBytes(out), expected) << c.betrag;
+        EXPECT_EQ(Print(FullRecord(QString::fromLatin1(c.betrag))), expected) << c.betrag;
+        EXPECT_FALSE(warning_) << c.betrag;
     }
 }
 
@@ -109,10 +102,8 @@ TEST_F(PrintJobTest, EmptyAmountLeavesTheSecondSectionEmpty) {
     EXPECT_EQ(Print(FullRecord(QString())), kFullHead + kFullMiddle + "\f");
 }
 
-TEST_F(PrintJobTest, EmptyTablePrintsEmptyFieldsAndAFormFeed) {
-    WriteStore(tmp_.path(), {});
-    table_.Open(tmp_.path());
-    ASSERT_FALSE(PrintJob(table_, device()));
+TEST_F(PrintJobTest, EmptyRecordPrintsEmptyFieldsAndAFormFeed) {
+    ASSERT_FALSE(PrintJob(PaymentRecord(), device()));
     const QByteArray expected =
         Repeat(kBlank, 4) + "\x1b\x33\x02" + Repeat(kBlank, 18) + "\x1b\x40" + kMargin + "\r\n" +
         kBlank + kMargin + Spaces(38) + "\r\n" + kBlank + kMargin + "\r\n" + kBlank + kMargin +
@@ -138,15 +129,11 @@ TEST_F(PrintJobTest, UnfitAmountsPrintNothingAndNameThePosition) {
         {"5", 1},       {"-,00", 2}, {"1e,00", 3}, {"12,3,45", 3}, {"1 000,00", 2},
     };
     for (const auto& [betrag, position] : cases) {
-        QTemporaryDir dir;
-        WriteStore(dir.path(), {FullRecord(QString::fromLatin1(betrag))});
-        PaymentTable table;
-        table.Open(dir.path());
-        const QString out = dir.filePath(QStringLiteral("out"));
-        const auto warning = PrintJob(table, out);
-        ASSERT_TRUE(warning) << betrag;
-        EXPECT_EQ(warning->Text(), QStringLiteral("Error at position: %1").arg(position)) << betrag;
-        EXPECT_FALSE(QFile::exists(out)) << betrag;
+        EXPECT_TRUE(Print(FullRecord(QString::fromLatin1(betrag))).isEmpty()) << betrag;
+        ASSERT_TRUE(warning_) << betrag;
+        EXPECT_EQ(warning_->Text(), QStringLiteral("Error at position: %1").arg(position))
+            << betrag;
+        EXPECT_FALSE(QFile::exists(device())) << betrag;
     }
 }
 
@@ -177,15 +164,9 @@ TEST_F(PrintJobTest, FieldsTooLongForTheFormPrintNothing) {
             record[c.field] = c.field == PaymentField::Betrag
                                   ? QString(length - 3, u'1') + QStringLiteral(",00")
                                   : QString(length, u'ü');
-            QTemporaryDir dir;
-            WriteStore(dir.path(), {record});
-            PaymentTable table;
-            table.Open(dir.path());
-            const QString out = dir.filePath(QStringLiteral("out"));
-            const auto warning = PrintJob(table, out);
+            QByteArray bytes = Print(record);
             if (length == c.most) {
-                EXPECT_FALSE(warning);
-                QByteArray bytes = ReadFileBytes(out);
+                EXPECT_FALSE(warning_);
                 EXPECT_EQ(bytes.count('\f'), 1);
                 // The form's ESC codes take no room on the paper.
                 bytes.replace("\x1b@", "").replace("\x1b\x33\x02", "");
@@ -193,12 +174,12 @@ TEST_F(PrintJobTest, FieldsTooLongForTheFormPrintNothing) {
                     EXPECT_LE(line.size(), 81) << line.toStdString();  // 80 and the CR
                 }
             } else {
-                ASSERT_TRUE(warning);
-                EXPECT_EQ(warning->Text(),
+                ASSERT_TRUE(warning_);
+                EXPECT_EQ(warning_->Text(),
                           QStringLiteral("%1 ist zu lang für das Formular: höchstens %2 Zeichen.")
                               .arg(QString::fromUtf8(c.name))
                               .arg(c.most));
-                EXPECT_FALSE(QFile::exists(out));
+                EXPECT_FALSE(QFile::exists(device()));
             }
         }
     }
@@ -221,7 +202,6 @@ TEST_F(PrintJobTest, ControlCharactersInFieldsArePrintedHarmlessly) {
     EXPECT_EQ(out.count('\f'), 1);
     EXPECT_TRUE(out.endsWith('\f'));
     EXPECT_EQ(out.count('\x1b'), 2);  // the form's own ESC 3 and ESC @
-    EXPECT_EQ(table_.Field(QStringLiteral("Emp_Name")), record[PaymentField::Emp_Name]);
 }
 
 TEST(AmountCheck, NumberRule) {
@@ -247,19 +227,7 @@ TEST(AmountCheck, NumberRule) {
     }
 }
 
-TEST_F(PrintJobTest, APendingEditIsSavedAndPrinted) {
-    WriteStore(tmp_.path(), {FullRecord(QString())});
-    table_.Open(tmp_.path());
-    table_.Edit();
-    table_.SetField(QStringLiteral("Betrag"), QStringLiteral("7,00"));
-    ASSERT_FALSE(PrintJob(table_, device()));
-    EXPECT_TRUE(ReadFileBytes(device()).contains(Spaces(20) + "*7" + Spaces(5) + "--\r\n"));
-    EXPECT_EQ(ReadStore(tmp_.path())[0][PaymentField::Betrag], QStringLiteral("7,00"));
-}
-
 TEST_F(PrintJobTest, OutputFailuresRaiseTheSystemError) {
-    WriteStore(tmp_.path(), {FullRecord(QStringLiteral("1,00"))});
-    table_.Open(tmp_.path());
     const std::pair<QString, QString> cases[] = {
         {tmp_.filePath(QStringLiteral("fehlt/lpt")), QStringLiteral("E/A-Fehler 2")},
         {QStringLiteral("/dev/full"), QStringLiteral("E/A-Fehler 28")},
@@ -267,7 +235,7 @@ TEST_F(PrintJobTest, OutputFailuresRaiseTheSystemError) {
     };
     for (const auto& [device, message] : cases) {
         try {
-            PrintJob(table_, device);
+            PrintJob(FullRecord(QStringLiteral("1,00")), device);
             ADD_FAILURE() << device.toStdString();
         } catch (const AppError& error) {
             EXPECT_EQ(error.Message(), message);
@@ -325,13 +293,13 @@ TEST(PrintWithoutCups, DevicesAndFilesKeepTheirOwnErrors) {
 
 // A value too long for the form shows as the printer would spoil it, unless
 // it is far too long for any line: then the warning comes alone, at once.
-TEST(PrepareRecordForm, AFarTooLongValueGetsTheWarningWithoutAPage) {
+TEST(PrepareForm, AFarTooLongValueGetsTheWarningWithoutAPage) {
     PaymentRecord record = FullRecord(QStringLiteral("1,00"));
     const std::pair<int, bool> cases[] = {
         {73, true}, {kLongestPreviewed, true}, {kLongestPreviewed + 1, false}, {1 << 20, false}};
     for (const auto& [length, drawn] : cases) {
         record[PaymentField::Zweck] = QString(length, u'x');
-        const PreparedForm form = PrepareRecordForm(record);
+        const PreparedForm form = PrepareForm(record);
         ASSERT_TRUE(form.warning) << length;
         EXPECT_EQ(form.warning->Text(),
                   QStringLiteral("Verwendungszweck ist zu lang für das Formular: höchstens 72 "

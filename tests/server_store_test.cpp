@@ -25,6 +25,7 @@
 #include "ParadoxWriter.h"
 #include "PaymentTable.h"
 #include "PgStore.h"
+#include "PrintCommand.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrivatePostgres.h"
@@ -381,14 +382,15 @@ TEST_P(BothStores, APrintIsJournaledBeforeItGoesOut) {
     // Nothing went out: the entry begun for it is gone again.
     for (const QString& device : {QStringLiteral("/dev/lp9"), tmp_.filePath("fehlt/drucker.prn")}) {
         EXPECT_FALSE(ErrorOf([&] {
-                         PrintWithJournal(table_, PrintTarget(device), QByteArray("Form\f"));
+                         PrintWithJournal(table_, table_.Current(), table_.CurrentRowId(),
+                                          PrintTarget(device), QByteArray("Form\f"));
                      }).isEmpty());
     }
     EXPECT_EQ(table_.Prints(false).size(), size_t{kRounds});
     // All went out: the entry is done.
-    EXPECT_TRUE(
-        PrintWithJournal(table_, PrintTarget(tmp_.filePath("drucker.prn")), QByteArray("Form\f"))
-            .isEmpty());
+    EXPECT_TRUE(PrintWithJournal(table_, table_.Current(), table_.CurrentRowId(),
+                                 PrintTarget(tmp_.filePath("drucker.prn")), QByteArray("Form\f"))
+                    .isEmpty());
     EXPECT_TRUE(table_.LastPrintOf(order)->finished);
 }
 

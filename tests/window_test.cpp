@@ -972,6 +972,9 @@ TEST_F(WindowTest, EveryWholePrintIsJournaledAndAnOrderPrintedBeforeIsAskedAbout
     Child<QPushButton>(form, "Button1")->click();
     EXPECT_EQ(dialogs_.asked.size(), asked);
     EXPECT_EQ(JournalRows(path("daten")).size(), 3u);
+    // The typing was saved before it was printed.
+    EXPECT_TRUE(ReadFileBytes(printer()).contains("1234,57"));
+    EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Betrag], QStringLiteral("1234,57"));
 
     // Alt+P lists the current record's prints, newest first.
     Alt(Qt::Key_P);

@@ -143,7 +143,7 @@ int Import(QStringList args) {
     return 0;
 }
 
-int Journal(QStringList args) {
+int ShowJournal(QStringList args) {
     const bool csv = args.removeAll(QStringLiteral("--csv")) > 0;
     std::optional<QDate> dates[2];
     const QString options[2] = {QStringLiteral("--von"), QStringLiteral("--bis")};
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
             return Create(args[1]);
         }
         if (!args.isEmpty() && args[0] == QStringLiteral("protokoll")) {
-            return Journal(args.mid(1));
+            return ShowJournal(args.mid(1));
         }
         if (!args.isEmpty() && args[0] == QStringLiteral("einrichten")) {
             return Complete(args.mid(1));

@@ -1,0 +1,119 @@
+#include "PrintCommand.h"
+
+#include "AccountCheck.h"
+#include "AppError.h"
+#include "Patience.h"
+#include "PrintJob.h"
+#include "PrintJournal.h"
+
+namespace {
+
+// What the user reads while the printer keeps the form waiting.
+QString WaitingNote(const PrintTarget& target) {
+    if (target.queue) {
+        return QStringLiteral(
+                   "Der Druckdienst antwortet gerade nicht (Warteschlange „%1“). Sobald er "
+                   "antwortet, geht der Druck von selbst weiter. „Abbrechen“ beendet den Druck; "
+                   "dann wird nichts gedruckt.")
+            .arg(target.name);
+    }
+    return QStringLiteral(
+               "Der Drucker %1 nimmt gerade nichts an (ausgeschaltet, kein Papier?). Sobald er "
+               "bereit ist, geht der Druck von selbst weiter. „Abbrechen“ beendet den Druck.")
+        .arg(target.name);
+}
+
+}  // namespace
+
+std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qint64 rowid,
+                                                const PrintTarget& target) {
+    // Checked before anything is opened, so a form is printed whole or not at all.
+    const PreparedForm form = PrepareForm(record);
+    if (form.warning) {
+        return MessageRequest{QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning,
+                              false};
+    }
+    // An order printed before (or possibly printed) is printed again only
+    // when the user says so. A journal that cannot be read does not hold the
+    // form back.
+    std::optional<JournalEntry> last;
+    try {
+        last = journal_.LastPrintOf(record);
+    } catch (const AppError&) {
+    }
+    if (last && !dialogs_.AskYesNo(QStringLiteral("Bereits gedruckt"),
+                                   ReprintQuestion(record, *last) + AccountProblemLines(record))) {
+        return std::nullopt;
+    }
+    // The window never freezes on a printer that takes nothing: after a
+    // moment it says so and offers "Abbrechen"; the form goes on by itself as
+    // soon as the printer takes data again. (The caller closes the note.)
+    const QString note = WaitingNote(target);
+    const OutputWait wait = [this, &note](int waited_ms) {
+        return waited_ms < kPatienceMs || dialogs_.KeepWaiting(note);
+    };
+    const QString journal_trouble =
+        PrintWithJournal(journal_, record, rowid, target, form.bytes, wait);
+    if (journal_trouble.isEmpty()) {
+        return std::nullopt;
+    }
+    return MessageRequest{QStringLiteral("Druckprotokoll"),
+                          QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll "
+                                         "ließ sich nicht schreiben: %1")
+                              .arg(journal_trouble),
+                          MessageIcon::Warning, false};
+}
+
+QString PrintWithJournal(Journal& journal, const PaymentRecord& record, qint64 rowid,
+                         const PrintTarget& target, const QByteArray& form,
+                         const OutputWait& wait) {
+    QString trouble;
+    qint64 number = 0;
+    try {
+        number = journal.BeginPrint(MakeJournalEntry(record, rowid, target, form));
+    } catch (const AppError& error) {
+        trouble = error.Message();
+    }
+    bool anything_sent = false;
+    try {
+        SendForm(target, record[PaymentField::Ident], form, wait, &anything_sent);
+    } catch (const AppError&) {
+        if (number != 0 && !anything_sent) {
+            try {
+                journal.ForgetPrint(number);
+            } catch (const AppError&) {
+                // It stays "begonnen": the next print asks once more than needed.
+            }
+        }
+        throw;
+    }
+    if (number != 0) {
+        try {
+            journal.FinishPrint(number);
+        } catch (const AppError& error) {
+            trouble = error.Message();
+        }
+    }
+    return trouble;
+}
+
+QString AccountProblemLines(const PaymentRecord& record) {
+    // The captions are those of the window's edits.
+    const struct {
+        PaymentField field;
+        const char16_t* caption;
+        QString (*check)(const QString&);
+    } accounts[] = {
+        {PaymentField::Emp_Konto, u"Konto-Nr. des Empfängers", IbanProblem},
+        {PaymentField::Emp_Bankleitz, u"Bankleitzahl", BicProblem},
+        {PaymentField::Konto, u"Konto-Nr. des Kontoinhabers", IbanProblem},
+    };
+    QString lines;
+    for (const auto& account : accounts) {
+        const QString problem = account.check(record[account.field]);
+        if (!problem.isEmpty()) {
+            lines += QStringLiteral("\n%1: %2").arg(QString::fromUtf16(account.caption), problem);
+        }
+    }
+    return lines;
+}

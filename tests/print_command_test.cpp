@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "AccountCheck.h"
+#include "AppError.h"
+#include "PrintCommand.h"
+#include "PrintJob.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The journal kept in memory; each step can be made to fail as a store
+// that refuses it would.
+class MemoryJournal : public Journal {
+  public:
+    qint64 BeginPrint(const JournalEntry& entry) override {
+        if (refuse_begin) {
+            throw AppError(QStringLiteral("Protokoll voll"));
+        }
+        JournalEntry begun = entry;
+        begun.finished = false;
+        entries.push_back(begun);
+        return static_cast<qint64>(entries.size());
+    }
+    void FinishPrint(qint64 number) override {
+        if (refuse_finish) {
+            throw AppError(QStringLiteral("Protokoll gesperrt"));
+        }
+        entries.at(number - 1).finished = true;
+    }
+    void ForgetPrint(qint64 number) override { entries.erase(entries.begin() + (number - 1)); }
+    std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) override {
+        if (refuse_reading) {
+            throw AppError(QStringLiteral("Protokoll unlesbar"));
+        }
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (it->ident == record[PaymentField::Ident] &&
+                it->betrag == record[PaymentField::Betrag] &&
+                it->leer == record[PaymentField::Leer]) {
+                return *it;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<JournalEntry> entries;
+    bool refuse_begin = false;
+    bool refuse_finish = false;
+    bool refuse_reading = false;
+};
+
+PaymentRecord Order(const QString& betrag = QStringLiteral("1234,56")) {
+    return MakeRecord({"Abel", "123", "", "", betrag, "", "", "", "", "15.12.26", "17"});
+}
+
+class PrintCommandTest : public ::testing::Test {
+  protected:
+    std::optional<MessageRequest> Print(const PaymentRecord& record,
+                                        const QString& device = QString()) {
+        QFile::remove(printer());
+        PrintCommand command(dialogs_, journal_);
+        return command.Run(record, 4, PrintTarget(device.isEmpty() ? printer() : device));
+    }
+    QString printer() const { return tmp_.filePath(QStringLiteral("drucker.prn")); }
+
+    QTemporaryDir tmp_;
+    ScriptedDialogs dialogs_;
+    MemoryJournal journal_;
+};
+
+// An order the journal holds is printed again only on "Ja"; the question
+// says whether the last print was finished and names failing account fields.
+TEST_F(PrintCommandTest, AnOrderInTheJournalIsPrintedAgainOnlyOnYes) {
+    ASSERT_FALSE(Print(Order()));
+    ASSERT_EQ(journal_.entries.size(), 1u);
+    EXPECT_TRUE(journal_.entries[0].finished);
+    EXPECT_EQ(journal_.entries[0].rowid, 4);
+    EXPECT_EQ(journal_.entries[0].destination, printer());
+    EXPECT_TRUE(dialogs_.asked.empty());
+
+    struct Case {
+        bool last_finished;
+        bool yes;
+        PaymentRecord record;
+        QString question_end;
+    };
+    PaymentRecord wrong_iban = Order();
+    wrong_iban[PaymentField::Emp_Konto] = QStringLiteral("DE89370400440532013001");
+    const Case cases[] = {
+        {true, false, Order(), QStringLiteral("bereits gedruckt. Nochmals drucken?")},
+        {false, true, Order(),
+         QStringLiteral("möglicherweise gedruckt (der Druck wurde nicht zu Ende gemeldet). "
+                        "Nochmals drucken?")},
+        {true, true, wrong_iban,
+         QStringLiteral("Nochmals drucken?\nKonto-Nr. des Empfängers: ") +
+             IbanProblem(wrong_iban[PaymentField::Emp_Konto])},
+    };
+    for (const Case& c : cases) {
+        journal_.entries.back().finished = c.last_finished;
+        const size_t entries = journal_.entries.size();
+        dialogs_.asked.clear();
+        dialogs_.yes_no = {c.yes};
+        EXPECT_FALSE(Print(c.record));
+        ASSERT_EQ(dialogs_.asked.size(), 1u);
+        EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits gedruckt"));
+        EXPECT_TRUE(dialogs_.asked[0].text.endsWith(c.question_end))
+            << dialogs_.asked[0].text.toStdString();
+        EXPECT_EQ(QFile::exists(printer()), c.yes);
+        EXPECT_EQ(journal_.entries.size(), entries + (c.yes ? 1 : 0));
+    }
+    // Another amount is another order.
+    dialogs_.asked.clear();
+    EXPECT_FALSE(Print(Order(QStringLiteral("5,00"))));
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_TRUE(QFile::exists(printer()));
+}
+
+// The journal follows the output, and the output never waits for the
+// journal: every way the two can part is told as it is.
+TEST_F(PrintCommandTest, TheJournalFollowsTheOutputAndNeverHoldsTheFormBack) {
+    // A form that cannot be printed: a warning, nothing opened, nothing journaled.
+    std::optional<MessageRequest> told = Print(Order(QStringLiteral("12x,00")));
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->caption, QStringLiteral("Warnung"));
+    EXPECT_EQ(told->text, QStringLiteral("Error at position: 3"));
+    EXPECT_FALSE(QFile::exists(printer()));
+    EXPECT_TRUE(journal_.entries.empty());
+
+    // An output that takes nothing: the error, and the begun entry is gone.
+    const QString error =
+        ErrorOf([&] { Print(Order(), tmp_.filePath(QStringLiteral("fehlt/drucker.prn"))); });
+    EXPECT_EQ(error, QStringLiteral("E/A-Fehler 2"));
+    EXPECT_TRUE(journal_.entries.empty());
+
+    // A journal that cannot be read asks nothing and prints.
+    journal_.refuse_reading = true;
+    EXPECT_FALSE(Print(Order()));
+    EXPECT_TRUE(QFile::exists(printer()));
+    journal_.refuse_reading = false;
+
+    // A journal that refuses the entry, or its end: printed, and told afterwards.
+    const std::pair<bool MemoryJournal::*, QString> refusals[] = {
+        {&MemoryJournal::refuse_begin, QStringLiteral("Protokoll voll")},
+        {&MemoryJournal::refuse_finish, QStringLiteral("Protokoll gesperrt")},
+    };
+    for (const auto& [refusal, reason] : refusals) {
+        journal_.entries.clear();
+        journal_.*refusal = true;
+        told = Print(Order());
+        journal_.*refusal = false;
+        EXPECT_TRUE(QFile::exists(printer()));
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->caption, QStringLiteral("Druckprotokoll"));
+        EXPECT_EQ(told->text, QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll "
+                                             "ließ sich nicht schreiben: ") +
+                                  reason);
+    }
+    // The entry whose end was refused stays begun: the next print asks.
+    ASSERT_EQ(journal_.entries.size(), 1u);
+    EXPECT_FALSE(journal_.entries[0].finished);
+}
+
+}  // namespace
