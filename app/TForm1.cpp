@@ -2,12 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -27,14 +23,13 @@
 #include "ErrorReport.h"
 #include "EscpPage.h"
 #include "FirstStart.h"
-#include "ListCsv.h"
-#include "ListExport.h"
+#include "ListCommand.h"
 #include "PaymentTableModel.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrintPreview.h"
-#include "SaveConflict.h"
+#include "TableCommands.h"
 #include "WindowPlacement.h"
 
 namespace {
@@ -46,18 +41,6 @@ constexpr int kClientHeight = 406;
 const QColor kYellow(0xFF, 0xFF, 0x00);
 
 const QColor kAqua(0x00, 0xFF, 0xFF);
-
-// The notice before the list: where both files go and what opens them.
-QString ListNotice(const QString& folder) {
-    return QStringLiteral(
-               "Es werden die Dateien Liste.txt und Liste.csv im Ordner %1 erstellt.\n"
-               "Liste.csv öffnet die Tabellenkalkulation mit einem Doppelklick: alle elf Felder "
-               "ungekürzt, durch „;“ getrennt.\n"
-               "Liste.txt hat feste Spaltenbreiten im Zeichensatz des Druckers: in LibreOffice "
-               "Calc mit Datei / Öffnen, Zeichensatz „Westeuropäisch (DOS/OS2-437)“, Feste "
-               "Breite.")
-        .arg(QDir::toNativeSeparators(folder));
-}
 
 // Fonts of the old form, with the closest families a Linux desktop has.
 QFont SystemFont(bool bold) {
@@ -292,50 +275,11 @@ void TForm1::Connect(QPushButton* button, void (TForm1::*handler)()) {
 }
 
 bool TForm1::Run(const std::function<void()>& command) {
-    const bool done = RunCommand(dialogs_, [this, &command] {
-        try {
-            command();
-        } catch (const SaveConflict& conflict) {
-            // The command that met it ends here: nothing is printed or listed
-            // from values the user has not yet seen.
-            ResolveConflict(conflict);
-        }
-    });
-    dialogs_.EndWaiting();  // a note that the server kept the command waiting
-    return done;
-}
-
-void TForm1::ResolveConflict(const SaveConflict& conflict) {
-    QString text = QStringLiteral(
-                       "Der Datensatz (Ident %1) wurde inzwischen an einem anderen Arbeitsplatz "
-                       "geändert:\n")
-                       .arg(conflict.Stored()[PaymentField::Ident]);
-    for (int field : conflict.Fields()) {
-        text += QStringLiteral("\n%1: dort gespeichert „%2“, hier eingegeben „%3“")
-                    .arg(FieldNames()[field], conflict.Stored().values[field],
-                         conflict.Typed().values[field]);
-    }
-    text += QStringLiteral("\n\nIhre Eingabe ist noch nicht gespeichert.");
-    const int keep_mine = 0;
-    const int chosen = dialogs_.AskChoice(
-        QStringLiteral("Datensatz geändert"), text,
-        {QStringLiteral("Meine Eingabe speichern"), QStringLiteral("Eingabe verwerfen")},
-        /*default_button=*/1);
-    if (chosen == keep_mine) {
-        Table1.KeepMine(conflict);
-    } else {
-        Table1.DiscardEdit();
-    }
+    return RunOnTable(dialogs_, Table1, command);
 }
 
 QString TForm1::Today() {
     return TodayText();
-}
-
-QString TForm1::AskText(const QString& caption, const QString& prompt) {
-    const QString initial = QStringLiteral("Eingabe");
-    // Cancelling goes on with the text the dialog started with.
-    return dialogs_.AskText({caption, prompt, initial}).value_or(initial);
 }
 
 bool TForm1::InTableMode() const {
@@ -345,32 +289,14 @@ bool TForm1::InTableMode() const {
 void TForm1::FormCreate() {
     const QString settings_file = FindSettingsFile();
     Settings1 = LoadSettingsFile(settings_file);
-    // A table on a server that is slow to answer: after a moment the window
-    // says so and offers "Abbrechen"; the typing stays either way.
-    Table1.SetServerWait([this](int) {
-        return dialogs_.KeepWaiting(
-            QStringLiteral("Der Datenbankserver antwortet gerade nicht. Sobald er "
-                           "antwortet, geht es von selbst weiter. „Abbrechen“ gibt auf; "
-                           "nichts Eingegebenes geht verloren."));
-    });
+    Table1.SetServerWait(ServerWaitAsking(dialogs_));
     Run([this, &settings_file] {
-        if (IsWindowsNetworkPath(Settings1.DatenPath)) {
-            throw AppError(NetworkPathMessage(Settings1.DatenPath));
-        }
-        QString location = TableDirectory(Settings1.DatenPath);
-        // A new office has no table yet: the first-start dialog offers the
-        // ways to one. (A server's own message says what is missing there.)
-        if (HasNoTableYet(location)) {
-            const std::optional<QString> chosen =
-                RunFirstStart(dialogs_, {settings_file, Settings1, location});
-            if (!chosen) {
-                return;  // the window opens without a table
-            }
-            location = *chosen;
-        }
         // The window comes up while the keys are read; the first record
         // shows as soon as they are there.
-        Table1.BeginOpen(location);
+        if (const std::optional<QString> location =
+                TableToOpen(dialogs_, settings_file, Settings1)) {
+            Table1.BeginOpen(*location);
+        }
     });
 }
 
@@ -411,18 +337,8 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-    Table1.CommitAndReload();
-    const QString text =
-        AskText(QStringLiteral("Ident suchen"), QStringLiteral("Ident suchen: Volle Ident "));
-    Table1.SelectIndex(QStringLiteral("IIdent"));
-    if (Table1.FindKeyExact(text)) {
-        const QString date = Today();
-        Table1.Edit();
-        Table1.SetField(PaymentField::Leer, date);
+    if (SearchIdent(dialogs_, Table1)) {
         FocusEdit(DBEdit5, Qt::OtherFocusReason);
-    } else {
-        dialogs_.ShowMessage({kApplicationTitle, QStringLiteral("Datensatz nicht gefunden"),
-                              MessageIcon::None, false});
     }
 }
 
@@ -447,11 +363,7 @@ void TForm1::FocusEdit(DbEdit* edit, Qt::FocusReason reason) {
 }
 
 void TForm1::Button7Click() {
-    Table1.CommitAndReload();
-    dialogs_.ShowMessage({QStringLiteral("Meldungsfenster"), ListNotice(QDir::currentPath()),
-                          MessageIcon::None, false});
-    ListExport(Table1, kListFileName);
-    ListCsvExport(Table1, kListCsvFileName);
+    ListCommand(dialogs_, Table1);
 }
 
 void TForm1::Button8Click() {
@@ -473,11 +385,7 @@ void TForm1::Button8Click() {
 }
 
 void TForm1::Button9Click() {
-    Table1.CommitAndReload();
-    Table1.SelectIndex(QStringLiteral("IName"));
-    const QString text = AskText(QStringLiteral("Empfänger suchen"),
-                                 QStringLiteral("Empfänger suchen: von vorne, ohne Stern "));
-    Table1.FindNearest(text);
+    SearchName(dialogs_, Table1);
 }
 
 void TForm1::FormPreviewKey() {
@@ -561,12 +469,7 @@ void TForm1::NavigatorClick(int action) {
                 Table1.Insert();
                 break;
             case DbNavigator::Delete:
-                Table1.RequireOpen();  // a closed table is reported before the question
-                if (dialogs_.ShowMessage({QStringLiteral("Bestätigung"),
-                                          QStringLiteral("Datensatz löschen?"),
-                                          MessageIcon::Question, true})) {
-                    Table1.Delete();
-                }
+                DeleteAfterAsking(dialogs_, Table1);
                 break;
             case DbNavigator::Refresh:
                 Table1.CommitAndReload();

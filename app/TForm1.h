@@ -88,8 +88,6 @@ class TForm1 : public QWidget {
     void EditTyped(DbEdit* edit, const QString& text);
     void PlaceGrid();
     bool Run(const std::function<void()>& command);
-    void ResolveConflict(const class SaveConflict& conflict);
-    QString AskText(const QString& caption, const QString& prompt);
 
     Dialogs& dialogs_;
     bool table_mode_ = false;

@@ -199,3 +199,17 @@ std::optional<QString> RunFirstStart(Dialogs& dialogs, const FirstStartContext& 
         }
     }
 }
+
+std::optional<QString> TableToOpen(Dialogs& dialogs, const QString& settings_file,
+                                   const Settings& settings) {
+    if (IsWindowsNetworkPath(settings.DatenPath)) {
+        throw AppError(NetworkPathMessage(settings.DatenPath));
+    }
+    const QString location = TableDirectory(settings.DatenPath);
+    // A new office has no table yet: the first-start dialog offers the ways
+    // to one. (A server's own message says what is missing there.)
+    if (HasNoTableYet(location)) {
+        return RunFirstStart(dialogs, {settings_file, settings, location});
+    }
+    return location;
+}

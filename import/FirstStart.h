@@ -32,5 +32,12 @@ QString FirstStartText(const FirstStartContext& context);
 // again.
 std::optional<QString> RunFirstStart(Dialogs& dialogs, const FirstStartContext& context);
 
+// Where the table the settings name is, for the program to open at start:
+// a Windows network path is refused with its reason (AppError); a folder
+// with no table yet goes through the first start. Nothing when the user goes
+// on without a table.
+std::optional<QString> TableToOpen(Dialogs& dialogs, const QString& settings_file,
+                                   const Settings& settings);
+
 // The user's own settings file, where the first start writes.
 QString UserSettingsFilePath();

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Dialogs.h"
+
+class PaymentTable;
+
+// "Liste": saves what is pending, says where Liste.txt and Liste.csv go and
+// what opens them, then writes both into the current folder. Failures raise
+// AppError.
+void ListCommand(Dialogs& dialogs, PaymentTable& table);
