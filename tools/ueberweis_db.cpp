@@ -12,13 +12,16 @@
 //                             office's table from Ueberw.Ini)
 // Where DIR stands, a "postgresql://" address names the table on a server.
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "AppError.h"
 #include "CountText.h"
@@ -71,6 +74,18 @@ void PrintUsage(QTextStream& out) {
     out.flush();
 }
 
+QString CopyUsage() {
+    return QStringLiteral(
+        "copy erwartet das Verzeichnis der Tabelle und die Anschrift des Servers, etwa: "
+        "ueberweis-db copy ~/überweis postgresql://server/ueberweis");
+}
+
+QString CompleteUsage() {
+    return QStringLiteral(
+        "einrichten erwartet die Anschrift einer Datenbank auf einem Server, etwa: "
+        "ueberweis-db einrichten postgresql://server/ueberweis");
+}
+
 // A call whose words are off: say what is wrong, then how it goes.
 int WrongCall(const QString& what) {
     Err() << "ueberweis-db: " << what << "\n";
@@ -78,7 +93,72 @@ int WrongCall(const QString& what) {
     return 2;
 }
 
-int Create(const QString& directory) {
+// A value option, and what its value is when it is missing.
+struct ValueOption {
+    QString name;
+    QString value_name;
+    QString missing;  // "die Nummer der Codepage, etwa 850"
+};
+
+// One sub-command: its words, its options, and what it does with them.
+struct Command {
+    QString name;
+    int least_args = 0;
+    int most_args = 0;
+    QString wrong_args;  // said when the number of arguments is off
+    QStringList flags;
+    std::vector<ValueOption> values;
+    std::function<int(const QStringList& args, const QCommandLineParser& options)> run;
+};
+
+// An option as it was written: "--csv", "-x".
+QString Written(const QString& name) {
+    return (name.size() > 1 ? QStringLiteral("--") : QStringLiteral("-")) + name;
+}
+
+QCommandLineOption HelpOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+}
+
+// Parses the words after the command's name and runs it. Usage errors
+// return 2 with the reason and the usage, as the whole program does.
+int RunCommand(const Command& command, const QStringList& words) {
+    QCommandLineParser parser;
+    parser.addOption(HelpOption());
+    for (const QString& flag : command.flags) {
+        parser.addOption(QCommandLineOption(flag));
+    }
+    for (const ValueOption& value : command.values) {
+        parser.addOption(QCommandLineOption(value.name, QString(), value.value_name));
+    }
+    if (!parser.parse(QStringList{QStringLiteral("ueberweis-db")} + words)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            return WrongCall(
+                QStringLiteral("%1 kennt die Angabe „%2“ nicht.")
+                    .arg(command.name, Written(parser.unknownOptionNames().constFirst())));
+        }
+        // The only other failure: a value option at the very end.
+        for (const ValueOption& value : command.values) {
+            if (words.constLast() == QStringLiteral("--") + value.name) {
+                return WrongCall(
+                    QStringLiteral("Nach --%1 fehlt %2.").arg(value.name, value.missing));
+            }
+        }
+        return WrongCall(parser.errorText());
+    }
+    if (parser.isSet(HelpOption())) {
+        PrintUsage(Out());
+        return 0;
+    }
+    const QStringList args = parser.positionalArguments();
+    if (args.size() < command.least_args || args.size() > command.most_args) {
+        return WrongCall(command.wrong_args);
+    }
+    return command.run(args, parser);
+}
+
+int Create(const QStringList& args, const QCommandLineParser&) {
+    const QString& directory = args[0];
     if (IsServerLocation(directory)) {
         CreateServerStore(directory);
         Out() << "Neue Tabelle DATEN angelegt auf " << ShownServerLocation(directory) << "\n";
@@ -90,32 +170,27 @@ int Create(const QString& directory) {
     return 0;
 }
 
-int Import(QStringList args) {
+int Demo(const QStringList& args, const QCommandLineParser&) {
+    CreateDemoTable(args[0]);
+    Out() << "Beispieltabelle angelegt: " << QDir::toNativeSeparators(StoreFilePath(args[0]))
+          << "\n";
+    return 0;
+}
+
+int Import(const QStringList& args, const QCommandLineParser& options) {
     std::optional<int> codepage;
-    const bool allow_missing = args.removeAll(QStringLiteral("--fehlende-felder-leer")) > 0;
-    const qsizetype option = args.indexOf(QStringLiteral("--codepage"));
-    if (option >= 0) {
-        if (option + 1 >= args.size()) {
-            return WrongCall(
-                QStringLiteral("Nach --codepage fehlt die Nummer der Codepage, "
-                               "etwa 850."));
-        }
+    if (options.isSet(QStringLiteral("codepage"))) {
+        const QString text = options.value(QStringLiteral("codepage"));
         bool ok = false;
-        const int value = args[option + 1].toInt(&ok);
+        const int value = text.toInt(&ok);
         if (!ok || value <= 0) {
             return WrongCall(QStringLiteral("--codepage erwartet die Nummer einer Codepage, etwa "
                                             "850, nicht „%1“.")
-                                 .arg(args[option + 1]));
+                                 .arg(text));
         }
         codepage = value;
-        args.remove(option, 2);
     }
-    if (args.size() != 2) {
-        return WrongCall(
-            QStringLiteral("import erwartet die alte Tabelle und das Verzeichnis der "
-                           "neuen, etwa: ueberweis-db import DATEN-alt.DB "
-                           "~/überweis"));
-    }
+    const bool allow_missing = options.isSet(QStringLiteral("fehlende-felder-leer"));
     // To a server by way of a table file of its own, which is then copied.
     const bool to_server = IsServerLocation(args[1]);
     QTemporaryDir staging;
@@ -143,40 +218,32 @@ int Import(QStringList args) {
     return 0;
 }
 
-int ShowJournal(QStringList args) {
-    const bool csv = args.removeAll(QStringLiteral("--csv")) > 0;
+int ShowJournal(const QStringList& args, const QCommandLineParser& options) {
     std::optional<QDate> dates[2];
-    const QString options[2] = {QStringLiteral("--von"), QStringLiteral("--bis")};
+    const QString names[2] = {QStringLiteral("von"), QStringLiteral("bis")};
     for (int i = 0; i < 2; ++i) {
-        const qsizetype at = args.indexOf(options[i]);
-        if (at < 0) {
+        if (!options.isSet(names[i])) {
             continue;
         }
-        const QDate date = QDate::fromString(args.value(at + 1), QStringLiteral("dd.MM.yyyy"));
+        const QString text = options.value(names[i]);
+        const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
         if (!date.isValid()) {
-            return WrongCall(QStringLiteral("%1 erwartet ein Datum wie 15.12.2026, nicht „%2“.")
-                                 .arg(options[i], args.value(at + 1)));
+            return WrongCall(QStringLiteral("--%1 erwartet ein Datum wie 15.12.2026, nicht „%2“.")
+                                 .arg(names[i], text));
         }
         dates[i] = date;
-        args.remove(at, 2);
-    }
-    if (args.size() > 1 || (!args.isEmpty() && args[0].startsWith(QStringLiteral("--")))) {
-        return WrongCall(
-            QStringLiteral("protokoll erwartet höchstens ein Verzeichnis, dazu "
-                           "--von, --bis und --csv."));
     }
     const QString location =
         args.isEmpty() ? TableDirectory(LoadSettingsFile(FindSettingsFile()).DatenPath) : args[0];
     std::unique_ptr<Store> store = OpenStore(location);
-    Out() << JournalListing(store->JournalEntries(std::nullopt), dates[0], dates[1], csv);
+    Out() << JournalListing(store->JournalEntries(std::nullopt), dates[0], dates[1],
+                            options.isSet(QStringLiteral("csv")));
     return 0;
 }
 
-int Complete(const QStringList& args) {
-    if (args.size() != 1 || !IsServerLocation(args[0])) {
-        return WrongCall(
-            QStringLiteral("einrichten erwartet die Anschrift einer Datenbank auf einem Server, "
-                           "etwa: ueberweis-db einrichten postgresql://server/ueberweis"));
+int Complete(const QStringList& args, const QCommandLineParser&) {
+    if (!IsServerLocation(args[0])) {
+        return WrongCall(CompleteUsage());
     }
     const QString added = CompleteServerStore(args[0]);
     if (added.isEmpty()) {
@@ -188,12 +255,9 @@ int Complete(const QStringList& args) {
     return 0;
 }
 
-int Copy(const QStringList& args) {
-    if (args.size() != 2 || IsServerLocation(args[0]) || !IsServerLocation(args[1])) {
-        return WrongCall(
-            QStringLiteral("copy erwartet das Verzeichnis der Tabelle und die "
-                           "Anschrift des Servers, etwa: ueberweis-db copy "
-                           "~/überweis postgresql://server/ueberweis"));
+int Copy(const QStringList& args, const QCommandLineParser&) {
+    if (IsServerLocation(args[0]) || !IsServerLocation(args[1])) {
+        return WrongCall(CopyUsage());
     }
     std::unique_ptr<Store> source = OpenSqliteStore(args[0]);
     const qint64 copied = CopyToServerStore(*source, args[1]);
@@ -201,54 +265,79 @@ int Copy(const QStringList& args) {
     return 0;
 }
 
+std::vector<Command> Commands() {
+    const QString one_directory = QStringLiteral("%1 erwartet genau ein Verzeichnis.");
+    return {
+        {QStringLiteral("create"),
+         1,
+         1,
+         one_directory.arg(QStringLiteral("create")),
+         {},
+         {},
+         Create},
+        {QStringLiteral("demo"), 1, 1, one_directory.arg(QStringLiteral("demo")), {}, {}, Demo},
+        {QStringLiteral("import"),
+         2,
+         2,
+         QStringLiteral("import erwartet die alte Tabelle und das Verzeichnis der neuen, etwa: "
+                        "ueberweis-db import DATEN-alt.DB ~/überweis"),
+         {QStringLiteral("fehlende-felder-leer")},
+         {{QStringLiteral("codepage"), QStringLiteral("N"),
+           QStringLiteral("die Nummer der Codepage, etwa 850")}},
+         Import},
+        {QStringLiteral("copy"), 2, 2, CopyUsage(), {}, {}, Copy},
+        {QStringLiteral("einrichten"), 1, 1, CompleteUsage(), {}, {}, Complete},
+        {QStringLiteral("protokoll"),
+         0,
+         1,
+         QStringLiteral("protokoll erwartet höchstens ein Verzeichnis, dazu --von, --bis und "
+                        "--csv."),
+         {QStringLiteral("csv")},
+         {{QStringLiteral("von"), QStringLiteral("TT.MM.JJJJ"),
+           QStringLiteral("ein Datum wie 15.12.2026")},
+          {QStringLiteral("bis"), QStringLiteral("TT.MM.JJJJ"),
+           QStringLiteral("ein Datum wie 15.12.2026")}},
+         ShowJournal},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() == 1 &&
-        (args[0] == QStringLiteral("--help") || args[0] == QStringLiteral("-h") ||
-         args[0] == QStringLiteral("help"))) {
+    // The command's own words are parsed by the command: everything after
+    // its name is left as it stands here.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(HelpOption());
+    parser.addOption(version);
+    if (!parser.parse(app.arguments())) {
+        return WrongCall(QStringLiteral("Unbekannte Angabe „%1“.")
+                             .arg(Written(parser.unknownOptionNames().value(0))));
+    }
+    const QStringList words = parser.positionalArguments();
+    if (parser.isSet(HelpOption()) || words.value(0) == QStringLiteral("help")) {
         PrintUsage(Out());
         return 0;
     }
-    if (args.size() == 1 &&
-        (args[0] == QStringLiteral("--version") || args[0] == QStringLiteral("-v"))) {
+    if (parser.isSet(version)) {
         Out() << "ueberweis-db " << UEBERWEIS_VERSION << "\n";
         Out().flush();
         return 0;
     }
-    try {
-        if (args.size() == 2 && args[0] == QStringLiteral("create")) {
-            return Create(args[1]);
-        }
-        if (!args.isEmpty() && args[0] == QStringLiteral("protokoll")) {
-            return ShowJournal(args.mid(1));
-        }
-        if (!args.isEmpty() && args[0] == QStringLiteral("einrichten")) {
-            return Complete(args.mid(1));
-        }
-        if (!args.isEmpty() && args[0] == QStringLiteral("copy")) {
-            return Copy(args.mid(1));
-        }
-        if (!args.isEmpty() && args[0] == QStringLiteral("import")) {
-            return Import(args.mid(1));
-        }
-        if (args.size() == 2 && args[0] == QStringLiteral("demo")) {
-            CreateDemoTable(args[1]);
-            Out() << "Beispieltabelle angelegt: "
-                  << QDir::toNativeSeparators(StoreFilePath(args[1])) << "\n";
-            return 0;
-        }
-        if (args.isEmpty()) {
-            return WrongCall(QStringLiteral("Es fehlt ein Befehl."));
-        }
-        if (args[0] == QStringLiteral("create") || args[0] == QStringLiteral("demo")) {
-            return WrongCall(QStringLiteral("%1 erwartet genau ein Verzeichnis.").arg(args[0]));
-        }
-        return WrongCall(QStringLiteral("Unbekannter Befehl „%1“.").arg(args[0]));
-    } catch (const AppError& error) {
-        Err() << "ueberweis-db: " << error.Message() << "\n";
-        return 1;
+    if (words.isEmpty()) {
+        return WrongCall(QStringLiteral("Es fehlt ein Befehl."));
     }
+    for (const Command& command : Commands()) {
+        if (command.name == words[0]) {
+            try {
+                return RunCommand(command, words.mid(1));
+            } catch (const AppError& error) {
+                Err() << "ueberweis-db: " << error.Message() << "\n";
+                return 1;
+            }
+        }
+    }
+    return WrongCall(QStringLiteral("Unbekannter Befehl „%1“.").arg(words[0]));
 }
