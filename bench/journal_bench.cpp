@@ -18,7 +18,7 @@ namespace {
 
 JournalEntry EntryFor(PaymentTable& table) {
     return MakeJournalEntry(table.Current(), table.CurrentRowId(),
-                            PrintTarget(QStringLiteral("/dev/lp0")), QByteArray(2000, 'x'));
+                            QStringLiteral("/dev/lp0"), QByteArray(2000, 'x'));
 }
 
 void BM_JournalInsertAgainstBareInsert(benchmark::State& state) {

@@ -48,13 +48,23 @@ int Mod97(const QString& iban) {
     return remainder;
 }
 
+bool LooksLikeIban(const QString& trimmed) {
+    static const QRegularExpression shape(
+        QStringLiteral("^[A-Za-z]{2}[0-9]{2}[A-Za-z0-9 ]*[A-Za-z0-9]$"));
+    return shape.match(trimmed).hasMatch();
+}
+
+bool LooksLikeBic(const QString& trimmed) {
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9]{8}([A-Za-z0-9]{3})?$"));
+    static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
+    return shape.match(trimmed).hasMatch() && letter.match(trimmed).hasMatch();
+}
+
 }  // namespace
 
 QString IbanProblem(const QString& text) {
-    static const QRegularExpression shape(
-        QStringLiteral("^[A-Za-z]{2}[0-9]{2}[A-Za-z0-9 ]*[A-Za-z0-9]$"));
     const QString trimmed = text.trimmed();
-    if (!shape.match(trimmed).hasMatch()) {
+    if (!LooksLikeIban(trimmed)) {
         return {};
     }
     const QString iban = Compact(trimmed);
@@ -81,12 +91,10 @@ QString IbanProblem(const QString& text) {
 }
 
 QString BicProblem(const QString& text) {
-    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9]{8}([A-Za-z0-9]{3})?$"));
-    static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
     static const QRegularExpression form(
         QStringLiteral("^[A-Z]{4}[A-Z]{2}[A-Z0-9]{2}([A-Z0-9]{3})?$"));
     const QString trimmed = text.trimmed();
-    if (!shape.match(trimmed).hasMatch() || !letter.match(trimmed).hasMatch()) {
+    if (!LooksLikeBic(trimmed)) {
         return {};
     }
     if (!form.match(trimmed.toUpper()).hasMatch()) {
@@ -95,4 +103,14 @@ QString BicProblem(const QString& text) {
             "2 Zeichen Ort, wahlweise 3 Zeichen Filiale");
     }
     return {};
+}
+
+QString CheckedIban(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return LooksLikeIban(trimmed) && IbanProblem(trimmed).isEmpty() ? Compact(trimmed) : QString();
+}
+
+QString CheckedBic(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return LooksLikeBic(trimmed) && BicProblem(trimmed).isEmpty() ? trimmed.toUpper() : QString();
 }

@@ -16,3 +16,11 @@ QString IbanProblem(const QString& text);
 // for the bank, two for the country, two letters or digits for the place,
 // and maybe three for the branch. Empty when it passes or is no BIC.
 QString BicProblem(const QString& text);
+
+// The IBAN text holds, without spaces and in capitals, when it is one that
+// passes IbanProblem; empty otherwise (an old account number included).
+QString CheckedIban(const QString& text);
+
+// The BIC text holds, in capitals, when it is one that passes BicProblem;
+// empty otherwise (an old bank code included).
+QString CheckedBic(const QString& text);

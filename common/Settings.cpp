@@ -61,6 +61,22 @@ Settings LoadSettingsFile(const QString& path) {
     if (auto value = IniValue(text, QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt"))) {
         settings.Druckerschnitt = *value;
     }
+    const QString sepa = QStringLiteral("SEPA");
+    settings.SepaAuftraggeber =
+        IniValue(text, sepa, QStringLiteral("Auftraggeber")).value_or(QString());
+    // "1", "ja" or "true" switch a choice on, "0", "nein" or "false" off.
+    const auto choice = [&](const QString& key, bool fallback) {
+        const QString value = IniValue(text, sepa, key).value_or(QString()).trimmed().toLower();
+        if (value == u"1" || value == u"ja" || value == u"true") {
+            return true;
+        }
+        if (value == u"0" || value == u"nein" || value == u"false") {
+            return false;
+        }
+        return fallback;
+    };
+    settings.SepaDateiJeBlock = choice(QStringLiteral("DateiJeBlock"), false);
+    settings.SepaSammelbuchung = choice(QStringLiteral("Sammelbuchung"), true);
     return settings;
 }
 

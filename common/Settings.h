@@ -3,10 +3,16 @@
 #include <QString>
 #include <QStringList>
 
-// The two values of "Ueberw.Ini", as written there (or their defaults).
+// The values of "Ueberw.Ini", as written there (or their defaults).
 struct Settings {
     QString DatenPath = QStringLiteral("C:\\überweis");
     QString Druckerschnitt = QStringLiteral("lpt1");
+    // [SEPA]: the initiating party named in a SEPA file (empty: the debtor,
+    // Inhaber); one file per payment block, for banks that take only one;
+    // whether the bank books each block as one sum (BtchBookg).
+    QString SepaAuftraggeber;
+    bool SepaDateiJeBlock = false;
+    bool SepaSammelbuchung = true;
 };
 
 inline const QString kSettingsFileName = QStringLiteral("Ueberw.Ini");

@@ -41,7 +41,7 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
         last = journal_.LastPrintOf(record);
     } catch (const AppError&) {
     }
-    if (last && !dialogs_.AskYesNo(QStringLiteral("Bereits gedruckt"),
+    if (last && !dialogs_.AskYesNo(AlreadyOutCaption(*last),
                                    ReprintQuestion(record, *last) + AccountProblemLines(record))) {
         return std::nullopt;
     }
@@ -70,7 +70,8 @@ QString PrintWithJournal(Journal& journal, const PaymentRecord& record, qint64 r
     QString trouble;
     qint64 number = 0;
     try {
-        number = journal.BeginPrint(MakeJournalEntry(record, rowid, target, form));
+        number =
+            journal.BeginPrint(MakeJournalEntry(record, rowid, JournalDestination(target), form));
     } catch (const AppError& error) {
         trouble = error.Message();
     }

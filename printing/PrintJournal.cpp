@@ -19,6 +19,8 @@ QString UserName() {
     return QString::number(::getuid());
 }
 
+const QString kSepaDestinationPrefix = QStringLiteral("SEPA-Datei ");
+
 }  // namespace
 
 QString JournalDestination(const PrintTarget& target) {
@@ -29,7 +31,15 @@ QString JournalDestination(const PrintTarget& target) {
     return QFileInfo(target.name).absoluteFilePath();
 }
 
-JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const PrintTarget& target,
+QString SepaDestination(const QString& path) {
+    return kSepaDestinationPrefix + QFileInfo(path).absoluteFilePath();
+}
+
+bool IsSepaEntry(const JournalEntry& entry) {
+    return entry.destination.startsWith(kSepaDestinationPrefix);
+}
+
+JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const QString& destination,
                               const QByteArray& bytes) {
     const QDateTime now = Clock::Current().Now();
     JournalEntry entry;
@@ -40,7 +50,7 @@ JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const P
     entry.name = record[PaymentField::Emp_Name];
     entry.betrag = record[PaymentField::Betrag];
     entry.leer = record[PaymentField::Leer];
-    entry.destination = JournalDestination(target);
+    entry.destination = destination;
     entry.user = UserName();
     entry.host = QSysInfo::machineHostName();
     entry.sha256 =
@@ -64,21 +74,37 @@ QString AmountText(const QString& betrag) {
     return euros + u',' + match.captured(2) + QStringLiteral(" EUR");
 }
 
-QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last) {
-    const QDateTime printed = QDateTime::fromString(last.time_utc, Qt::ISODate).toLocalTime();
+QString AlreadyOutQuestion(const PaymentRecord& record, const JournalEntry& last,
+                           const QString& again) {
+    const QDateTime when = QDateTime::fromString(last.time_utc, Qt::ISODate).toLocalTime();
     const QString& leer = record[PaymentField::Leer];
     const QString date =
         leer.trimmed().isEmpty() ? QStringLiteral("ohne Datum") : QStringLiteral("Datum ") + leer;
-    const QString printed_how = last.finished
-                                    ? QStringLiteral("bereits gedruckt")
-                                    : QStringLiteral(
-                                          "möglicherweise gedruckt (der Druck wurde nicht zu Ende "
-                                          "gemeldet)");
-    return QStringLiteral(
-               "Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 %6. Nochmals drucken?")
+    QString how;
+    if (IsSepaEntry(last)) {
+        how = last.finished ? QStringLiteral("bereits als SEPA-Datei ausgegeben")
+                            : QStringLiteral(
+                                  "möglicherweise als SEPA-Datei ausgegeben (das Schreiben der "
+                                  "Datei wurde nicht zu Ende gemeldet)");
+    } else {
+        how = last.finished ? QStringLiteral("bereits gedruckt")
+                            : QStringLiteral(
+                                  "möglicherweise gedruckt (der Druck wurde nicht zu Ende "
+                                  "gemeldet)");
+    }
+    return QStringLiteral("Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 %6. %7")
         .arg(record[PaymentField::Ident], AmountText(record[PaymentField::Betrag]), date,
-             printed.toString(QStringLiteral("dd.MM.yyyy")),
-             printed.toString(QStringLiteral("HH:mm")), printed_how);
+             when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")),
+             how, again);
+}
+
+QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last) {
+    return AlreadyOutQuestion(record, last, QStringLiteral("Nochmals drucken?"));
+}
+
+QString AlreadyOutCaption(const JournalEntry& last) {
+    return IsSepaEntry(last) ? QStringLiteral("Bereits als SEPA-Datei ausgegeben")
+                             : QStringLiteral("Bereits gedruckt");
 }
 
 ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& prints) {

@@ -14,21 +14,32 @@
 // for a queue of the print service, the whole path for a device or file.
 QString JournalDestination(const PrintTarget& target);
 
-// The journal entry for the form of record (row rowid in the store) that
-// went whole to target: now, this user on this host, the bytes' SHA-256.
-JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const PrintTarget& target,
+// Where a SEPA file went, as the journal's Ziel says it: "SEPA-Datei PATH".
+QString SepaDestination(const QString& path);
+// True for an entry of an order that went into a SEPA file.
+bool IsSepaEntry(const JournalEntry& entry);
+
+// The journal entry for record (row rowid in the store) that went whole to
+// destination as bytes: now, this user on this host, the bytes' SHA-256.
+JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const QString& destination,
                               const QByteArray& bytes);
 
 // An amount as the question shows it: "1234,56" as "1.234,56 EUR". A text
 // that is no plain amount is shown as it stands.
 QString AmountText(const QString& betrag);
 
-// The question before printing an order that was printed before:
-// "Diese Anordnung (Ident 17, 1.234,56 EUR, Datum 15.12.26) wurde am
-// 15.12.2026 um 10:42 bereits gedruckt. Nochmals drucken?" For a print that
-// was begun and never reported done: "… möglicherweise gedruckt (der Druck
-// wurde nicht zu Ende gemeldet). Nochmals drucken?"
+// The question before an order the journal holds goes out again, last being
+// its newest entry, again what is asked: "Diese Anordnung (Ident 17,
+// 1.234,56 EUR, Datum 15.12.26) wurde am 15.12.2026 um 10:42 bereits
+// gedruckt. Nochmals drucken?" An entry begun and never reported done says
+// "möglicherweise gedruckt (der Druck wurde nicht zu Ende gemeldet)"; one of
+// a SEPA file "bereits als SEPA-Datei ausgegeben".
+QString AlreadyOutQuestion(const PaymentRecord& record, const JournalEntry& last,
+                           const QString& again);
+// The same before printing: "… Nochmals drucken?"
 QString ReprintQuestion(const PaymentRecord& record, const JournalEntry& last);
+// The question's caption: "Bereits gedruckt" or "Bereits als SEPA-Datei ausgegeben".
+QString AlreadyOutCaption(const JournalEntry& last);
 
 // The prints of the order with ident, newest first, as the journal list
 // shows them (or says there are none).

@@ -5,52 +5,13 @@
 
 #include "AccountCheck.h"
 #include "AppError.h"
+#include "MemoryJournal.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 
 namespace {
-
-// The journal kept in memory; each step can be made to fail as a store
-// that refuses it would.
-class MemoryJournal : public Journal {
-  public:
-    qint64 BeginPrint(const JournalEntry& entry) override {
-        if (refuse_begin) {
-            throw AppError(QStringLiteral("Protokoll voll"));
-        }
-        JournalEntry begun = entry;
-        begun.finished = false;
-        entries.push_back(begun);
-        return static_cast<qint64>(entries.size());
-    }
-    void FinishPrint(qint64 number) override {
-        if (refuse_finish) {
-            throw AppError(QStringLiteral("Protokoll gesperrt"));
-        }
-        entries.at(number - 1).finished = true;
-    }
-    void ForgetPrint(qint64 number) override { entries.erase(entries.begin() + (number - 1)); }
-    std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) override {
-        if (refuse_reading) {
-            throw AppError(QStringLiteral("Protokoll unlesbar"));
-        }
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (it->ident == record[PaymentField::Ident] &&
-                it->betrag == record[PaymentField::Betrag] &&
-                it->leer == record[PaymentField::Leer]) {
-                return *it;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::vector<JournalEntry> entries;
-    bool refuse_begin = false;
-    bool refuse_finish = false;
-    bool refuse_reading = false;
-};
 
 PaymentRecord Order(const QString& betrag = QStringLiteral("1234,56")) {
     return MakeRecord({"Abel", "123", "", "", betrag, "", "", "", "", "15.12.26", "17"});
@@ -147,7 +108,7 @@ TEST_F(PrintCommandTest, TheJournalFollowsTheOutputAndNeverHoldsTheFormBack) {
         {&MemoryJournal::refuse_finish, QStringLiteral("Protokoll gesperrt")},
     };
     for (const auto& [refusal, reason] : refusals) {
-        journal_.entries.clear();
+        journal_.Clear();
         journal_.*refusal = true;
         told = Print(Order());
         journal_.*refusal = false;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+#include "SepaOrder.h"
+
+// What a SEPA file says beyond its transfers.
+struct SepaFileOptions {
+    QString initiator;          // the initiating party; empty: the first block's debtor
+    bool batch_booking = true;  // BtchBookg: each block booked as one sum
+};
+
+// The transfers in payment blocks: one per debtor account and execution
+// date, in the order their first transfer comes.
+using SepaBlock = std::vector<SepaTransfer>;
+std::vector<SepaBlock> SepaBlocks(const std::vector<SepaTransfer>& transfers);
+
+// A message id no other file of this program has: "UEBERW-" with the time
+// of creation and a random part, 30 characters.
+QString NewSepaMessageId(const QDateTime& created);
+
+// The credit-transfer initiation (ISO 20022 pain.001.001.09) of blocks, in
+// UTF-8. Each block's PmtInfId is message_id with the block's number; the
+// counts and control sums are added up in whole cents.
+QByteArray SepaDocument(const std::vector<SepaBlock>& blocks, const SepaFileOptions& options,
+                        const QDateTime& created, const QString& message_id);

@@ -1,0 +1,110 @@
+#include "SepaSchema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <memory>
+#include <mutex>
+
+#include "AppError.h"
+
+namespace {
+
+const char kSchemaName[] = "pain.001.001.09.xsd";
+
+// The first error libxml2 reports, with where it was.
+struct FirstError {
+    QString text;
+
+    static void Take(void* self, xmlError* error) {
+        auto* first = static_cast<FirstError*>(self);
+        if (!first->text.isEmpty() || !error) {
+            return;
+        }
+        const QString message = QString::fromUtf8(error->message).trimmed();
+        const auto* node = static_cast<const xmlNode*>(error->node);
+        if (node && node->type == XML_ELEMENT_NODE) {
+            first->text = QStringLiteral("Element %1 (Zeile %2): %3")
+                              .arg(QString::fromUtf8(reinterpret_cast<const char*>(node->name)))
+                              .arg(error->line)
+                              .arg(message);
+        } else {
+            first->text = QStringLiteral("Zeile %1: %2").arg(error->line).arg(message);
+        }
+    }
+};
+
+struct SchemaDeleter {
+    void operator()(xmlSchema* schema) const { xmlSchemaFree(schema); }
+};
+
+// The parsed schema, read once.
+xmlSchema* Schema() {
+    static std::unique_ptr<xmlSchema, SchemaDeleter> schema;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    if (schema) {
+        return schema.get();
+    }
+    const QString path = SepaSchemaPath();
+    if (path.isEmpty()) {
+        throw AppError(QStringLiteral("Das Schema %1 für SEPA-Dateien fehlt; das Programm ist "
+                                      "nicht vollständig installiert.")
+                           .arg(QString::fromLatin1(kSchemaName)));
+    }
+    xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(QFile::encodeName(path).constData());
+    FirstError error;
+    xmlSchemaSetParserStructuredErrors(parser, &FirstError::Take, &error);
+    schema.reset(xmlSchemaParse(parser));
+    xmlSchemaFreeParserCtxt(parser);
+    if (!schema) {
+        throw AppError(QStringLiteral("Das Schema %1 für SEPA-Dateien lässt sich nicht lesen: %2")
+                           .arg(QDir::toNativeSeparators(path), error.text));
+    }
+    return schema.get();
+}
+
+}  // namespace
+
+QString SepaSchemaPath() {
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        candidates << QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QStringLiteral("../share/ueberweis/") +
+                                    QString::fromLatin1(kSchemaName));
+    }
+    candidates << QStringLiteral(UEBERWEIS_BUILD_SCHEMA);
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile()) {
+            return QFileInfo(candidate).canonicalFilePath();
+        }
+    }
+    return {};
+}
+
+QString SepaSchemaProblem(const QByteArray& xml) {
+    xmlSchema* schema = Schema();
+    FirstError error;
+    // Never reaches out to the network, nor expands entities.
+    xmlDoc* doc = xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "sepa.xml", nullptr,
+                                XML_PARSE_NONET);
+    if (!doc) {
+        const xmlError* parse_error = xmlGetLastError();
+        return QStringLiteral("kein gültiges XML: %1")
+            .arg(parse_error ? QString::fromUtf8(parse_error->message).trimmed() : QString());
+    }
+    xmlSchemaValidCtxt* validator = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(validator, &FirstError::Take, &error);
+    const int result = xmlSchemaValidateDoc(validator, doc);
+    xmlSchemaFreeValidCtxt(validator);
+    xmlFreeDoc(doc);
+    if (result != 0 && error.text.isEmpty()) {
+        return QStringLiteral("Das Dokument entspricht nicht dem Schema.");
+    }
+    return error.text;
+}

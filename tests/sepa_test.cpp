@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <sys/resource.h>
+#include <csignal>
+
+#include "AppError.h"
+#include "BankCalendar.h"
+#include "FixedClock.h"
+#include "MemoryJournal.h"
+#include "PrintCommand.h"
+#include "ScriptedDialogs.h"
+#include "SepaAmount.h"
+#include "SepaCommand.h"
+#include "SepaSchema.h"
+#include "SepaText.h"
+#include "TestSupport.h"
+
+namespace {
+
+const QDate kToday(2026, 12, 15);
+const QDateTime kNow(kToday, QTime(10, 42));
+const QString kDebtorIban = QStringLiteral("DE02120300000000202051");
+const QString kCreditorIban = QStringLiteral("DE89370400440532013000");
+
+// Every text the path selects in a pain.001.001.09 document, read with
+// libxml2 (prefix p: for the document's namespace).
+QStringList XmlValues(const QByteArray& xml, const char* path) {
+    QStringList values;
+    xmlDoc* doc = xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "t.xml", nullptr,
+                                XML_PARSE_NONET);
+    if (!doc) {
+        ADD_FAILURE() << "not XML";
+        return values;
+    }
+    xmlXPathContext* context = xmlXPathNewContext(doc);
+    xmlXPathRegisterNs(context, BAD_CAST "p",
+                       BAD_CAST "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09");
+    xmlXPathObject* result = xmlXPathEvalExpression(BAD_CAST path, context);
+    if (result && result->nodesetval) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+            values << QString::fromUtf8(reinterpret_cast<const char*>(text));
+            xmlFree(text);
+        }
+    }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(context);
+    xmlFreeDoc(doc);
+    return values;
+}
+
+PaymentRecord Order(const QString& name, const QString& betrag, const QString& ident,
+                    const QString& leer = QStringLiteral("16.12.26")) {
+    return MakeRecord({name, kCreditorIban, "COBADEFFXXX", "Commerzbank", betrag, "", "Rechnung",
+                       "Büro Nord", kDebtorIban, leer, ident});
+}
+
+class SepaTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Clock::SetCurrent(&clock_); }
+    void TearDown() override { Clock::SetCurrent(nullptr); }
+
+    std::optional<SepaResult> Export(const std::vector<PaymentRecord>& records,
+                                     const QString& file = QStringLiteral("sepa.xml")) {
+        SepaRequest request;
+        qint64 rowid = 0;
+        for (const PaymentRecord& record : records) {
+            request.orders.push_back({record, ++rowid});
+        }
+        request.path = tmp_.filePath(file);
+        request.file_per_block = file_per_block_;
+        SepaCommand command(dialogs_, journal_);
+        return command.Run(request, kToday, kNow);
+    }
+    QByteArray Written(const QString& file = QStringLiteral("sepa.xml")) const {
+        return ReadFileBytes(tmp_.filePath(file));
+    }
+
+    const FixedClock clock_{kToday, QLocale(QLocale::German, QLocale::Germany)};
+    QTemporaryDir tmp_;
+    ScriptedDialogs dialogs_;
+    MemoryJournal journal_;
+    bool file_per_block_ = false;
+};
+
+TEST(SepaText, OnlyWhatGermanBanksTake) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"Müller & Söhne GmbH", u"Mueller   Soehne GmbH"},
+        {u"Straße Öl Ärger Übel", u"Strasse Oel Aerger Uebel"},
+        {u"André Łódź Ørsted Œuvre", u"Andre Lodz Orsted OEuvre"},
+        {u"Ĳssel ﬁle Ａ１", u"IJssel file A1"},
+        {u"Rechnung #4711 @ 5% <b>", u"Rechnung  4711   5   b"},
+        {u"Emoji 😀 Ende", u"Emoji   Ende"},
+        {u"Zeichen: /-?:().,'+", u"Zeichen: /-?:().,'+"},
+        {u"  außen  ", u"aussen"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(SepaText(QString::fromUtf16(in)), QString::fromUtf16(out))
+            << QString::fromUtf16(in).toStdString();
+        EXPECT_TRUE(IsSepaText(SepaText(QString::fromUtf16(in))));
+    }
+    EXPECT_TRUE(IsSepaReference(QStringLiteral("R-2026/17")));
+    for (const char* bad : {"", "/R17", "R//17", "R_17", "123456789012345678901234567890123456"}) {
+        EXPECT_FALSE(IsSepaReference(QString::fromLatin1(bad))) << bad;
+    }
+}
+
+TEST(SepaAmount, TheFormsAmountInWholeCents) {
+    const std::pair<const char*, qint64> fit[] = {
+        {"1234,56", 123456}, {"1.234,56", 123456},
+        {"0,01", 1},         {" 5.00", 500},
+        {"+12,30", 1230},    {"999.999,99", 99999999},
+        {"0012,00", 1200},   {"999999999,99", 99999999999},
+    };
+    for (const auto& [betrag, cents] : fit) {
+        QString reason;
+        EXPECT_EQ(SepaCents(QString::fromLatin1(betrag), &reason), cents) << betrag;
+    }
+    const std::pair<const char*, const char*> unfit[] = {
+        {"", "kein Betrag"},
+        {"12a,00", "ist kein Betrag (Fehler an Stelle 3)"},
+        {"0,00", "kleiner als 0,01 EUR"},
+        {"-5,00", "nicht eindeutig"},
+        {"1e3,00", "nicht eindeutig"},
+        {"1.5,00", "nicht eindeutig"},
+        {"1000000000,00", "größer als 999.999.999,99 EUR"},
+    };
+    for (const auto& [betrag, reason_part] : unfit) {
+        QString reason;
+        EXPECT_FALSE(SepaCents(QString::fromLatin1(betrag), &reason)) << betrag;
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(reason_part))) << reason.toStdString();
+    }
+    EXPECT_EQ(SepaAmountText(123456), QStringLiteral("1234.56"));
+    EXPECT_EQ(SepaAmountText(5), QStringLiteral("0.05"));
+}
+
+TEST(BankCalendar, TargetHolidaysAndWeekends) {
+    const std::pair<QDate, QDate> cases[] = {
+        {QDate(2026, 12, 15), QDate(2026, 12, 15)},  // a Tuesday
+        {QDate(2026, 12, 24), QDate(2026, 12, 24)},  // open on Christmas Eve
+        {QDate(2026, 12, 25), QDate(2026, 12, 28)},  // 25, 26, weekend
+        {QDate(2026, 12, 31), QDate(2026, 12, 31)}, {QDate(2027, 1, 1), QDate(2027, 1, 4)},
+        {QDate(2027, 3, 26), QDate(2027, 3, 30)},  // Good Friday to after Easter Monday
+        {QDate(2026, 4, 3), QDate(2026, 4, 7)},     {QDate(2027, 5, 1), QDate(2027, 5, 3)},
+    };
+    for (const auto& [from, expected] : cases) {
+        EXPECT_EQ(BankWorkingDayFrom(from), expected) << from.toString().toStdString();
+    }
+}
+
+// Orders of every kind through the export: each file passes the schema, and
+// what it says is read back element by element.
+TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
+    PaymentRecord umlauts =
+        Order(QStringLiteral("Jürgen Weiß"), QStringLiteral("1.234,56"), QStringLiteral("1"));
+    umlauts[PaymentField::Kunden_Ref] = QStringLiteral("RE-2026/17");
+    PaymentRecord long_name = Order(QString(70, u'N'), QStringLiteral("0,01"), QStringLiteral("2"));
+    long_name[PaymentField::Emp_Bankleitz] = QStringLiteral("37040044");  // a bank code: no BIC
+    long_name[PaymentField::Zweck] = QString(140, u'z');
+    PaymentRecord past = Order(QStringLiteral("Łukasz Żak"), QStringLiteral("999999999,99"),
+                               QStringLiteral("3"), QStringLiteral("01.12.26"));
+    past[PaymentField::Kunden_Ref] = QStringLiteral("Ref_mit_Unterstrich");  // no EndToEndId
+    PaymentRecord other_debtor =
+        Order(QStringLiteral("Abel"), QStringLiteral("10,00"), QStringLiteral("4"));
+    other_debtor[PaymentField::Konto] = QStringLiteral("DE44 5001 0517 5407 3249 31");
+    other_debtor[PaymentField::Inhaber] = QStringLiteral("Zweigstelle");
+
+    const std::optional<SepaResult> result = Export({umlauts, long_name, past, other_debtor});
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(dialogs_.asked.empty());
+    const QByteArray xml = Written();
+    EXPECT_EQ(SepaSchemaProblem(xml), QString());
+
+    EXPECT_EQ(XmlValues(xml, "/p:Document/p:CstmrCdtTrfInitn/p:GrpHdr/p:NbOfTxs"),
+              QStringList{"4"});
+    EXPECT_EQ(XmlValues(xml, "//p:GrpHdr/p:CtrlSum"), QStringList{"1000001244.56"});
+    EXPECT_EQ(XmlValues(xml, "//p:GrpHdr/p:InitgPty/p:Nm"), QStringList{"Buero Nord"});
+    const QString message_id = XmlValues(xml, "//p:GrpHdr/p:MsgId").value(0);
+    EXPECT_LE(message_id.size(), 35);
+    // One block per debtor account and execution date: the order dated in
+    // the past goes on the first bank working day from today on.
+    EXPECT_EQ(XmlValues(xml, "//p:PmtInf/p:PmtInfId"),
+              (QStringList{message_id + "-1", message_id + "-2", message_id + "-3"}));
+    EXPECT_EQ(XmlValues(xml, "//p:PmtInf/p:ReqdExctnDt/p:Dt"),
+              (QStringList{"2026-12-16", "2026-12-15", "2026-12-16"}));
+    EXPECT_EQ(XmlValues(xml, "//p:PmtInf/p:NbOfTxs"), (QStringList{"2", "1", "1"}));
+    EXPECT_EQ(XmlValues(xml, "//p:PmtInf/p:CtrlSum"),
+              (QStringList{"1234.57", "999999999.99", "10.00"}));
+    EXPECT_EQ(XmlValues(xml, "//p:PmtInf/p:DbtrAcct/p:Id/p:IBAN"),
+              (QStringList{kDebtorIban, kDebtorIban, "DE44500105175407324931"}));
+    EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:Cdtr/p:Nm"),
+              (QStringList{"Juergen Weiss", QString(70, u'N'), "Lukasz Zak", "Abel"}));
+    EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:Amt/p:InstdAmt"),
+              (QStringList{"1234.56", "0.01", "999999999.99", "10.00"}));
+    EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:Amt/p:InstdAmt/@Ccy"),
+              (QStringList{"EUR", "EUR", "EUR", "EUR"}));
+    EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:PmtId/p:EndToEndId"),
+              (QStringList{"RE-2026/17", "2", "3", "4"}));
+    EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:CdtrAgt/p:FinInstnId/p:BICFI"),
+              (QStringList{"COBADEFFXXX", "COBADEFFXXX", "COBADEFFXXX"}));
+    EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:RmtInf/p:Ustrd"),
+              (QStringList{"RE-2026/17 Rechnung", QString(140, u'z'),
+                           "Ref mit Unterstrich Rechnung", "Rechnung"}));
+
+    // Each order is journaled with the file's name and fingerprint.
+    ASSERT_EQ(journal_.entries.size(), 4u);
+    for (const JournalEntry& entry : journal_.entries) {
+        EXPECT_TRUE(entry.finished);
+        EXPECT_EQ(entry.destination, QStringLiteral("SEPA-Datei ") + tmp_.filePath("sepa.xml"));
+        EXPECT_EQ(
+            entry.sha256,
+            QString::fromLatin1(QCryptographicHash::hash(xml, QCryptographicHash::Sha256).toHex()));
+    }
+    EXPECT_EQ(result->transfers, 4);
+    EXPECT_EQ(result->cents, 100000124456);
+    EXPECT_TRUE(result->changes.join(u'\n').contains(
+        QStringLiteral("Ident 1 (Jürgen Weiß), Empfänger: „Jürgen Weiß“ wird „Juergen Weiss“")));
+
+    // One file per block, for banks that take only one.
+    file_per_block_ = true;
+    journal_.Clear();
+    ASSERT_TRUE(Export({umlauts, past}, QStringLiteral("je.xml")));
+    for (const char* name : {"je-1.xml", "je-2.xml"}) {
+        const QByteArray one = Written(QString::fromLatin1(name));
+        EXPECT_EQ(SepaSchemaProblem(one), QString()) << name;
+        EXPECT_EQ(XmlValues(one, "//p:GrpHdr/p:NbOfTxs"), QStringList{"1"}) << name;
+    }
+    EXPECT_FALSE(QFile::exists(tmp_.filePath("je.xml")));
+}
+
+// Every order that cannot go into a file is named with its reason, and
+// nothing is written unless the user leaves those orders out.
+TEST_F(SepaTest, UnfitOrdersAreNamedAndLeftOutOnlyWhenTheUserSaysSo) {
+    struct Case {
+        PaymentField field;
+        QString value;
+        QString reason;
+    };
+    const Case cases[] = {
+        {PaymentField::Emp_Name, "", "Name des Empfängers fehlt"},
+        {PaymentField::Emp_Name, QString(71, u'N'),
+         "Name des Empfängers ist länger als 70 Zeichen"},
+        {PaymentField::Emp_Konto, "", "Konto-Nr. des Empfängers fehlt"},
+        {PaymentField::Emp_Konto, "1234567890",
+         "Konto-Nr. des Empfängers „1234567890“ ist keine IBAN"},
+        {PaymentField::Emp_Konto, "DE89370400440532013001",
+         "Konto-Nr. des Empfängers: IBAN-Prüfziffer stimmt nicht"},
+        {PaymentField::Betrag, "", "kein Betrag"},
+        {PaymentField::Betrag, "12x,00", "Betrag „12x,00“ ist kein Betrag"},
+        {PaymentField::Zweck, QString(141, u'z'), "Verwendungszweck ist länger als 140 Zeichen"},
+        {PaymentField::Inhaber, "", "Name des Kontoinhabers fehlt"},
+        {PaymentField::Konto, "9876543", "Konto-Nr. des Kontoinhabers „9876543“ ist keine IBAN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        PaymentRecord unfit =
+            Order(QStringLiteral("Berg"), QStringLiteral("5,00"), QStringLiteral("9"));
+        unfit[c.field] = c.value;
+        // Alone it cannot go: an error, and nothing written.
+        const QString alone = ErrorOf([&] { Export({unfit}); });
+        EXPECT_TRUE(alone.contains(QStringLiteral("Ident 9 ("))) << alone.toStdString();
+        EXPECT_TRUE(alone.contains(c.reason)) << alone.toStdString();
+        // With another: asked, and "Nein" (the default) writes nothing.
+        dialogs_.asked.clear();
+        EXPECT_FALSE(Export(
+            {unfit, Order(QStringLiteral("Abel"), QStringLiteral("1,00"), QStringLiteral("1"))}));
+        ASSERT_EQ(dialogs_.asked.size(), 1u);
+        EXPECT_EQ(dialogs_.asked[0].caption, kSepaLeaveOutCaption);
+        EXPECT_TRUE(dialogs_.asked[0].text.contains(c.reason))
+            << dialogs_.asked[0].text.toStdString();
+        EXPECT_FALSE(QFile::exists(tmp_.filePath("sepa.xml")));
+        EXPECT_TRUE(journal_.entries.empty());
+    }
+    // "Ja" writes the others.
+    PaymentRecord unfit = Order(QString(), QStringLiteral("5,00"), QStringLiteral("9"));
+    dialogs_.yes_no = {true};
+    ASSERT_TRUE(Export(
+        {unfit, Order(QStringLiteral("Abel"), QStringLiteral("1,00"), QStringLiteral("1"))}));
+    EXPECT_EQ(XmlValues(Written(), "//p:Cdtr/p:Nm"), QStringList{"Abel"});
+    EXPECT_EQ(journal_.entries.size(), 1u);
+}
+
+// A file that cannot be written whole leaves nothing behind: no half file,
+// no old file changed, no journal entry.
+TEST_F(SepaTest, AFailedWriteLeavesNothingHalfWrittenAndNothingJournaled) {
+    const std::vector<PaymentRecord> orders = {
+        Order(QStringLiteral("Abel"), QStringLiteral("1,00"), QStringLiteral("1"))};
+    ASSERT_TRUE(WriteFileBytes(tmp_.filePath("datei"), "kein Ordner"));
+    const QString not_a_folder = ErrorOf([&] { Export(orders, QStringLiteral("datei/sepa.xml")); });
+    EXPECT_TRUE(not_a_folder.startsWith(QStringLiteral("Die Datei ") +
+                                        tmp_.filePath("datei/sepa.xml") +
+                                        QStringLiteral(" ließ sich nicht schreiben: ")))
+        << not_a_folder.toStdString();
+    EXPECT_TRUE(journal_.entries.empty());
+
+    // A disk that takes only a few bytes: the old file stays as it was.
+    ASSERT_TRUE(WriteFileBytes(tmp_.filePath("sepa.xml"), "alt"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString full = ErrorOf([&] { Export(orders); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(full.contains(QStringLiteral("ließ sich nicht schreiben"))) << full.toStdString();
+    EXPECT_EQ(Written(), QByteArray("alt"));
+    EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              2);  // datei, sepa.xml
+    EXPECT_TRUE(journal_.entries.empty());
+}
+
+// The journal guards both ways: an order printed is asked about before it
+// goes into a file, and one in a file before it is printed or exported again.
+TEST_F(SepaTest, PrintAndExportAskAboutEachOther) {
+    const PaymentRecord order =
+        Order(QStringLiteral("Abel"), QStringLiteral("1.234,56"), QStringLiteral("17"));
+    PrintCommand print(dialogs_, journal_);
+    ASSERT_FALSE(print.Run(order, 1, PrintTarget(tmp_.filePath("drucker.prn"))));
+    ASSERT_EQ(journal_.entries.size(), 1u);
+
+    // Printed, then exported: asked; "Nein" writes nothing.
+    EXPECT_FALSE(Export({order}));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits gedruckt"));
+    EXPECT_TRUE(dialogs_.asked[0].text.endsWith(
+        QStringLiteral("wurde am 15.12.2026 um 10:42 bereits gedruckt. Nochmals in eine "
+                       "SEPA-Datei aufnehmen?")))
+        << dialogs_.asked[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(tmp_.filePath("sepa.xml")));
+    // "Ja" writes it.
+    dialogs_.yes_no = {true};
+    ASSERT_TRUE(Export({order}));
+    ASSERT_EQ(journal_.entries.size(), 2u);
+
+    // Exported, then printed or exported again: asked, naming the file.
+    for (int round = 0; round < 2; ++round) {
+        dialogs_.asked.clear();
+        if (round == 0) {
+            EXPECT_FALSE(print.Run(order, 1, PrintTarget(tmp_.filePath("zwei.prn"))));
+            EXPECT_FALSE(QFile::exists(tmp_.filePath("zwei.prn")));
+        } else {
+            EXPECT_FALSE(Export({order}, QStringLiteral("zwei.xml")));
+            EXPECT_FALSE(QFile::exists(tmp_.filePath("zwei.xml")));
+        }
+        ASSERT_EQ(dialogs_.asked.size(), 1u);
+        EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits als SEPA-Datei ausgegeben"));
+        EXPECT_TRUE(dialogs_.asked[0].text.contains(
+            QStringLiteral("(Ident 17, 1.234,56 EUR, Datum 16.12.26) wurde am 15.12.2026 um "
+                           "10:42 bereits als SEPA-Datei ausgegeben. Nochmals ")))
+            << dialogs_.asked[0].text.toStdString();
+    }
+    EXPECT_EQ(journal_.entries.size(), 2u);
+}
+
+}  // namespace
