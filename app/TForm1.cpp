@@ -29,6 +29,7 @@
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrintPreview.h"
+#include "SepaCurrentOrder.h"
 #include "TableCommands.h"
 #include "WindowPlacement.h"
 
@@ -210,12 +211,14 @@ void TForm1::CreateControls() {
     Connect(Button8, &TForm1::Button8Click);
     Connect(Button9, &TForm1::Button9Click);
 
-    // The preview and the print journal have keys but no buttons: the form
-    // keeps its old face.
+    // The preview, the print journal and the SEPA file have keys but no
+    // buttons: the form keeps its old face.
     auto* preview = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
     connect(preview, &QShortcut::activated, this, [this] { Run([this] { FormPreviewKey(); }); });
     auto* journal = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this);
     connect(journal, &QShortcut::activated, this, [this] { Run([this] { FormJournalKey(); }); });
+    auto* sepa = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+    connect(sepa, &QShortcut::activated, this, [this] { Run([this] { FormSepaKey(); }); });
 
     // Account texts that look like an IBAN or a BIC are checked as typed.
     DBEdit2->SetCheck(IbanProblem);
@@ -318,6 +321,13 @@ void TForm1::Button1Click() {
         Table1.Current(), Table1.CurrentRowId(), ResolvePrintTarget(Settings1.Druckerschnitt));
     if (told) {
         dialogs_.ShowMessage(*told);
+    }
+}
+
+void TForm1::FormSepaKey() {
+    if (const std::optional<QString> told = ExportCurrentOrder(dialogs_, Table1, Settings1)) {
+        dialogs_.ShowMessage(
+            {QStringLiteral("SEPA-Datei"), *told, MessageIcon::Information, false});
     }
 }
 

@@ -47,6 +47,7 @@ class TForm1 : public QWidget {
     void DBGrid1KeyUp(int key);
     void FormPreviewKey();  // Alt+V: print preview
     void FormJournalKey();  // Alt+P: the current record's print journal
+    void FormSepaKey();     // Alt+S: the current order into a SEPA file
 
     // The open preview window, if any.
     class PrintPreview* Preview() const;

@@ -8,7 +8,7 @@ scripts/install-deps.sh package
 build_dir=${BUILD_DIR:-build}
 if [ -f "$build_dir/CMakeCache.txt" ]; then
   cmake --build "$build_dir" -j "$(nproc)" --target ueberweis ueberweis-db ueberweis-vorschau \
-    documentation
+    documentation sepa_schema
 else
   scripts/build.sh run
 fi
@@ -22,12 +22,13 @@ for file in usr/bin/ueberweis usr/bin/ueberweis-db usr/bin/ueberweis-vorschau \
             usr/share/icons/hicolor/scalable/apps/ueberweis.svg \
             usr/share/man/man1/ueberweis.1.gz usr/share/man/man1/ueberweis-db.1.gz \
             usr/share/man/man1/ueberweis-vorschau.1.gz \
+            usr/share/ueberweis/pain.001.001.09.xsd \
             usr/share/doc/ueberweis/copyright usr/share/doc/ueberweis/changelog.gz; do
   grep -q " ./$file\$" <<<"$contents" || { echo "Im Paket fehlt $file" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Abhängigkeiten: $depends"
-for package in libqt6widgets6 libsqlite3-0 libcups2 pxlib1 qt6-qpa-plugins; do
+for package in libqt6widgets6 libsqlite3-0 libcups2 pxlib1 qt6-qpa-plugins libxml2; do
   grep -q "$package" <<<"$depends" || { echo "Abhängigkeit $package fehlt" >&2; exit 1; }
 done
 echo "lintian prüft das Paket ..."

@@ -987,6 +987,62 @@ TEST_F(WindowTest, EveryWholePrintIsJournaledAndAnOrderPrintedBeforeIsAskedAbout
     EXPECT_EQ(list.rows[0][3], printer());
 }
 
+// Alt+S writes the current order into a SEPA file the user names; the
+// journal then guards printing it, and exporting it again, in the window.
+TEST_F(WindowTest, AltSWritesTheOrderIntoASepaFileAndTheJournalGuardsIt) {
+    PaymentRecord order = Payee("Jürgen Weiß", "17", "1234,56");
+    order[PaymentField::Emp_Konto] = QStringLiteral("DE89 3704 0044 0532 0130 00");
+    order[PaymentField::Inhaber] = QStringLiteral("Büro Nord");
+    order[PaymentField::Konto] = QStringLiteral("DE02120300000000202051");
+    order[PaymentField::Leer] = QStringLiteral("15.12.26");
+    TForm1& form = Start(std::vector<PaymentRecord>{order});
+    Child<DbEdit>(form, "DBEdit7")->setFocus();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit7"), QStringLiteral("Miete"));
+
+    dialogs_.save_as = path("miete");  // ".xml" is added
+    Alt(Qt::Key_S);
+    const QByteArray xml = ReadFileBytes(path("miete.xml"));
+    EXPECT_TRUE(xml.contains("<Ustrd>Miete</Ustrd>")) << xml.toStdString();  // saved first
+    EXPECT_TRUE(xml.contains("<Nm>Juergen Weiss</Nm>"));
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Als SEPA-Datei speichern"));
+    EXPECT_EQ(dialogs_.asked[1].caption, QStringLiteral("SEPA-Datei"));
+    EXPECT_TRUE(dialogs_.asked[1].text.startsWith(
+        QStringLiteral("SEPA-Datei %1 geschrieben: 1 Überweisung über zusammen 1.234,56 EUR")
+            .arg(path("miete.xml"))))
+        << dialogs_.asked[1].text.toStdString();
+    EXPECT_TRUE(dialogs_.asked[1].text.contains(
+        QStringLiteral("Empfänger: „Jürgen Weiß“ wird „Juergen Weiss“")));
+
+    // Printing it now asks first; "Nein" prints nothing.
+    dialogs_.asked.clear();
+    Alt(Qt::Key_D);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits als SEPA-Datei ausgegeben"));
+    EXPECT_FALSE(QFile::exists(printer()));
+
+    // So does a second file; "Nein" writes none.
+    dialogs_.asked.clear();
+    dialogs_.save_as = path("zwei.xml");
+    Alt(Qt::Key_S);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[1].caption, QStringLiteral("Bereits als SEPA-Datei ausgegeben"));
+    EXPECT_FALSE(QFile::exists(path("zwei.xml")));
+
+    // An order that cannot go into a file says why, and nothing is written.
+    dialogs_.asked.clear();
+    Child<DbEdit>(form, "DBEdit9")->setFocus();
+    Child<DbEdit>(form, "DBEdit9")->selectAll();
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit9"), QStringLiteral("9876543"));
+    Alt(Qt::Key_S);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[1].icon, MessageIcon::Critical);
+    EXPECT_TRUE(dialogs_.asked[1].text.contains(
+        QStringLiteral("Konto-Nr. des Kontoinhabers „9876543“ ist keine IBAN")))
+        << dialogs_.asked[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(path("zwei.xml")));
+}
+
 TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormLostForAJournalNotWritten) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "12x,00")});
     Child<QPushButton>(form, "Button1")->click();  // an unfit amount: a warning

@@ -1,0 +1,40 @@
+#include "SepaCurrentOrder.h"
+
+#include <QDir>
+
+#include "Clock.h"
+#include "PaymentTable.h"
+#include "SepaCommand.h"
+#include "SepaText.h"
+
+SepaFileOptions SepaOptionsFrom(const Settings& settings) {
+    return {settings.SepaAuftraggeber, settings.SepaSammelbuchung};
+}
+
+std::optional<QString> ExportCurrentOrder(Dialogs& dialogs, PaymentTable& table,
+                                          const Settings& settings) {
+    table.CommitAndReload();
+    const QString ident = SepaText(table.Field(PaymentField::Ident)).replace(u' ', u'-');
+    const std::optional<QString> path = dialogs.AskSaveFileName(
+        QStringLiteral("Als SEPA-Datei speichern"),
+        QDir::current().filePath(QStringLiteral("Ueberweisung-%1.xml")
+                                     .arg(ident.isEmpty() ? QStringLiteral("ohne-Ident") : ident)),
+        QStringLiteral("SEPA-Dateien (*.xml)"));
+    if (!path) {
+        return std::nullopt;
+    }
+    SepaRequest request;
+    request.orders.push_back({table.Current(), table.CurrentRowId()});
+    request.path = path->endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)
+                       ? *path
+                       : *path + QStringLiteral(".xml");
+    request.options = SepaOptionsFrom(settings);
+    request.file_per_block = settings.SepaDateiJeBlock;
+    SepaCommand command(dialogs, table);
+    const std::optional<SepaResult> result =
+        command.Run(request, Clock::Current().Today(), Clock::Current().Now());
+    if (!result) {
+        return std::nullopt;
+    }
+    return SepaResultText(*result);
+}
