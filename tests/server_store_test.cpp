@@ -30,6 +30,7 @@
 #include "PrintJournal.h"
 #include "PrivatePostgres.h"
 #include "SaveConflict.h"
+#include "SepaCommandCheck.h"
 #include "Store.h"
 #include "StoreFile.h"
 #include "TestSupport.h"
@@ -900,6 +901,17 @@ TEST(ServerCommands, CopyCreateAndImportGoToTheServerWholeOrNotAtAll) {
 // A table made on the server by hand is refused with what it lacks and the
 // command that adds it; after that command the rows are all there and the
 // workstations hear of each other's changes.
+TEST(ServerCommands, SepaWorksOnTheServersTable) {
+    ASSERT_TRUE(Server().Running()) << Server().Failure().toStdString();
+    QTemporaryDir tmp;
+    WriteStore(tmp.path(), SepaCommandOrders());
+    const QString uri = NewServerDatabase();
+    QString output;
+    ASSERT_EQ(RunDbTool({QStringLiteral("copy"), tmp.path(), uri}, &output), 0)
+        << output.toStdString();
+    ExpectSepaCommandGuardsEveryOrder(uri, tmp.path());
+}
+
 TEST(ServerCommands, ATableMadeByHandIsCompletedByEinrichten) {
     ASSERT_TRUE(Server().Running()) << Server().Failure().toStdString();
     const QString uri = NewServerDatabase();

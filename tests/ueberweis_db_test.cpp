@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include "PaymentTable.h"
+#include "SepaCommandCheck.h"
+#include "SepaSchema.h"
 #include "Store.h"
 #include "StoreFile.h"
 #include "TestSupport.h"
@@ -261,6 +264,89 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
               2);
     EXPECT_TRUE(out.contains(QStringLiteral("--von erwartet ein Datum wie 15.12.2026")))
         << out.toStdString();
+}
+
+}  // namespace
+
+// The SEPA export from the command line, on the table at location (a folder
+// or a server's address), writing into folder: what cannot go into the file
+// and what went out before stay out unless the options say otherwise, and
+// the journal shows prints and files alike.
+void ExpectSepaCommandGuardsEveryOrder(const QString& location, const QString& folder) {
+    const QDate execution = QDate::currentDate().addDays(7);
+    const QString on = execution.toString(QStringLiteral("dd.MM.yyyy"));
+    const auto sepa = [&](const QString& file, const QStringList& flags, QString* out) {
+        return RunDbTool(
+            QStringList{QStringLiteral("sepa"), location, QStringLiteral("--datum"),
+                        QStringLiteral("01.02.27"), QStringLiteral("--ausfuehrung"), on} +
+                flags + QStringList{QDir(folder).filePath(file)},
+            out);
+    };
+    QString out;
+    // Abel is printed first (the first record), and the journal knows it.
+    QProcess printer;
+    printer.start(QStringLiteral(JOURNALED_PRINTER),
+                  {location, QDir(folder).filePath(QStringLiteral("drucker.prn"))});
+    ASSERT_TRUE(printer.waitForFinished(30000));
+    ASSERT_EQ(printer.exitCode(), 0) << printer.readAllStandardError().toStdString();
+
+    EXPECT_EQ(sepa(QStringLiteral("a.xml"), {}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("Ident 2 (Berg): Konto-Nr. des Empfängers fehlt")))
+        << out.toStdString();
+    EXPECT_EQ(sepa(QStringLiteral("a.xml"), {QStringLiteral("--ohne-fehlerhafte")}, &out), 1);
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("bereits gedruckt. Nochmals in eine SEPA-Datei "
+                                    "aufnehmen?\n→ Nein")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ueberweis-db: Keine SEPA-Datei geschrieben.")));
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("a.xml"))));
+
+    ASSERT_EQ(sepa(QStringLiteral("a.xml"),
+                   {QStringLiteral("--ohne-fehlerhafte"), QStringLiteral("--nochmals")}, &out),
+              0)
+        << out.toStdString();
+    const QString written = QDir(folder).filePath(QStringLiteral("a.xml"));
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("SEPA-Datei %1 geschrieben: 1 Überweisung über zusammen 5,00 EUR, "
+                       "Ausführung am %2.")
+            .arg(written, on)))
+        << out.toStdString();
+    const QByteArray xml = ReadFileBytes(written);
+    EXPECT_EQ(SepaSchemaProblem(xml), QString());
+    EXPECT_TRUE(xml.contains("<Dt>" + execution.toString(Qt::ISODate).toLatin1() + "</Dt>"));
+    EXPECT_TRUE(xml.contains("<Nm>Abel</Nm>"));
+    EXPECT_FALSE(xml.contains("Cora"));  // another date
+    EXPECT_FALSE(xml.contains("Dora"));  // no amount
+
+    EXPECT_EQ(sepa(QStringLiteral("b.xml"), {QStringLiteral("--ohne-fehlerhafte")}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("bereits als SEPA-Datei ausgegeben")))
+        << out.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("b.xml"))));
+
+    ASSERT_EQ(RunDbTool({QStringLiteral("protokoll"), location}, &out), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("SEPA-Datei ") + written)) << out.toStdString();
+    EXPECT_TRUE(out.contains(QDir(folder).filePath(QStringLiteral("drucker.prn"))));
+}
+
+// The orders the SEPA test expects, in row order.
+std::vector<PaymentRecord> SepaCommandOrders() {
+    const auto order = [](const char* name, const char* account, const char* betrag,
+                          const char* leer, const char* ident) {
+        return MakeRecord({name, account, "", "", betrag, "", "Rechnung", "Buero",
+                           "DE02120300000000202051", leer, ident});
+    };
+    return {order("Abel", "DE89370400440532013000", "5,00", "01.02.27", "1"),
+            order("Berg", "", "7,00", "01.02.2027", "2"),
+            order("Cora", "DE89370400440532013000", "9,00", "02.02.27", "3"),
+            order("Dora", "DE89370400440532013000", "", "01.02.27", "4")};
+}
+
+namespace {
+
+TEST(UeberweisDb, SepaWritesTheOrdersOfADateAndTheJournalGuardsThem) {
+    QTemporaryDir tmp;
+    WriteStore(tmp.path(), SepaCommandOrders());
+    ExpectSepaCommandGuardsEveryOrder(tmp.path(), tmp.path());
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 //   ueberweis-db protokoll [DIR] [--von TT.MM.JJJJ] [--bis TT.MM.JJJJ] [--csv]
 //                             lists the print journal (without DIR: the
 //                             office's table from Ueberw.Ini)
+//   ueberweis-db sepa [DIR] --datum TT.MM.JJ [--ausfuehrung TT.MM.JJJJ]
+//                     [--datei-je-block] [--sammelbuchung ja|nein]
+//                     [--ohne-fehlerhafte] [--nochmals] FILE.xml
+//                             writes the orders of that date into a SEPA
+//                             credit-transfer file for the bank
 // Where DIR stands, a "postgresql://" address names the table on a server.
 
 #include <QCommandLineParser>
@@ -24,14 +29,19 @@
 #include <vector>
 
 #include "AppError.h"
+#include "Clock.h"
+#include "CommandLineDialogs.h"
 #include "CountText.h"
 #include "DemoTable.h"
 #include "JournalListing.h"
 #include "ParadoxImport.h"
 #include "PgStore.h"
+#include "SepaCommand.h"
+#include "SepaCurrentOrder.h"
 #include "Settings.h"
 #include "Store.h"
 #include "StoreFile.h"
+#include "StoreJournal.h"
 
 namespace {
 
@@ -66,7 +76,19 @@ void PrintUsage(QTextStream& out) {
            "zuerst\n"
         << "                                    (ohne Verzeichnis: die Tabelle aus "
            "Ueberw.Ini)\n"
-        << "Statt eines Verzeichnisses darf bei create und import auch die Anschrift einer\n"
+        << "  ueberweis-db sepa [VERZEICHNIS] --datum TT.MM.JJ [--ausfuehrung TT.MM.JJJJ]\n"
+        << "                    [--datei-je-block] [--sammelbuchung ja|nein]\n"
+        << "                    [--ohne-fehlerhafte] [--nochmals] DATEI.xml\n"
+        << "                                    schreibt die Anordnungen mit diesem Datum und "
+           "einem Betrag\n"
+        << "                                    in eine SEPA-Überweisungsdatei für die Bank; "
+           "Anordnungen,\n"
+        << "                                    die nicht passen, nur mit --ohne-fehlerhafte "
+           "weggelassen,\n"
+        << "                                    schon gedruckte oder ausgegebene nur mit "
+           "--nochmals\n"
+        << "Statt eines Verzeichnisses darf bei create, import, protokoll und sepa auch die "
+           "Anschrift einer\n"
         << "Datenbank auf einem PostgreSQL-Server stehen (postgresql://SERVER/DATENBANK);\n"
         << "das Kennwort steht dann in ~/.pgpass.\n"
         << "  ueberweis-db --help                 zeigt diese Hilfe\n"
@@ -218,6 +240,12 @@ int Import(const QStringList& args, const QCommandLineParser& options) {
     return 0;
 }
 
+// The store a command works on: the one named, or the office's from Ueberw.Ini.
+QString LocationOrOffice(const QStringList& named) {
+    return !named.isEmpty() ? named[0]
+                            : TableDirectory(LoadSettingsFile(FindSettingsFile()).DatenPath);
+}
+
 int ShowJournal(const QStringList& args, const QCommandLineParser& options) {
     std::optional<QDate> dates[2];
     const QString names[2] = {QStringLiteral("von"), QStringLiteral("bis")};
@@ -233,9 +261,7 @@ int ShowJournal(const QStringList& args, const QCommandLineParser& options) {
         }
         dates[i] = date;
     }
-    const QString location =
-        args.isEmpty() ? TableDirectory(LoadSettingsFile(FindSettingsFile()).DatenPath) : args[0];
-    std::unique_ptr<Store> store = OpenStore(location);
+    std::unique_ptr<Store> store = OpenStore(LocationOrOffice(args));
     Out() << JournalListing(store->JournalEntries(std::nullopt), dates[0], dates[1],
                             options.isSet(QStringLiteral("csv")));
     return 0;
@@ -262,6 +288,73 @@ int Copy(const QStringList& args, const QCommandLineParser&) {
     std::unique_ptr<Store> source = OpenSqliteStore(args[0]);
     const qint64 copied = CopyToServerStore(*source, args[1]);
     Out() << RecordCount(copied) << " übertragen nach " << ShownServerLocation(args[1]) << "\n";
+    return 0;
+}
+
+int Sepa(const QStringList& args, const QCommandLineParser& options) {
+    if (!options.isSet(QStringLiteral("datum"))) {
+        return WrongCall(
+            QStringLiteral("sepa erwartet --datum TT.MM.JJ, das Datum der "
+                           "Anordnungen, etwa: ueberweis-db sepa --datum 15.12.26 "
+                           "ueberweisungen.xml"));
+    }
+    const QDate date = OrderDate(options.value(QStringLiteral("datum")));
+    if (!date.isValid()) {
+        return WrongCall(QStringLiteral("--datum erwartet ein Datum wie 15.12.26, nicht „%1“.")
+                             .arg(options.value(QStringLiteral("datum"))));
+    }
+    const QDate today = Clock::Current().Today();
+    SepaRequest request;
+    if (options.isSet(QStringLiteral("ausfuehrung"))) {
+        const QString text = options.value(QStringLiteral("ausfuehrung"));
+        request.execution = OrderDate(text);
+        if (!request.execution->isValid() || *request.execution < today) {
+            return WrongCall(QStringLiteral("--ausfuehrung erwartet ein Datum ab heute wie %1, "
+                                            "nicht „%2“.")
+                                 .arg(today.toString(QStringLiteral("dd.MM.yyyy")), text));
+        }
+    }
+    const Settings settings = LoadSettingsFile(FindSettingsFile());
+    request.options = SepaOptionsFrom(settings);
+    request.file_per_block =
+        settings.SepaDateiJeBlock || options.isSet(QStringLiteral("datei-je-block"));
+    if (options.isSet(QStringLiteral("sammelbuchung"))) {
+        const QString choice = options.value(QStringLiteral("sammelbuchung")).toLower();
+        if (choice != u"ja" && choice != u"nein") {
+            return WrongCall(
+                QStringLiteral("--sammelbuchung erwartet ja oder nein, nicht „%1“.").arg(choice));
+        }
+        request.options.batch_booking = choice == u"ja";
+    }
+    request.path = args.constLast();
+    const QString location = LocationOrOffice(args.mid(0, args.size() - 1));
+
+    // The orders of that date that have an amount, in the store's order.
+    std::unique_ptr<Store> store = OpenStore(location);
+    std::vector<qint64> rowids;
+    store->ScanFields({PaymentField::Leer, PaymentField::Betrag},
+                      [&](qint64 rowid, const QString* values) {
+                          if (OrderDate(values[0]) == date && !values[1].trimmed().isEmpty()) {
+                              rowids.push_back(rowid);
+                          }
+                      });
+    if (rowids.empty()) {
+        throw AppError(QStringLiteral("Keine Anordnung mit dem Datum %1 und einem Betrag.")
+                           .arg(options.value(QStringLiteral("datum"))));
+    }
+    const std::vector<PaymentRecord> records = store->ReadRows(rowids);
+    for (size_t i = 0; i < rowids.size(); ++i) {
+        request.orders.push_back({records[i], rowids[i]});
+    }
+    CommandLineDialogs dialogs(Err(), options.isSet(QStringLiteral("ohne-fehlerhafte")),
+                               options.isSet(QStringLiteral("nochmals")));
+    StoreJournal journal(*store);
+    SepaCommand command(dialogs, journal);
+    const std::optional<SepaResult> result = command.Run(request, today, Clock::Current().Now());
+    if (!result) {
+        throw AppError(QStringLiteral("Keine SEPA-Datei geschrieben."));
+    }
+    Out() << SepaResultText(*result) << "\n";
     return 0;
 }
 
@@ -298,6 +391,20 @@ std::vector<Command> Commands() {
           {QStringLiteral("bis"), QStringLiteral("TT.MM.JJJJ"),
            QStringLiteral("ein Datum wie 15.12.2026")}},
          ShowJournal},
+        {QStringLiteral("sepa"),
+         1,
+         2,
+         QStringLiteral("sepa erwartet höchstens ein Verzeichnis und den Namen der Datei, etwa: "
+                        "ueberweis-db sepa --datum 15.12.26 ueberweisungen.xml"),
+         {QStringLiteral("datei-je-block"), QStringLiteral("ohne-fehlerhafte"),
+          QStringLiteral("nochmals")},
+         {{QStringLiteral("datum"), QStringLiteral("TT.MM.JJ"),
+           QStringLiteral("ein Datum wie 15.12.26")},
+          {QStringLiteral("ausfuehrung"), QStringLiteral("TT.MM.JJJJ"),
+           QStringLiteral("ein Datum wie 16.12.2026")},
+          {QStringLiteral("sammelbuchung"), QStringLiteral("ja|nein"),
+           QStringLiteral("ja oder nein")}},
+         Sepa},
     };
 }
 
