@@ -105,35 +105,36 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, QDate tod
     SepaResult result;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString destination = SepaDestination(paths[i]);
-        std::vector<qint64> numbers;
+        // One moment, user and fingerprint for all orders of the file.
+        const JournalEntry output = OutputEntry(destination, Sha256Hex(documents[i]));
+        std::vector<JournalEntry> entries;
         for (const SepaBlock& block : files[i]) {
             for (const SepaTransfer& transfer : block) {
-                try {
-                    numbers.push_back(journal_.BeginPrint(MakeJournalEntry(
-                        transfer.record, transfer.rowid, destination, documents[i])));
-                } catch (const AppError& error) {
-                    result.journal_trouble = error.Message();
-                }
+                entries.push_back(EntryFor(transfer.record, transfer.rowid, output));
             }
+        }
+        // The entries go in together, before the file is there: a file that
+        // appears is never missing from the journal.
+        std::vector<qint64> numbers;
+        try {
+            numbers = journal_.BeginPrints(entries);
+        } catch (const AppError& error) {
+            result.journal_trouble = error.Message();
         }
         try {
             WriteFileWhole(paths[i], documents[i]);
         } catch (const AppError&) {
-            for (qint64 number : numbers) {
-                try {
-                    journal_.ForgetPrint(number);
-                } catch (const AppError&) {
-                    // It stays "begonnen": the next export asks once more than needed.
-                }
+            try {
+                journal_.ForgetPrints(numbers);
+            } catch (const AppError&) {
+                // They stay "begonnen": the next export asks once more than needed.
             }
             throw;
         }
-        for (qint64 number : numbers) {
-            try {
-                journal_.FinishPrint(number);
-            } catch (const AppError& error) {
-                result.journal_trouble = error.Message();
-            }
+        try {
+            journal_.FinishPrints(numbers);
+        } catch (const AppError& error) {
+            result.journal_trouble = error.Message();
         }
         result.files << QFileInfo(paths[i]).absoluteFilePath();
     }

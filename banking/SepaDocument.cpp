@@ -1,8 +1,9 @@
 #include "SepaDocument.h"
 
 #include <QRandomGenerator>
-#include <QXmlStreamWriter>
 
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -21,67 +22,112 @@ qint64 SumOf(const SepaBlock& block) {
     return cents;
 }
 
-// Writes <name>text</name> for each pair, nested in the elements before it.
-void Nested(QXmlStreamWriter& xml, const QStringList& path, const QString& text) {
-    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
-        xml.writeStartElement(path[i]);
+// The document as UTF-8 text, written straight into one buffer: the
+// elements of a transfer are few and always the same, and a file of ten
+// thousand transfers is written in a blink.
+class XmlText {
+  public:
+    // <a><b>text</b></a> for path {a, b}.
+    void Element(std::initializer_list<const char*> path, const QString& text, int depth) {
+        int level = depth;
+        for (auto it = path.begin(); it != path.end(); ++it, ++level) {
+            Indent(level);
+            out_ += '<';
+            out_ += *it;
+            out_ += '>';
+            if (std::next(it) != path.end()) {
+                out_ += '\n';
+            }
+        }
+        Escaped(text);
+        for (auto it = std::rbegin(path); it != std::rend(path); ++it) {
+            --level;
+            if (it != std::rbegin(path)) {
+                Indent(level);
+            }
+            out_ += "</";
+            out_ += *it;
+            out_ += ">\n";
+        }
     }
-    xml.writeTextElement(path.constLast(), text);
-    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
-        xml.writeEndElement();
+    void Open(const char* name, int depth) {
+        Indent(depth);
+        out_ += '<';
+        out_ += name;
+        out_ += ">\n";
     }
-}
+    void Close(const char* name, int depth) {
+        Indent(depth);
+        out_ += "</";
+        out_ += name;
+        out_ += ">\n";
+    }
+    void Raw(const char* text) { out_ += text; }
+    void Escaped(const QString& text) {
+        for (const char c : text.toUtf8()) {
+            switch (c) {
+                case '&':
+                    out_ += "&amp;";
+                    break;
+                case '<':
+                    out_ += "&lt;";
+                    break;
+                case '>':
+                    out_ += "&gt;";
+                    break;
+                default:
+                    out_ += c;
+            }
+        }
+    }
+    QByteArray Take() { return std::move(out_); }
 
-void WriteTransfer(QXmlStreamWriter& xml, const SepaTransfer& transfer) {
-    xml.writeStartElement(QStringLiteral("CdtTrfTxInf"));
-    Nested(xml, {QStringLiteral("PmtId"), QStringLiteral("EndToEndId")}, transfer.end_to_end_id);
-    xml.writeStartElement(QStringLiteral("Amt"));
-    xml.writeStartElement(QStringLiteral("InstdAmt"));
-    xml.writeAttribute(QStringLiteral("Ccy"), QStringLiteral("EUR"));
-    xml.writeCharacters(SepaAmountText(transfer.cents));
-    xml.writeEndElement();
-    xml.writeEndElement();
+  private:
+    void Indent(int depth) { out_.append(2 * depth, ' '); }
+
+    QByteArray out_;
+};
+
+void WriteTransfer(XmlText& xml, const SepaTransfer& transfer) {
+    xml.Open("CdtTrfTxInf", 3);
+    xml.Element({"PmtId", "EndToEndId"}, transfer.end_to_end_id, 4);
+    xml.Open("Amt", 4);
+    xml.Raw("          <InstdAmt Ccy=\"EUR\">");
+    xml.Escaped(SepaAmountText(transfer.cents));
+    xml.Raw("</InstdAmt>\n");
+    xml.Close("Amt", 4);
     if (!transfer.creditor_bic.isEmpty()) {
-        Nested(xml,
-               {QStringLiteral("CdtrAgt"), QStringLiteral("FinInstnId"), QStringLiteral("BICFI")},
-               transfer.creditor_bic);
+        xml.Element({"CdtrAgt", "FinInstnId", "BICFI"}, transfer.creditor_bic, 4);
     }
-    Nested(xml, {QStringLiteral("Cdtr"), QStringLiteral("Nm")}, transfer.creditor_name);
-    Nested(xml, {QStringLiteral("CdtrAcct"), QStringLiteral("Id"), QStringLiteral("IBAN")},
-           transfer.creditor_iban);
+    xml.Element({"Cdtr", "Nm"}, transfer.creditor_name, 4);
+    xml.Element({"CdtrAcct", "Id", "IBAN"}, transfer.creditor_iban, 4);
     if (!transfer.purpose.isEmpty()) {
-        Nested(xml, {QStringLiteral("RmtInf"), QStringLiteral("Ustrd")}, transfer.purpose);
+        xml.Element({"RmtInf", "Ustrd"}, transfer.purpose, 4);
     }
-    xml.writeEndElement();
+    xml.Close("CdtTrfTxInf", 3);
 }
 
-void WriteBlock(QXmlStreamWriter& xml, const SepaBlock& block, const QString& id,
+void WriteBlock(XmlText& xml, const SepaBlock& block, const QString& id,
                 const SepaFileOptions& options) {
     const SepaTransfer& first = block.front();
-    xml.writeStartElement(QStringLiteral("PmtInf"));
-    xml.writeTextElement(QStringLiteral("PmtInfId"), id);
-    xml.writeTextElement(QStringLiteral("PmtMtd"), QStringLiteral("TRF"));
-    xml.writeTextElement(QStringLiteral("BtchBookg"),
-                         options.batch_booking ? QStringLiteral("true") : QStringLiteral("false"));
-    xml.writeTextElement(QStringLiteral("NbOfTxs"), QString::number(block.size()));
-    xml.writeTextElement(QStringLiteral("CtrlSum"), SepaAmountText(SumOf(block)));
-    Nested(xml, {QStringLiteral("PmtTpInf"), QStringLiteral("SvcLvl"), QStringLiteral("Cd")},
-           QStringLiteral("SEPA"));
-    Nested(xml, {QStringLiteral("ReqdExctnDt"), QStringLiteral("Dt")},
-           first.execution.toString(Qt::ISODate));
-    Nested(xml, {QStringLiteral("Dbtr"), QStringLiteral("Nm")}, first.debtor_name);
-    Nested(xml, {QStringLiteral("DbtrAcct"), QStringLiteral("Id"), QStringLiteral("IBAN")},
-           first.debtor_iban);
+    xml.Open("PmtInf", 2);
+    xml.Element({"PmtInfId"}, id, 3);
+    xml.Element({"PmtMtd"}, QStringLiteral("TRF"), 3);
+    xml.Element({"BtchBookg"},
+                options.batch_booking ? QStringLiteral("true") : QStringLiteral("false"), 3);
+    xml.Element({"NbOfTxs"}, QString::number(block.size()), 3);
+    xml.Element({"CtrlSum"}, SepaAmountText(SumOf(block)), 3);
+    xml.Element({"PmtTpInf", "SvcLvl", "Cd"}, QStringLiteral("SEPA"), 3);
+    xml.Element({"ReqdExctnDt", "Dt"}, first.execution.toString(Qt::ISODate), 3);
+    xml.Element({"Dbtr", "Nm"}, first.debtor_name, 3);
+    xml.Element({"DbtrAcct", "Id", "IBAN"}, first.debtor_iban, 3);
     // The debtor's bank is known to the bank by the IBAN.
-    Nested(xml,
-           {QStringLiteral("DbtrAgt"), QStringLiteral("FinInstnId"), QStringLiteral("Othr"),
-            QStringLiteral("Id")},
-           QStringLiteral("NOTPROVIDED"));
-    xml.writeTextElement(QStringLiteral("ChrgBr"), QStringLiteral("SLEV"));
+    xml.Element({"DbtrAgt", "FinInstnId", "Othr", "Id"}, QStringLiteral("NOTPROVIDED"), 3);
+    xml.Element({"ChrgBr"}, QStringLiteral("SLEV"), 3);
     for (const SepaTransfer& transfer : block) {
         WriteTransfer(xml, transfer);
     }
-    xml.writeEndElement();
+    xml.Close("PmtInf", 2);
 }
 
 }  // namespace
@@ -120,27 +166,22 @@ QByteArray SepaDocument(const std::vector<SepaBlock>& blocks, const SepaFileOpti
     if (initiator.isEmpty() && !blocks.empty()) {
         initiator = blocks.front().front().debtor_name;
     }
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    xml.writeDefaultNamespace(kNamespace);
-    xml.writeStartElement(kNamespace, QStringLiteral("Document"));
-    xml.writeStartElement(QStringLiteral("CstmrCdtTrfInitn"));
-    xml.writeStartElement(QStringLiteral("GrpHdr"));
-    xml.writeTextElement(QStringLiteral("MsgId"), message_id);
-    xml.writeTextElement(QStringLiteral("CreDtTm"),
-                         created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-    xml.writeTextElement(QStringLiteral("NbOfTxs"), QString::number(count));
-    xml.writeTextElement(QStringLiteral("CtrlSum"), SepaAmountText(cents));
-    Nested(xml, {QStringLiteral("InitgPty"), QStringLiteral("Nm")}, initiator);
-    xml.writeEndElement();
+    XmlText xml;
+    xml.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"");
+    xml.Escaped(kNamespace);
+    xml.Raw("\">\n");
+    xml.Open("CstmrCdtTrfInitn", 1);
+    xml.Open("GrpHdr", 2);
+    xml.Element({"MsgId"}, message_id, 3);
+    xml.Element({"CreDtTm"}, created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), 3);
+    xml.Element({"NbOfTxs"}, QString::number(count), 3);
+    xml.Element({"CtrlSum"}, SepaAmountText(cents), 3);
+    xml.Element({"InitgPty", "Nm"}, initiator, 3);
+    xml.Close("GrpHdr", 2);
     for (size_t i = 0; i < blocks.size(); ++i) {
         WriteBlock(xml, blocks[i], QStringLiteral("%1-%2").arg(message_id).arg(i + 1), options);
     }
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
+    xml.Close("CstmrCdtTrfInitn", 1);
+    xml.Raw("</Document>\n");
+    return xml.Take();
 }

@@ -27,8 +27,12 @@ QString NameRefusal(const QString& caption, const QString& sepa_name) {
     return {};
 }
 
-// Why an account cannot go into the file, or nothing.
-QString IbanRefusal(const QString& caption, const QString& account) {
+// The account as an IBAN, or why it cannot go into the file.
+QString CheckIban(const QString& caption, const QString& account, QString* iban) {
+    *iban = CheckedIban(account);
+    if (!iban->isEmpty()) {
+        return {};
+    }
     if (account.trimmed().isEmpty()) {
         return QStringLiteral("%1 fehlt").arg(caption);
     }
@@ -36,25 +40,32 @@ QString IbanRefusal(const QString& caption, const QString& account) {
     if (!problem.isEmpty()) {
         return QStringLiteral("%1: %2").arg(caption, problem);
     }
-    if (CheckedIban(account).isEmpty()) {
-        return QStringLiteral("%1 „%2“ ist keine IBAN").arg(caption, account.trimmed());
-    }
-    return {};
+    return QStringLiteral("%1 „%2“ ist keine IBAN").arg(caption, account.trimmed());
 }
 
 }  // namespace
 
 QDate OrderDate(const QString& leer) {
+    // "dd.MM.yy" or "dd.MM.yyyy", read by hand: this runs for every record
+    // of a table when the orders of a day are looked for.
     const QString text = leer.trimmed();
-    QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    if (!date.isValid()) {
-        date = QDate::fromString(text, QStringLiteral("dd.MM.yy"));
-        // Two-digit years are this century's: the program was first used in it.
-        if (date.isValid() && date.year() < 2000) {
-            date = date.addYears(100);
+    if ((text.size() != 8 && text.size() != 10) || text[2] != u'.' || text[5] != u'.') {
+        return {};
+    }
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 3, 6};
+    const int ends[3] = {2, 5, static_cast<int>(text.size())};
+    for (int part = 0; part < 3; ++part) {
+        for (int i = starts[part]; i < ends[part]; ++i) {
+            if (!text[i].isDigit()) {
+                return {};
+            }
+            parts[part] = parts[part] * 10 + text[i].digitValue();
         }
     }
-    return date;
+    // Two-digit years are this century's: the program was first used in it.
+    const int year = text.size() == 8 ? 2000 + parts[2] : parts[2];
+    return QDate(year, parts[1], parts[0]);
 }
 
 SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
@@ -69,13 +80,15 @@ SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
     const std::optional<qint64> cents = SepaCents(record[PaymentField::Betrag], &amount_refusal);
     const QString refusals[] = {
         NameRefusal(QStringLiteral("Name des Empfängers"), transfer.creditor_name),
-        IbanRefusal(QStringLiteral("Konto-Nr. des Empfängers"), record[PaymentField::Emp_Konto]),
+        CheckIban(QStringLiteral("Konto-Nr. des Empfängers"), record[PaymentField::Emp_Konto],
+                  &transfer.creditor_iban),
         amount_refusal,
         transfer.purpose.size() > kMostPurpose
             ? QStringLiteral("Verwendungszweck ist länger als %1 Zeichen").arg(kMostPurpose)
             : QString(),
         NameRefusal(QStringLiteral("Name des Kontoinhabers"), transfer.debtor_name),
-        IbanRefusal(QStringLiteral("Konto-Nr. des Kontoinhabers"), record[PaymentField::Konto]),
+        CheckIban(QStringLiteral("Konto-Nr. des Kontoinhabers"), record[PaymentField::Konto],
+                  &transfer.debtor_iban),
     };
     QStringList reasons;
     for (const QString& refusal : refusals) {
@@ -87,9 +100,7 @@ SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
         return {std::nullopt, reasons.join(QStringLiteral("; "))};
     }
     transfer.cents = *cents;
-    transfer.creditor_iban = CheckedIban(record[PaymentField::Emp_Konto]);
     transfer.creditor_bic = CheckedBic(record[PaymentField::Emp_Bankleitz]);
-    transfer.debtor_iban = CheckedIban(record[PaymentField::Konto]);
     const QString reference = record[PaymentField::Kunden_Ref].trimmed();
     const QString ident = record[PaymentField::Ident].trimmed();
     transfer.end_to_end_id = IsSepaReference(reference) ? reference

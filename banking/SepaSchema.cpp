@@ -27,15 +27,8 @@ struct FirstError {
             return;
         }
         const QString message = QString::fromUtf8(error->message).trimmed();
-        const auto* node = static_cast<const xmlNode*>(error->node);
-        if (node && node->type == XML_ELEMENT_NODE) {
-            first->text = QStringLiteral("Element %1 (Zeile %2): %3")
-                              .arg(QString::fromUtf8(reinterpret_cast<const char*>(node->name)))
-                              .arg(error->line)
-                              .arg(message);
-        } else {
-            first->text = QStringLiteral("Zeile %1: %2").arg(error->line).arg(message);
-        }
+        // libxml2's message names the element: "Element '{…}Nm': [facet …]".
+        first->text = QStringLiteral("Zeile %1: %2").arg(error->line).arg(message);
     }
 };
 
@@ -90,19 +83,20 @@ QString SepaSchemaPath() {
 QString SepaSchemaProblem(const QByteArray& xml) {
     xmlSchema* schema = Schema();
     FirstError error;
-    // Never reaches out to the network, nor expands entities.
-    xmlDoc* doc = xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "sepa.xml", nullptr,
-                                XML_PARSE_NONET);
-    if (!doc) {
-        const xmlError* parse_error = xmlGetLastError();
-        return QStringLiteral("kein gültiges XML: %1")
-            .arg(parse_error ? QString::fromUtf8(parse_error->message).trimmed() : QString());
+    // Checked as it is read, without building a tree of the document; never
+    // reaching out to the network.
+    xmlParserInputBuffer* input = xmlParserInputBufferCreateMem(
+        xml.constData(), static_cast<int>(xml.size()), XML_CHAR_ENCODING_UTF8);
+    if (!input) {
+        throw AppError(QStringLiteral("Für die Prüfung der SEPA-Datei fehlt Speicher."));
     }
     xmlSchemaValidCtxt* validator = xmlSchemaNewValidCtxt(schema);
     xmlSchemaSetValidStructuredErrors(validator, &FirstError::Take, &error);
-    const int result = xmlSchemaValidateDoc(validator, doc);
+    xmlSchemaSetValidOptions(validator, 0);
+    // Frees input, whatever the outcome.
+    const int result =
+        xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_UTF8, nullptr, nullptr);
     xmlSchemaFreeValidCtxt(validator);
-    xmlFreeDoc(doc);
     if (result != 0 && error.text.isEmpty()) {
         return QStringLiteral("Das Dokument entspricht nicht dem Schema.");
     }

@@ -58,6 +58,9 @@ const char16_t* SpeltOut(char16_t u) {
 }  // namespace
 
 QString SepaText(const QString& text) {
+    if (IsSepaText(text)) {
+        return text.trimmed();  // the common case, without any decomposing
+    }
     QString spelt;
     spelt.reserve(text.size());
     for (QChar c : text) {

@@ -17,8 +17,8 @@
 namespace {
 
 JournalEntry EntryFor(PaymentTable& table) {
-    return MakeJournalEntry(table.Current(), table.CurrentRowId(),
-                            QStringLiteral("/dev/lp0"), QByteArray(2000, 'x'));
+    return MakeJournalEntry(table.Current(), table.CurrentRowId(), QStringLiteral("/dev/lp0"),
+                            Sha256Hex(QByteArray(2000, 'x')));
 }
 
 void BM_JournalInsertAgainstBareInsert(benchmark::State& state) {

@@ -48,16 +48,43 @@ int Mod97(const QString& iban) {
     return remainder;
 }
 
-bool LooksLikeIban(const QString& trimmed) {
-    static const QRegularExpression shape(
-        QStringLiteral("^[A-Za-z]{2}[0-9]{2}[A-Za-z0-9 ]*[A-Za-z0-9]$"));
-    return shape.match(trimmed).hasMatch();
+bool IsAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+bool IsAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Two letters, two digits, then letters, digits and spaces, ending in no
+// space (checked by hand: this runs for every order of a SEPA file).
+bool LooksLikeIban(const QString& trimmed) {
+    if (trimmed.size() < 5 || !IsAsciiLetter(trimmed[0]) || !IsAsciiLetter(trimmed[1]) ||
+        !IsAsciiDigit(trimmed[2]) || !IsAsciiDigit(trimmed[3]) || trimmed.back() == u' ') {
+        return false;
+    }
+    for (qsizetype i = 4; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != u' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// 8 or 11 letters and digits, at least one of them a letter.
 bool LooksLikeBic(const QString& trimmed) {
-    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9]{8}([A-Za-z0-9]{3})?$"));
-    static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
-    return shape.match(trimmed).hasMatch() && letter.match(trimmed).hasMatch();
+    if (trimmed.size() != 8 && trimmed.size() != 11) {
+        return false;
+    }
+    bool letter = false;
+    for (const QChar c : trimmed) {
+        if (!IsAsciiLetter(c) && !IsAsciiDigit(c)) {
+            return false;
+        }
+        letter = letter || IsAsciiLetter(c);
+    }
+    return letter;
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ QString PrintWithJournal(Journal& journal, const PaymentRecord& record, qint64 r
     QString trouble;
     qint64 number = 0;
     try {
-        number =
-            journal.BeginPrint(MakeJournalEntry(record, rowid, JournalDestination(target), form));
+        number = journal.BeginPrint(
+            MakeJournalEntry(record, rowid, JournalDestination(target), Sha256Hex(form)));
     } catch (const AppError& error) {
         trouble = error.Message();
     }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <openssl/evp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -39,23 +40,44 @@ bool IsSepaEntry(const JournalEntry& entry) {
     return entry.destination.startsWith(kSepaDestinationPrefix);
 }
 
+QString Sha256Hex(const QByteArray& bytes) {
+    // OpenSSL's, which uses the processor's SHA instructions: a SEPA file of
+    // ten thousand orders is hashed in milliseconds.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length,
+                   EVP_sha256(), nullptr) != 1) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    }
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
+}
+
 JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const QString& destination,
-                              const QByteArray& bytes) {
+                              const QString& sha256) {
+    return EntryFor(record, rowid, OutputEntry(destination, sha256));
+}
+
+JournalEntry OutputEntry(const QString& destination, const QString& sha256) {
     const QDateTime now = Clock::Current().Now();
     JournalEntry entry;
     entry.time_utc = now.toUTC().toString(Qt::ISODate);
     entry.time_local = now.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    entry.rowid = rowid;
-    entry.ident = record[PaymentField::Ident];
-    entry.name = record[PaymentField::Emp_Name];
-    entry.betrag = record[PaymentField::Betrag];
-    entry.leer = record[PaymentField::Leer];
     entry.destination = destination;
     entry.user = UserName();
     entry.host = QSysInfo::machineHostName();
-    entry.sha256 =
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    entry.sha256 = sha256;
     return entry;
+}
+
+JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry output) {
+    output.rowid = rowid;
+    output.ident = record[PaymentField::Ident];
+    output.name = record[PaymentField::Emp_Name];
+    output.betrag = record[PaymentField::Betrag];
+    output.leer = record[PaymentField::Leer];
+    return output;
 }
 
 QString AmountText(const QString& betrag) {

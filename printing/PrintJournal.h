@@ -19,10 +19,19 @@ QString SepaDestination(const QString& path);
 // True for an entry of an order that went into a SEPA file.
 bool IsSepaEntry(const JournalEntry& entry);
 
+// The SHA-256 of bytes in hex, as the journal keeps it.
+QString Sha256Hex(const QByteArray& bytes);
+
 // The journal entry for record (row rowid in the store) that went whole to
-// destination as bytes: now, this user on this host, the bytes' SHA-256.
+// destination as bytes with the SHA-256 sha256: now, this user on this host.
 JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const QString& destination,
-                              const QByteArray& bytes);
+                              const QString& sha256);
+
+// The part of an entry that all orders of one output share: now, this user
+// on this host, destination and the SHA-256 of what went there.
+JournalEntry OutputEntry(const QString& destination, const QString& sha256);
+// output made the entry of record (row rowid).
+JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry output);
 
 // An amount as the question shows it: "1234,56" as "1.234,56 EUR". A text
 // that is no plain amount is shown as it stands.

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 #include "PaymentRecord.h"
 
@@ -41,7 +42,33 @@ class Journal {
     virtual void ForgetPrint(qint64 number) = 0;
     // The newest print of an order with this Ident, Betrag and Leer.
     virtual std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) = 0;
+    // The same for many entries at once (the orders of one SEPA file): all or none.
+    virtual std::vector<qint64> BeginPrints(const std::vector<JournalEntry>& entries) {
+        std::vector<qint64> numbers;
+        for (const JournalEntry& entry : entries) {
+            numbers.push_back(BeginPrint(entry));
+        }
+        return numbers;
+    }
+    virtual void FinishPrints(const std::vector<qint64>& numbers) {
+        for (qint64 number : numbers) {
+            FinishPrint(number);
+        }
+    }
+    virtual void ForgetPrints(const std::vector<qint64>& numbers) {
+        for (qint64 number : numbers) {
+            ForgetPrint(number);
+        }
+    }
 };
+
+// The entries as the journal takes them first: "begonnen".
+inline std::vector<JournalEntry> Begun(std::vector<JournalEntry> entries) {
+    for (JournalEntry& entry : entries) {
+        entry.finished = false;
+    }
+    return entries;
+}
 
 // When a print was made, as the lists show it: a print never reported done
 // says so.

@@ -656,10 +656,22 @@ void PaymentTable::FindNearest(const QString& text) {
 }
 
 qint64 PaymentTable::BeginPrint(const JournalEntry& entry) {
+    return BeginPrints({entry}).front();
+}
+
+std::vector<qint64> PaymentTable::BeginPrints(const std::vector<JournalEntry>& entries) {
     Ready();
-    JournalEntry begun = entry;
-    begun.finished = false;
-    return store_->AddToJournal(begun);
+    return store_->AddToJournal(Begun(entries));
+}
+
+void PaymentTable::FinishPrints(const std::vector<qint64>& numbers) {
+    Ready();
+    store_->FinishJournalEntries(numbers);
+}
+
+void PaymentTable::ForgetPrints(const std::vector<qint64>& numbers) {
+    Ready();
+    store_->RemoveJournalEntries(numbers);
 }
 
 void PaymentTable::FinishPrint(qint64 number) {

@@ -126,6 +126,9 @@ class PaymentTable : public QObject, public Journal {
     void FinishPrint(qint64 number) override;
     void ForgetPrint(qint64 number) override;
     std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) override;
+    std::vector<qint64> BeginPrints(const std::vector<JournalEntry>& entries) override;
+    void FinishPrints(const std::vector<qint64>& numbers) override;
+    void ForgetPrints(const std::vector<qint64>& numbers) override;
     // Newest first: every print, or those of the current record.
     std::vector<JournalEntry> Prints(bool of_current_record_only);
 

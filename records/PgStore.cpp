@@ -602,14 +602,58 @@ class PgStore : public Store {
         return Text(inserted.get(), 0, 0).toLongLong();
     }
 
+    std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) override {
+        std::vector<qint64> numbers;
+        InTransaction([&] {
+            for (const JournalEntry& entry : entries) {
+                numbers.push_back(AddToJournal(entry));
+            }
+        });
+        return numbers;
+    }
+
     void FinishJournalEntry(qint64 number) override {
         Exec(QStringLiteral("UPDATE \"DRUCKPROTOKOLL\" SET \"Stand\" = $1 WHERE \"Nr\" = $2"),
              {kJournalFinished.toUtf8(), QByteArray::number(number)});
     }
 
+    void FinishJournalEntries(const std::vector<qint64>& numbers) override {
+        InTransaction([&] {
+            for (qint64 number : numbers) {
+                FinishJournalEntry(number);
+            }
+        });
+    }
+
     void RemoveJournalEntry(qint64 number) override {
         Exec(QStringLiteral("DELETE FROM \"DRUCKPROTOKOLL\" WHERE \"Nr\" = $1"),
              {QByteArray::number(number)});
+    }
+
+    void RemoveJournalEntries(const std::vector<qint64>& numbers) override {
+        InTransaction([&] {
+            for (qint64 number : numbers) {
+                RemoveJournalEntry(number);
+            }
+        });
+    }
+
+    // Runs work in one transaction on the server: committed when it returns,
+    // rolled back when it raises.
+    template <class Work>
+    void InTransaction(Work&& work) {
+        Exec(QStringLiteral("BEGIN"));
+        try {
+            work();
+            Exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                Exec(QStringLiteral("ROLLBACK"));
+            } catch (const AppError&) {
+                // The connection is gone: the server has rolled back itself.
+            }
+            throw;
+        }
     }
 
     std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,

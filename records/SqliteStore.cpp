@@ -172,7 +172,11 @@ class SqliteStore : public Store {
     }
 
     qint64 AddToJournal(const JournalEntry& entry) override {
-        qint64 number = 0;
+        return AddToJournal(std::vector<JournalEntry>{entry}).front();
+    }
+
+    std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) override {
+        std::vector<qint64> numbers;
         db_.InTransaction([&] {
             if (!JournalExists()) {
                 for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER"))) {
@@ -187,33 +191,47 @@ class SqliteStore : public Store {
             SqliteStatement insert =
                 db_.Prepare(QStringLiteral("INSERT INTO DRUCKPROTOKOLL (%1) VALUES (%2)")
                                 .arg(JournalColumnList(), marks.join(u',')));
-            const QStringList values = JournalValues(entry);
-            for (int i = 0; i < values.size(); ++i) {
-                if (kJournalColumns[i] == QStringLiteral("DatenRowId")) {
-                    insert.Bind(i + 1, entry.rowid);
-                } else {
-                    insert.Bind(i + 1, values[i]);
+            for (const JournalEntry& entry : entries) {
+                const QStringList values = JournalValues(entry);
+                for (int i = 0; i < values.size(); ++i) {
+                    if (kJournalColumns[i] == QStringLiteral("DatenRowId")) {
+                        insert.Bind(i + 1, entry.rowid);
+                    } else {
+                        insert.Bind(i + 1, values[i]);
+                    }
                 }
+                insert.Run();
+                numbers.push_back(db_.LastInsertRowId());
             }
-            insert.Run();
-            number = db_.LastInsertRowId();
         });
-        return number;
+        return numbers;
     }
 
-    void FinishJournalEntry(qint64 number) override {
-        SqliteStatement finish =
-            db_.Prepare(QStringLiteral("UPDATE DRUCKPROTOKOLL SET Stand = ? WHERE rowid = ?"));
-        finish.Bind(1, kJournalFinished);
-        finish.Bind(2, number);
-        finish.Run();
+    void FinishJournalEntry(qint64 number) override { FinishJournalEntries({number}); }
+
+    void FinishJournalEntries(const std::vector<qint64>& numbers) override {
+        db_.InTransaction([&] {
+            SqliteStatement finish =
+                db_.Prepare(QStringLiteral("UPDATE DRUCKPROTOKOLL SET Stand = ? WHERE rowid = ?"));
+            for (qint64 number : numbers) {
+                finish.Bind(1, kJournalFinished);
+                finish.Bind(2, number);
+                finish.Run();
+            }
+        });
     }
 
-    void RemoveJournalEntry(qint64 number) override {
-        SqliteStatement remove =
-            db_.Prepare(QStringLiteral("DELETE FROM DRUCKPROTOKOLL WHERE rowid = ?"));
-        remove.Bind(1, number);
-        remove.Run();
+    void RemoveJournalEntry(qint64 number) override { RemoveJournalEntries({number}); }
+
+    void RemoveJournalEntries(const std::vector<qint64>& numbers) override {
+        db_.InTransaction([&] {
+            SqliteStatement remove =
+                db_.Prepare(QStringLiteral("DELETE FROM DRUCKPROTOKOLL WHERE rowid = ?"));
+            for (qint64 number : numbers) {
+                remove.Bind(1, number);
+                remove.Run();
+            }
+        });
     }
 
     std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,

@@ -73,6 +73,25 @@ class Store {
     virtual void FinishJournalEntry(qint64 number) = 0;
     // Removes an entry whose form never went out.
     virtual void RemoveJournalEntry(qint64 number) = 0;
+    // The same for many entries at once (the orders of one SEPA file), each
+    // call in one transaction where the store has them.
+    virtual std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) {
+        std::vector<qint64> numbers;
+        for (const JournalEntry& entry : entries) {
+            numbers.push_back(AddToJournal(entry));
+        }
+        return numbers;
+    }
+    virtual void FinishJournalEntries(const std::vector<qint64>& numbers) {
+        for (qint64 number : numbers) {
+            FinishJournalEntry(number);
+        }
+    }
+    virtual void RemoveJournalEntries(const std::vector<qint64>& numbers) {
+        for (qint64 number : numbers) {
+            RemoveJournalEntry(number);
+        }
+    }
     // The newest entry for this Ident, Betrag and Leer, if any.
     virtual std::optional<JournalEntry> LastJournalEntry(const QString& ident,
                                                          const QString& betrag,

@@ -9,12 +9,19 @@ class StoreJournal : public Journal {
   public:
     explicit StoreJournal(Store& store) : store_(store) {}
     qint64 BeginPrint(const JournalEntry& entry) override {
-        JournalEntry begun = entry;
-        begun.finished = false;
-        return store_.AddToJournal(begun);
+        return store_.AddToJournal(Begun({entry})).front();
     }
     void FinishPrint(qint64 number) override { store_.FinishJournalEntry(number); }
     void ForgetPrint(qint64 number) override { store_.RemoveJournalEntry(number); }
+    std::vector<qint64> BeginPrints(const std::vector<JournalEntry>& entries) override {
+        return store_.AddToJournal(Begun(entries));
+    }
+    void FinishPrints(const std::vector<qint64>& numbers) override {
+        store_.FinishJournalEntries(numbers);
+    }
+    void ForgetPrints(const std::vector<qint64>& numbers) override {
+        store_.RemoveJournalEntries(numbers);
+    }
     std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) override {
         return store_.LastJournalEntry(record[PaymentField::Ident], record[PaymentField::Betrag],
                                        record[PaymentField::Leer]);

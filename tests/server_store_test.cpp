@@ -529,7 +529,8 @@ TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
     ASSERT_TRUE(table.LastPrintOf(order));
     EXPECT_TRUE(table.LastPrintOf(order)->finished);
     EXPECT_EQ(table.LastPrintOf(order)->time_local, QStringLiteral("01.12.2026 09:00:00"));
-    const qint64 number = table.BeginPrint(MakeJournalEntry(order, 1, QStringLiteral("x"), "Form"));
+    const qint64 number =
+        table.BeginPrint(MakeJournalEntry(order, 1, QStringLiteral("x"), Sha256Hex("Form")));
     EXPECT_FALSE(table.LastPrintOf(order)->finished);
     EXPECT_TRUE(ShownPrintTime(*table.LastPrintOf(order)).endsWith(" (nicht zu Ende gemeldet)"));
     table.FinishPrint(number);
