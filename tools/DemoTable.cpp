@@ -45,6 +45,19 @@ const DemoPayee kPayees[] = {
      u"Auslagen Porto", u"12"},
 };
 
+// The German IBAN of an old bank code and account number, as banks formed
+// them when SEPA came: DE, the check digits, the code, the account in ten digits.
+QString GermanIban(const QString& blz, const QString& konto) {
+    const QString bban = blz + konto.rightJustified(10, u'0');
+    // "DE00" moved behind the BBAN, the letters as numbers (D = 13, E = 14).
+    const QString digits = bban + QStringLiteral("131400");
+    int remainder = 0;
+    for (const QChar c : digits) {
+        remainder = (remainder * 10 + c.digitValue()) % 97;
+    }
+    return QStringLiteral("DE%1%2").arg(98 - remainder, 2, 10, QChar(u'0')).arg(bban);
+}
+
 }  // namespace
 
 void CreateDemoTable(const QString& directory) {
@@ -54,14 +67,16 @@ void CreateDemoTable(const QString& directory) {
     for (const DemoPayee& payee : kPayees) {
         table.Insert();
         table.SetField(PaymentField::Emp_Name, QString::fromUtf16(payee.name));
-        table.SetField(PaymentField::Emp_Konto, QString::fromUtf16(payee.konto));
+        table.SetField(PaymentField::Emp_Konto,
+                       GermanIban(QString::fromUtf16(payee.blz), QString::fromUtf16(payee.konto)));
         table.SetField(PaymentField::Emp_Bankleitz, QString::fromUtf16(payee.blz));
         table.SetField(PaymentField::Emp_Inst, QString::fromUtf16(payee.bank));
         table.SetField(PaymentField::Betrag, QString::fromUtf16(payee.betrag));
         table.SetField(PaymentField::Kunden_Ref, QString::fromUtf16(payee.ref));
         table.SetField(PaymentField::Zweck, QString::fromUtf16(payee.zweck));
         table.SetField(PaymentField::Inhaber, QStringLiteral("Musterverein Hilfe e.V."));
-        table.SetField(PaymentField::Konto, QStringLiteral("5544332211"));
+        table.SetField(PaymentField::Konto,
+                       GermanIban(QStringLiteral("37040044"), QStringLiteral("5544332211")));
         table.SetField(PaymentField::Ident, QString::fromUtf16(payee.ident));
         table.CommitAndReload();
     }
