@@ -134,8 +134,12 @@ ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& pr
     list.caption = QStringLiteral("Druckprotokoll");
     list.note =
         prints.empty()
-            ? QStringLiteral("Diese Anordnung (Ident %1) wurde noch nicht gedruckt.").arg(ident)
-            : QStringLiteral("Drucke der Anordnung Ident %1, die neuesten zuerst:").arg(ident);
+            ? QStringLiteral(
+                  "Diese Anordnung (Ident %1) wurde noch nicht gedruckt und in keine "
+                  "SEPA-Datei ausgegeben.")
+                  .arg(ident)
+            : QStringLiteral("Drucke und SEPA-Dateien der Anordnung Ident %1, die neuesten zuerst:")
+                  .arg(ident);
     list.headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Betrag"),
                     QStringLiteral("Datum"),       QStringLiteral("Ziel"),
                     QStringLiteral("Benutzer"),    QStringLiteral("Rechner")};
