@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -27,8 +28,20 @@ struct FirstError {
             return;
         }
         const QString message = QString::fromUtf8(error->message).trimmed();
-        // libxml2's message names the element: "Element '{…}Nm': [facet …]".
-        first->text = QStringLiteral("Zeile %1: %2").arg(error->line).arg(message);
+        // libxml2's message names the element ("Element '{namespace}Nm': …");
+        // the element goes first, libxml2's own words after it.
+        static const QRegularExpression element(
+            QStringLiteral("^Element '(?:\\{[^}]*\\})?([^']+)'"));
+        const QRegularExpressionMatch named = element.match(message);
+        first->text =
+            named.hasMatch()
+                ? QStringLiteral("Element %1 in Zeile %2 entspricht nicht dem Schema (%3)")
+                      .arg(named.captured(1))
+                      .arg(error->line)
+                      .arg(message)
+                : QStringLiteral("Zeile %1 entspricht nicht dem Schema (%2)")
+                      .arg(error->line)
+                      .arg(message);
     }
 };
 

@@ -237,6 +237,27 @@ TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
     EXPECT_FALSE(QFile::exists(tmp_.filePath("je.xml")));
 }
 
+// A document the schema refuses is named by its first wrong element.
+TEST(SepaSchema, AWrongDocumentNamesItsElement) {
+    SepaTransfer transfer;
+    transfer.end_to_end_id = QString(36, u'E');  // one more than the schema allows
+    transfer.creditor_name = QStringLiteral("Abel");
+    transfer.creditor_iban = kCreditorIban;
+    transfer.cents = 100;
+    transfer.debtor_name = QStringLiteral("Buero");
+    transfer.debtor_iban = kDebtorIban;
+    transfer.execution = kToday;
+    const QByteArray xml = SepaDocument({{transfer}}, {}, kNow, QStringLiteral("UEBERW-1"));
+    const QString problem = SepaSchemaProblem(xml);
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Element EndToEndId in Zeile ")))
+        << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("entspricht nicht dem Schema")));
+    transfer.end_to_end_id = QString(35, u'E');
+    EXPECT_EQ(SepaSchemaProblem(SepaDocument({{transfer}}, {}, kNow, QStringLiteral("UEBERW-1"))),
+              QString());
+    EXPECT_TRUE(SepaSchemaProblem("<Document>kaputt").contains(QStringLiteral("Zeile")));
+}
+
 // Every order that cannot go into a file is named with its reason, and
 // nothing is written unless the user leaves those orders out.
 TEST_F(SepaTest, UnfitOrdersAreNamedAndLeftOutOnlyWhenTheUserSaysSo) {
