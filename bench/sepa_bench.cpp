@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "BenchTables.h"
+#include "NoDialogs.h"
 #include "PaymentTable.h"
 #include "SepaCommand.h"
 #include "SepaDocument.h"
@@ -65,33 +66,6 @@ class NoJournal : public Journal {
 
   private:
     qint64 number_ = 0;
-};
-
-// Answers nothing: no order may need a question.
-class NoDialogs : public Dialogs {
-  public:
-    bool ShowMessage(const MessageRequest&) override { return false; }
-    std::optional<QString> AskText(const InputRequest&) override { return std::nullopt; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&,
-                                           const QString&) override {
-        return std::nullopt;
-    }
-    bool KeepWaiting(const QString&) override { return false; }
-    void EndWaiting() override {}
-    bool AskYesNo(const QString&, const QString&) override { return false; }
-    void ShowList(const ListRequest&) override {}
-    int AskChoice(const QString&, const QString&, const QStringList&, int d) override { return d; }
-    FirstStartChoice AskFirstStart(const FirstStartRequest&) override {
-        return FirstStartChoice::WithoutTable;
-    }
-    std::optional<QString> AskOpenFileName(const QString&, const QString&,
-                                           const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> AskFolder(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void RunWithProgress(const QString&, const std::function<void()>& work) override { work(); }
 };
 
 // The Node.js side's milliseconds for one document, or a negative number
