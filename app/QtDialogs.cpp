@@ -5,11 +5,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -193,6 +197,36 @@ void QtDialogs::ShowList(const ListRequest& request) {
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
     dialog.resize(std::max(640, dialog.sizeHint().width()), 260);
+    dialog.exec();
+}
+
+void QtDialogs::ShowImage(const ImageRequest& request) {
+    QDialog dialog(Parent());
+    dialog.setWindowTitle(request.caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    if (!request.note.isEmpty()) {
+        auto* note = new QLabel(request.note);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+    auto* row = new QHBoxLayout;
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap::fromImage(QImage::fromData(request.png, "PNG")));
+    picture->setAccessibleName(request.caption);
+    row->addWidget(picture);
+    auto* text = new QLabel(request.text);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    text->setFont(fixed);
+    row->addWidget(text);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* close =
+        buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::AcceptRole);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     dialog.exec();
 }
 

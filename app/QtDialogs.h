@@ -24,6 +24,7 @@ class QtDialogs : public Dialogs {
     void EndWaiting() override;
     bool AskYesNo(const QString& caption, const QString& text) override;
     void ShowList(const ListRequest& request) override;
+    void ShowImage(const ImageRequest& request) override;
     int AskChoice(const QString& caption, const QString& text, const QStringList& buttons,
                   int default_button) override;
     FirstStartChoice AskFirstStart(const FirstStartRequest& request) override;

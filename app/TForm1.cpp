@@ -23,6 +23,7 @@
 #include "ErrorReport.h"
 #include "EscpPage.h"
 #include "FirstStart.h"
+#include "GiroCodeCommand.h"
 #include "ListCommand.h"
 #include "PaymentTableModel.h"
 #include "PrintCommand.h"
@@ -211,14 +212,18 @@ void TForm1::CreateControls() {
     Connect(Button8, &TForm1::Button8Click);
     Connect(Button9, &TForm1::Button9Click);
 
-    // The preview, the print journal and the SEPA file have keys but no
-    // buttons: the form keeps its old face.
+    // The preview, the print journal, the SEPA file and the GiroCodes have
+    // keys but no buttons: the form keeps its old face.
     auto* preview = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
     connect(preview, &QShortcut::activated, this, [this] { Run([this] { FormPreviewKey(); }); });
     auto* journal = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this);
     connect(journal, &QShortcut::activated, this, [this] { Run([this] { FormJournalKey(); }); });
     auto* sepa = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
     connect(sepa, &QShortcut::activated, this, [this] { Run([this] { FormSepaKey(); }); });
+    auto* invoice = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_G), this);
+    connect(invoice, &QShortcut::activated, this, [this] { Run([this] { FormInvoiceKey(); }); });
+    auto* girocode = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
+    connect(girocode, &QShortcut::activated, this, [this] { Run([this] { FormGiroCodeKey(); }); });
 
     // Account texts that look like an IBAN or a BIC are checked as typed.
     DBEdit2->SetCheck(IbanProblem);
@@ -329,6 +334,18 @@ void TForm1::FormSepaKey() {
         dialogs_.ShowMessage(
             {QStringLiteral("SEPA-Datei"), *told, MessageIcon::Information, false});
     }
+}
+
+void TForm1::FormInvoiceKey() {
+    // The order is in the edits; the user completes the account holder,
+    // the account and the ident.
+    if (ReadInvoiceIntoTable(dialogs_, Table1)) {
+        FocusEdit(DBEdit8, Qt::OtherFocusReason);
+    }
+}
+
+void TForm1::FormGiroCodeKey() {
+    dialogs_.ShowImage(CurrentOrderGiroCode(Table1));
 }
 
 void TForm1::FormJournalKey() {

@@ -45,9 +45,11 @@ class TForm1 : public QWidget {
     void Button9Click();  // "&Name suchen"
     void DBGrid1DblClick();
     void DBGrid1KeyUp(int key);
-    void FormPreviewKey();  // Alt+V: print preview
-    void FormJournalKey();  // Alt+P: the current record's print journal
-    void FormSepaKey();     // Alt+S: the current order into a SEPA file
+    void FormPreviewKey();   // Alt+V: print preview
+    void FormJournalKey();   // Alt+P: the current record's print journal
+    void FormSepaKey();      // Alt+S: the current order into a SEPA file
+    void FormInvoiceKey();   // Alt+G: an invoice's GiroCode becomes a new order
+    void FormGiroCodeKey();  // Alt+Q: the current order's GiroCode
 
     // The open preview window, if any.
     class PrintPreview* Preview() const;

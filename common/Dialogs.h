@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,15 @@ struct ListRequest {
     std::vector<QStringList> rows;
 };
 
+// A picture to show with its text beside it (a QR code to scan from the
+// screen): the picture as PNG bytes, note above both.
+struct ImageRequest {
+    QString caption;
+    QString note;
+    QByteArray png;
+    QString text;
+};
+
 // What a new office wants when there is no table yet.
 enum class FirstStartChoice { NewTable, TakeOver, OtherFolder, Server, WithoutTable };
 
@@ -67,6 +77,8 @@ class Dialogs {
     virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
     // A small read-only list with its column headers; note stands above it.
     virtual void ShowList(const ListRequest& request) = 0;
+    // A picture with its text, until the user closes it.
+    virtual void ShowImage(const ImageRequest& request) = 0;
     // A question answered by one of buttons; returns the index of the one
     // chosen. The default button is also the answer to Escape and closing.
     virtual int AskChoice(const QString& caption, const QString& text, const QStringList& buttons,

@@ -17,6 +17,7 @@ class NoDialogs : public Dialogs {
     void EndWaiting() override {}
     bool AskYesNo(const QString&, const QString&) override { return false; }
     void ShowList(const ListRequest&) override {}
+    void ShowImage(const ImageRequest&) override {}
     int AskChoice(const QString&, const QString&, const QStringList&, int default_button) override {
         return default_button;
     }

@@ -11,10 +11,11 @@ run_packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libsqlite3-dev pxlib-dev libcups2-dev libpq-dev libxml2-dev libssl-dev libhbci4j-core-java
+  libzxing-dev libqrencode-dev libpoppler-qt6-dev
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(libgtest-dev libbenchmark-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
-  cups-daemon cups-client cups postgresql)
+  cups-daemon cups-client cups postgresql zbar-tools qrencode python3-segno)
 package_packages=(dpkg-dev file lintian)
 
 case "$what" in

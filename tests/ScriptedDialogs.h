@@ -78,6 +78,7 @@ class ScriptedDialogs : public Dialogs {
         return answer;
     }
     void ShowList(const ListRequest& request) override { lists.push_back(request); }
+    void ShowImage(const ImageRequest& request) override { images.push_back(request); }
 
     // Answered from choices in turn; the default button when it is empty.
     int AskChoice(const QString& caption, const QString& text, const QStringList&,
@@ -123,6 +124,7 @@ class ScriptedDialogs : public Dialogs {
     std::optional<QString> folder;
     std::vector<QString> progress_texts;
     std::vector<ListRequest> lists;
+    std::vector<ImageRequest> images;
     std::vector<QString> waiting_texts;
     std::function<bool()> on_wait;
     int ended_waits = 0;

@@ -343,6 +343,56 @@ std::vector<PaymentRecord> SepaCommandOrders() {
 
 namespace {
 
+// An order's GiroCode goes into a picture, and a picture's code comes back
+// as a new order, or is only shown.
+TEST(UeberweisDb, GiroCodesGoOutAsPicturesAndComeBackAsOrders) {
+    QTemporaryDir tmp;
+    WriteStore(tmp.path(),
+               {MakeRecord({"Stadtwerke Lüneburg", "DE89370400440532013000", "COBADEFFXXX", "",
+                            "318,40", "", "Strom", "", "", "", "17"})});
+    QString out;
+    const QString png = tmp.filePath(QStringLiteral("code.png"));
+    ASSERT_EQ(RunDbTool({QStringLiteral("girocode"), tmp.path(), QStringLiteral("--ident"),
+                         QStringLiteral("17"), png},
+                        &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("Stadtwerke Lueneburg\nDE89370400440532013000\n"
+                                    "EUR318.40")))
+        << out.toStdString();
+    EXPECT_EQ(RunDbTool({QStringLiteral("girocode"), tmp.path(), QStringLiteral("--ident"),
+                         QStringLiteral("17"), tmp.filePath(QStringLiteral("code.svg"))},
+                        &out),
+              0);
+    EXPECT_TRUE(ReadFileBytes(tmp.filePath(QStringLiteral("code.svg"))).startsWith("<?xml"));
+
+    ASSERT_EQ(RunDbTool({QStringLiteral("girocode-lesen"), png, tmp.path(),
+                         QStringLiteral("--nur-zeigen")},
+                        &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Betrag: 318,40 EUR"))) << out.toStdString();
+    EXPECT_EQ(ReadStore(tmp.path()).size(), 1u);
+    ASSERT_EQ(RunDbTool({QStringLiteral("girocode-lesen"), png, tmp.path()}, &out), 0);
+    const std::vector<PaymentRecord> rows = ReadStore(tmp.path());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][PaymentField::Emp_Konto], QStringLiteral("DE89370400440532013000"));
+    EXPECT_EQ(rows[1][PaymentField::Betrag], QStringLiteral("318,40"));
+
+    const std::pair<QStringList, int> failures[] = {
+        {{"girocode", tmp.path(), "--ident", "99", tmp.filePath("x.png")}, 1},
+        {{"girocode", tmp.path(), "--ident", "17", tmp.filePath("x.gif")}, 2},
+        {{"girocode", tmp.path(), tmp.filePath("x.png")}, 2},
+        {{"girocode-lesen", tmp.filePath("code.svg"), tmp.path()}, 1},
+    };
+    for (const auto& [args, code] : failures) {
+        EXPECT_EQ(RunDbTool(args, &out), code) << args.join(u' ').toStdString();
+        EXPECT_TRUE(out.startsWith(QStringLiteral("ueberweis-db: "))) << out.toStdString();
+    }
+    EXPECT_EQ(ReadStore(tmp.path()).size(), 2u);
+}
+
 TEST(UeberweisDb, SepaWritesTheOrdersOfADateAndTheJournalGuardsThem) {
     QTemporaryDir tmp;
     WriteStore(tmp.path(), SepaCommandOrders());

@@ -37,6 +37,8 @@
 #include "FirstStart.h"
 #include "FixedClock.h"
 #include "GermanQtTexts.h"
+#include "GiroCode.h"
+#include "GiroCodeImage.h"
 #include "ParadoxWriter.h"
 #include "PaymentForm.h"
 #include "PaymentTableModel.h"
@@ -1041,6 +1043,75 @@ TEST_F(WindowTest, AltSWritesTheOrderIntoASepaFileAndTheJournalGuardsIt) {
         QStringLiteral("Konto-Nr. des Kontoinhabers „9876543“ ist keine IBAN")))
         << dialogs_.asked[1].text.toStdString();
     EXPECT_FALSE(QFile::exists(path("zwei.xml")));
+}
+
+// Alt+G reads an invoice's GiroCode into a new order for the user to
+// complete; Alt+Q shows the current order's code, and says when the journal
+// holds the order.
+TEST_F(WindowTest, GiroCodesComeInWithAltGAndShowWithAltQ) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    PaymentRecord invoice = Payee("Stadtwerke", "", "318,40");
+    invoice[PaymentField::Emp_Konto] = QStringLiteral("DE89370400440532013000");
+    invoice[PaymentField::Emp_Bankleitz] = QStringLiteral("COBADEFFXXX");
+    invoice[PaymentField::Zweck] = QStringLiteral("Strom Dezember");
+    QString reason;
+    const QByteArray payload = GiroCodePayload(invoice, &reason);
+    ASSERT_TRUE(QrCodeImage(payload, 4).save(path("rechnung.png")));
+
+    dialogs_.open_file = path("rechnung.png");
+    Alt(Qt::Key_G);
+    EXPECT_EQ(form.Table().State(), RecordState::Inserting);
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Stadtwerke"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit2")->text(), QStringLiteral("DE89370400440532013000"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit3")->text(), QStringLiteral("COBADEFFXXX"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit5")->text(), QStringLiteral("318,40"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit7")->text(), QStringLiteral("Strom Dezember"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit10")->text(), TForm1::Today());
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit8"));
+    // The user completes it and moves on: saved.
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit8"), QStringLiteral("Buero"));
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
+    EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
+
+    // A picture without a code: said, and nothing inserted.
+    QImage blank(200, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_TRUE(blank.save(path("leer.png")));
+    dialogs_.asked.clear();
+    dialogs_.open_file = path("leer.png");
+    Alt(Qt::Key_G);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);  // the file dialog, then the message
+    EXPECT_TRUE(dialogs_.asked[1].text.contains(QStringLiteral("kein GiroCode zu finden")))
+        << dialogs_.asked[1].text.toStdString();
+    EXPECT_EQ(form.Table().State(), RecordState::Browsing);
+    EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
+
+    // Abel's order has no IBAN: no code, with the reason.
+    const auto go_to = [&](const QString& name) {
+        Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
+        while (form.Table().Field(PaymentField::Emp_Name) != name && !form.Table().AtEnd()) {
+            Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Next)->click();
+        }
+        ASSERT_EQ(form.Table().Field(PaymentField::Emp_Name), name);
+    };
+    go_to(QStringLiteral("Abel"));
+    dialogs_.asked.clear();
+    Alt(Qt::Key_Q);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("ist keine IBAN")))
+        << dialogs_.asked[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.images.empty());
+
+    // The Stadtwerke order's code, printed before: shown, with the warning.
+    go_to(QStringLiteral("Stadtwerke"));
+    Child<QPushButton>(form, "Button1")->click();
+    Alt(Qt::Key_Q);
+    ASSERT_EQ(dialogs_.images.size(), 1u);
+    const ImageRequest& shown = dialogs_.images[0];
+    EXPECT_EQ(shown.text, QString::fromUtf8(payload));
+    EXPECT_FALSE(QImage::fromData(shown.png, "PNG").isNull());
+    EXPECT_TRUE(shown.note.contains(QStringLiteral("bereits gedruckt")))
+        << shown.note.toStdString();
 }
 
 TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormLostForAJournalNotWritten) {

@@ -15,11 +15,17 @@
 //                     [--ohne-fehlerhafte] [--nochmals] FILE.xml
 //                             writes the orders of that date into a SEPA
 //                             credit-transfer file for the bank
+//   ueberweis-db girocode-lesen INVOICE [DIR] [--nur-zeigen]
+//                             reads an invoice's GiroCode into a new order
+//   ueberweis-db girocode [DIR] --ident N FILE.png|FILE.svg
+//                             writes an order's GiroCode as a picture
 // Where DIR stands, a "postgresql://" address names the table on a server.
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -33,8 +39,11 @@
 #include "CommandLineDialogs.h"
 #include "CountText.h"
 #include "DemoTable.h"
+#include "GiroCodeCommand.h"
+#include "GiroCodeImage.h"
 #include "JournalListing.h"
 #include "ParadoxImport.h"
+#include "PaymentTable.h"
 #include "PgStore.h"
 #include "SepaCommand.h"
 #include "SepaCurrentOrder.h"
@@ -42,6 +51,7 @@
 #include "Store.h"
 #include "StoreFile.h"
 #include "StoreJournal.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -87,7 +97,14 @@ void PrintUsage(QTextStream& out) {
            "weggelassen,\n"
         << "                                    schon gedruckte oder ausgegebene nur mit "
            "--nochmals\n"
-        << "Statt eines Verzeichnisses darf bei create, import, protokoll und sepa auch die "
+        << "  ueberweis-db girocode-lesen RECHNUNG [VERZEICHNIS] [--nur-zeigen]\n"
+        << "                                    liest den GiroCode einer Rechnung (PDF, PNG, JPEG) "
+           "und fügt\n"
+        << "                                    die Überweisung als neue Anordnung ein\n"
+        << "  ueberweis-db girocode [VERZEICHNIS] --ident N DATEI.png|DATEI.svg\n"
+        << "                                    schreibt den GiroCode einer Anordnung als Bild\n"
+        << "Statt eines Verzeichnisses darf bei create, import, protokoll, sepa und den "
+           "GiroCode-Befehlen auch die "
            "Anschrift einer\n"
         << "Datenbank auf einem PostgreSQL-Server stehen (postgresql://SERVER/DATENBANK);\n"
         << "das Kennwort steht dann in ~/.pgpass.\n"
@@ -358,6 +375,75 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
     return 0;
 }
 
+int ReadGiroCode(const QStringList& args, const QCommandLineParser& options) {
+    const InvoiceCodes found = GiroCodesIn(args[0]);
+    for (const QString& refusal : found.refusals) {
+        Err() << "ueberweis-db: " << refusal << "\n";
+    }
+    if (found.codes.empty()) {
+        throw AppError(QStringLiteral("Auf %1 ist kein GiroCode zu finden, der sich übernehmen "
+                                      "lässt.")
+                           .arg(QDir::toNativeSeparators(args[0])));
+    }
+    const bool only_show = options.isSet(QStringLiteral("nur-zeigen"));
+    std::unique_ptr<PaymentTable> table;
+    if (!only_show) {
+        table = std::make_unique<PaymentTable>();
+        table->Open(LocationOrOffice(args.mid(1)));
+    }
+    for (const GiroCode& code : found.codes) {
+        Out() << GiroCodeDescription(code) << "\n";
+        if (table) {
+            InsertGiroCodeOrder(*table, code);
+            table->CommitAndReload();
+            Out() << "Als neue Anordnung eingefügt (Datum " << TodayText()
+                  << "); Kontoinhaber, Konto und Ident fehlen noch.\n";
+        }
+        Out() << "\n";
+    }
+    return 0;
+}
+
+int WriteGiroCode(const QStringList& args, const QCommandLineParser& options) {
+    if (!options.isSet(QStringLiteral("ident"))) {
+        return WrongCall(
+            QStringLiteral("girocode erwartet --ident N, die Ident der Anordnung, "
+                           "etwa: ueberweis-db girocode --ident 17 code.png"));
+    }
+    const QString file = args.constLast();
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix != u"png" && suffix != u"svg") {
+        return WrongCall(
+            QStringLiteral("girocode schreibt eine Datei .png oder .svg, nicht „%1“.").arg(file));
+    }
+    PaymentTable table;
+    table.Open(LocationOrOffice(args.mid(0, args.size() - 1)));
+    table.SelectIndex(QStringLiteral("IIdent"));
+    const QString ident = options.value(QStringLiteral("ident"));
+    if (!table.FindKeyExact(ident)) {
+        throw AppError(QStringLiteral("Keine Anordnung mit der Ident %1.").arg(ident));
+    }
+    QString reason;
+    const QByteArray payload = GiroCodePayload(table.Current(), &reason);
+    if (payload.isEmpty()) {
+        throw AppError(
+            QStringLiteral("Für die Anordnung %1 gibt es keinen GiroCode: %2").arg(ident, reason));
+    }
+    const QByteArray bytes = suffix == u"svg" ? QrCodeSvg(payload) : [&] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QrCodeImage(payload, 8).save(&buffer, "PNG");
+        return png;
+    }();
+    WriteFileWhole(file, bytes);
+    Out() << "GiroCode der Anordnung " << ident
+          << " geschrieben: " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())
+          << "\n"
+          << QString::fromUtf8(payload) << "\n";
+    return 0;
+}
+
 std::vector<Command> Commands() {
     const QString one_directory = QStringLiteral("%1 erwartet genau ein Verzeichnis.");
     return {
@@ -405,6 +491,24 @@ std::vector<Command> Commands() {
           {QStringLiteral("sammelbuchung"), QStringLiteral("ja|nein"),
            QStringLiteral("ja oder nein")}},
          Sepa},
+        {QStringLiteral("girocode-lesen"),
+         1,
+         2,
+         QStringLiteral("girocode-lesen erwartet eine Rechnung (PDF, PNG oder JPEG) und "
+                        "höchstens ein Verzeichnis, etwa: ueberweis-db girocode-lesen "
+                        "rechnung.pdf"),
+         {QStringLiteral("nur-zeigen")},
+         {},
+         ReadGiroCode},
+        {QStringLiteral("girocode"),
+         1,
+         2,
+         QStringLiteral("girocode erwartet höchstens ein Verzeichnis und den Namen der Datei, "
+                        "etwa: ueberweis-db girocode --ident 17 code.png"),
+         {},
+         {{QStringLiteral("ident"), QStringLiteral("N"),
+           QStringLiteral("die Ident der Anordnung")}},
+         WriteGiroCode},
     };
 }
 

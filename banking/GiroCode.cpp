@@ -1,0 +1,258 @@
+#include "GiroCode.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+
+#include "AccountCheck.h"
+#include "SepaAmount.h"
+#include "SepaText.h"
+
+namespace {
+
+constexpr int kMostPayload = 331;
+constexpr int kMostName = 70;
+constexpr int kMostText = 140;
+constexpr int kMostReference = 35;
+constexpr int kMostInformation = 70;
+
+// The character sets a code may name, 1 to 8.
+const char* const kCharsets[] = {"UTF-8",      "ISO-8859-1", "ISO-8859-2",  "ISO-8859-4",
+                                 "ISO-8859-5", "ISO-8859-7", "ISO-8859-10", "ISO-8859-15"};
+
+// A creditor reference after ISO 11649: RF, two check digits, up to 21
+// letters and digits, the whole passing mod 97.
+bool IsCreditorReference(const QString& text) {
+    const QString compact = QString(text).remove(u' ').toUpper();
+    if (compact.size() < 5 || compact.size() > 25 || !compact.startsWith(QStringLiteral("RF"))) {
+        return false;
+    }
+    const QString rearranged = compact.mid(4) + compact.left(4);
+    int remainder = 0;
+    for (const QChar c : rearranged) {
+        if (c.isDigit()) {
+            remainder = (remainder * 10 + c.digitValue()) % 97;
+        } else if (c >= u'A' && c <= u'Z') {
+            remainder = (remainder * 100 + (c.unicode() - u'A' + 10)) % 97;
+        } else {
+            return false;
+        }
+    }
+    return remainder == 1;
+}
+
+// "EUR1234.5" as cents, or nothing.
+std::optional<qint64> CodeAmount(const QString& text) {
+    if (!text.startsWith(QStringLiteral("EUR")) || text.size() < 4) {
+        return std::nullopt;
+    }
+    const QString number = text.mid(3);
+    const qsizetype point = number.indexOf(u'.');
+    const QString whole = point < 0 ? number : number.left(point);
+    const QString fraction = point < 0 ? QString() : number.mid(point + 1);
+    if (whole.isEmpty() || whole.size() > 9 || fraction.size() > 2 ||
+        (point >= 0 && fraction.isEmpty())) {
+        return std::nullopt;
+    }
+    for (const QChar c : whole + fraction) {
+        if (!c.isDigit() || c.unicode() > u'9') {
+            return std::nullopt;
+        }
+    }
+    const qint64 cents = whole.toLongLong() * 100 + fraction.leftJustified(2, u'0').toLongLong();
+    if (cents < 1 || cents > 99'999'999'999) {
+        return std::nullopt;
+    }
+    return cents;
+}
+
+}  // namespace
+
+QByteArray GiroCodePayload(const PaymentRecord& order, QString* reason) {
+    const QString name = SepaText(order[PaymentField::Emp_Name]);
+    const QString iban = CheckedIban(order[PaymentField::Emp_Konto]);
+    QStringList reasons;
+    if (name.isEmpty()) {
+        reasons << QStringLiteral("Name des Empfängers fehlt");
+    } else if (name.size() > kMostName) {
+        reasons << QStringLiteral("Name des Empfängers ist länger als %1 Zeichen").arg(kMostName);
+    }
+    if (iban.isEmpty()) {
+        const QString problem = IbanProblem(order[PaymentField::Emp_Konto]);
+        reasons << (problem.isEmpty()
+                        ? QStringLiteral("Konto-Nr. des Empfängers „%1“ ist keine IBAN")
+                              .arg(order[PaymentField::Emp_Konto].trimmed())
+                        : QStringLiteral("Konto-Nr. des Empfängers: %1").arg(problem));
+    }
+    QString amount_refusal;
+    std::optional<qint64> cents;
+    if (!order[PaymentField::Betrag].trimmed().isEmpty()) {
+        cents = SepaCents(order[PaymentField::Betrag], &amount_refusal);
+        if (!cents) {
+            reasons << amount_refusal;
+        }
+    }
+    // A creditor reference alone goes as such; otherwise reference and
+    // purpose go together as text, as in the SEPA file.
+    const QString reference = order[PaymentField::Kunden_Ref].trimmed();
+    const bool structured =
+        IsCreditorReference(reference) && order[PaymentField::Zweck].trimmed().isEmpty();
+    const QString text =
+        structured ? QString() : SepaText((reference + u' ' + order[PaymentField::Zweck]));
+    if (text.size() > kMostText) {
+        reasons << QStringLiteral("Verwendungszweck ist länger als %1 Zeichen").arg(kMostText);
+    }
+    if (!reasons.isEmpty()) {
+        *reason = reasons.join(QStringLiteral("; "));
+        return {};
+    }
+    const QStringList lines = {
+        QStringLiteral("BCD"),
+        QStringLiteral("002"),
+        QStringLiteral("1"),
+        QStringLiteral("SCT"),
+        CheckedBic(order[PaymentField::Emp_Bankleitz]),
+        name,
+        iban,
+        cents ? QStringLiteral("EUR") + SepaAmountText(*cents) : QString(),
+        QString(),
+        structured ? QString(reference).remove(u' ').toUpper() : QString(),
+        text,
+    };
+    // Empty lines at the end are left out, as the standard allows.
+    QByteArray payload = lines.join(u'\n').toUtf8();
+    while (payload.endsWith('\n')) {
+        payload.chop(1);
+    }
+    if (payload.size() > kMostPayload) {
+        *reason = QStringLiteral(
+                      "Der Code wäre %1 Bytes lang; ein GiroCode darf höchstens %2 "
+                      "haben")
+                      .arg(payload.size())
+                      .arg(kMostPayload);
+        return {};
+    }
+    return payload;
+}
+
+std::optional<GiroCode> ParseGiroCode(const QByteArray& payload, QString* reason) {
+    const auto refuse = [reason](const QString& why) {
+        *reason = why;
+        return std::nullopt;
+    };
+    QList<QByteArray> raw = payload.split('\n');
+    for (QByteArray& line : raw) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+    }
+    if (raw.value(0) != "BCD") {
+        return refuse(
+            QStringLiteral("Der Code ist kein GiroCode (EPC-QR-Code einer Überweisung)."));
+    }
+    const QByteArray version = raw.value(1);
+    if (version != "001" && version != "002") {
+        return refuse(QStringLiteral("Der GiroCode hat die unbekannte Version „%1“.")
+                          .arg(QString::fromLatin1(version)));
+    }
+    bool number = false;
+    const int charset = raw.value(2).toInt(&number);
+    if (!number || charset < 1 || charset > 8) {
+        return refuse(QStringLiteral("Der GiroCode nennt einen unbekannten Zeichensatz („%1“).")
+                          .arg(QString::fromLatin1(raw.value(2))));
+    }
+    QStringDecoder decode(kCharsets[charset - 1]);
+    QStringList lines;
+    for (const QByteArray& line : raw) {
+        lines << QString(decode(line)).trimmed();
+    }
+    if (lines.value(3) != QStringLiteral("SCT")) {
+        return refuse(QStringLiteral("Der Code ist keine SEPA-Überweisung (Kennung „%1“ statt "
+                                     "SCT).")
+                          .arg(lines.value(3)));
+    }
+    GiroCode code;
+    code.bic = lines.value(4);
+    code.name = lines.value(5);
+    code.iban = lines.value(6);
+    code.reference = lines.value(9);
+    code.text = lines.value(10);
+    code.information = lines.value(11);
+    if (!code.bic.isEmpty() && CheckedBic(code.bic).isEmpty()) {
+        return refuse(QStringLiteral("Die BIC „%1“ im GiroCode ist keine BIC.").arg(code.bic));
+    }
+    if (version == "001" && code.bic.isEmpty()) {
+        return refuse(QStringLiteral("Dem GiroCode der Version 001 fehlt die BIC."));
+    }
+    code.bic = code.bic.toUpper();
+    if (code.name.isEmpty() || code.name.size() > kMostName) {
+        return refuse(QStringLiteral("Der Name im GiroCode fehlt oder ist länger als %1 Zeichen.")
+                          .arg(kMostName));
+    }
+    const QString checked = CheckedIban(code.iban);
+    if (checked.isEmpty()) {
+        const QString problem = IbanProblem(code.iban);
+        return refuse(
+            QStringLiteral("Die IBAN „%1“ im GiroCode stimmt nicht: %2.")
+                .arg(code.iban, problem.isEmpty() ? QStringLiteral("keine IBAN") : problem));
+    }
+    code.iban = checked;
+    if (!lines.value(7).isEmpty()) {
+        const std::optional<qint64> cents = CodeAmount(lines.value(7));
+        if (!cents) {
+            return refuse(QStringLiteral("Der Betrag „%1“ im GiroCode ist kein Betrag in EUR von "
+                                         "0.01 bis 999999999.99.")
+                              .arg(lines.value(7)));
+        }
+        code.cents = *cents;
+    }
+    if (!code.reference.isEmpty() && !code.text.isEmpty()) {
+        return refuse(
+            QStringLiteral("Der GiroCode hat eine Referenz und einen Verwendungszweck; "
+                           "erlaubt ist nur eines von beiden."));
+    }
+    if (code.reference.size() > kMostReference || code.text.size() > kMostText ||
+        code.information.size() > kMostInformation) {
+        return refuse(QStringLiteral("Ein Text im GiroCode ist zu lang (Referenz höchstens %1, "
+                                     "Verwendungszweck höchstens %2 Zeichen).")
+                          .arg(kMostReference)
+                          .arg(kMostText));
+    }
+    return code;
+}
+
+PaymentRecord OrderFromGiroCode(const GiroCode& code, const QString& today) {
+    PaymentRecord order;
+    order[PaymentField::Emp_Name] = code.name;
+    order[PaymentField::Emp_Konto] = code.iban;
+    order[PaymentField::Emp_Bankleitz] = code.bic;
+    if (code.cents > 0) {
+        order[PaymentField::Betrag] =
+            QStringLiteral("%1,%2").arg(code.cents / 100).arg(code.cents % 100, 2, 10, QChar(u'0'));
+    }
+    order[PaymentField::Zweck] = code.text.isEmpty() ? code.reference : code.text;
+    order[PaymentField::Leer] = today;
+    return order;
+}
+
+QString GiroCodeDescription(const GiroCode& code) {
+    QStringList lines = {QStringLiteral("Empfänger: %1").arg(code.name),
+                         QStringLiteral("IBAN: %1").arg(code.iban)};
+    if (!code.bic.isEmpty()) {
+        lines << QStringLiteral("BIC: %1").arg(code.bic);
+    }
+    if (code.cents > 0) {
+        lines << QStringLiteral("Betrag: %1,%2 EUR")
+                     .arg(code.cents / 100)
+                     .arg(code.cents % 100, 2, 10, QChar(u'0'));
+    }
+    if (!code.reference.isEmpty()) {
+        lines << QStringLiteral("Referenz: %1").arg(code.reference);
+    }
+    if (!code.text.isEmpty()) {
+        lines << QStringLiteral("Verwendungszweck: %1").arg(code.text);
+    }
+    if (!code.information.isEmpty()) {
+        lines << QStringLiteral("Hinweis: %1").arg(code.information);
+    }
+    return lines.join(u'\n');
+}

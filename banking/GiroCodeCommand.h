@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "Dialogs.h"
+#include "GiroCode.h"
+
+class PaymentTable;
+
+// The GiroCodes of an invoice file, each checked: the codes that are
+// payments, and for each other QR code the reason it is none.
+struct InvoiceCodes {
+    std::vector<GiroCode> codes;
+    QStringList refusals;
+};
+InvoiceCodes GiroCodesIn(const QString& path);
+
+// Reading an invoice into a new order: asks for the file, finds its
+// GiroCode (the user picks one when there are several), and inserts the
+// order it makes into table, unsaved, for the user to complete; saved by
+// moving on, as always. Says so when there is no code, and inserts nothing.
+// Returns the code that went in.
+std::optional<GiroCode> ReadInvoiceIntoTable(Dialogs& dialogs, PaymentTable& table);
+
+// Inserts the order code makes into table, unsaved (today's date in Leer).
+void InsertGiroCodeOrder(PaymentTable& table, const GiroCode& code);
+
+// Showing the current order's GiroCode: the code as a picture large enough to
+// scan from the screen, its payload beside it, and a note when the journal
+// holds the order as printed or exported (showing is neither). Raises
+// AppError with the reason when the order cannot be paid that way.
+ImageRequest CurrentOrderGiroCode(PaymentTable& table);

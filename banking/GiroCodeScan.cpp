@@ -1,0 +1,82 @@
+#include "GiroCodeScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <poppler-qt6.h>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include <memory>
+
+#include "AppError.h"
+
+namespace {
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool IsPdf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+}
+
+}  // namespace
+
+std::vector<QByteArray> FindQrCodes(const QImage& image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
+                                ZXing::ImageFormat::Lum, static_cast<int>(grey.bytesPerLine()));
+    std::vector<QByteArray> codes;
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+        if (result.isValid()) {
+            const auto& bytes = result.bytes();
+            codes.emplace_back(reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<qsizetype>(bytes.size()));
+        }
+    }
+    return codes;
+}
+
+std::vector<QByteArray> FindQrCodes(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        throw AppError(QStringLiteral("Die Datei %1 gibt es nicht.").arg(Native(path)));
+    }
+    if (!IsPdf(path)) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            throw AppError(QStringLiteral("Die Datei %1 ist weder ein PDF noch ein Bild, das sich "
+                                          "lesen lässt (PNG, JPEG).")
+                               .arg(Native(path)));
+        }
+        return FindQrCodes(image);
+    }
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked()) {
+        throw AppError(QStringLiteral("Das PDF %1 lässt sich nicht öffnen (beschädigt oder mit "
+                                      "Kennwort geschützt).")
+                           .arg(Native(path)));
+    }
+    // Codes stand on the first pages of an invoice; the rest is not looked at.
+    for (int i = 0; i < std::min(document->numPages(), kScannedPages); ++i) {
+        const std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (!page) {
+            continue;
+        }
+        std::vector<QByteArray> codes = FindQrCodes(page->renderToImage(kScanDpi, kScanDpi));
+        if (!codes.empty()) {
+            return codes;
+        }
+    }
+    return {};
+}
