@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -1073,6 +1074,30 @@ TEST_F(WindowTest, GiroCodesComeInWithAltGAndShowWithAltQ) {
     Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
     EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
 
+    // Two codes on one page: the user picks one.
+    PaymentRecord other = invoice;
+    other[PaymentField::Emp_Name] = QStringLiteral("Gaswerke");
+    QImage page(1000, 500, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.drawImage(20, 20, QrCodeImage(payload, 4));
+        painter.drawImage(520, 20, QrCodeImage(GiroCodePayload(other, &reason), 4));
+    }
+    ASSERT_TRUE(page.save(path("zwei.png")));
+    dialogs_.asked.clear();
+    dialogs_.open_file = path("zwei.png");
+    dialogs_.choices = {1};
+    Alt(Qt::Key_G);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[1].caption, QStringLiteral("Mehrere GiroCodes"));
+    const QString chosen = form.Table().Field(PaymentField::Emp_Name);
+    EXPECT_TRUE(chosen == QStringLiteral("Stadtwerke") || chosen == QStringLiteral("Gaswerke"));
+    EXPECT_EQ(form.Table().State(), RecordState::Inserting);
+    // "Abbrechen" would have inserted nothing; this one goes, as the user leaves it.
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
+    EXPECT_EQ(ReadStore(path("daten")).size(), 3u);
+
     // A picture without a code: said, and nothing inserted.
     QImage blank(200, 200, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -1084,7 +1109,7 @@ TEST_F(WindowTest, GiroCodesComeInWithAltGAndShowWithAltQ) {
     EXPECT_TRUE(dialogs_.asked[1].text.contains(QStringLiteral("kein GiroCode zu finden")))
         << dialogs_.asked[1].text.toStdString();
     EXPECT_EQ(form.Table().State(), RecordState::Browsing);
-    EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
+    EXPECT_EQ(ReadStore(path("daten")).size(), 3u);
 
     // Abel's order has no IBAN: no code, with the reason.
     const auto go_to = [&](const QString& name) {
