@@ -20,7 +20,7 @@ QString WaitingNote(const PrintTarget& target) {
     return QStringLiteral(
                "Der Drucker %1 nimmt gerade nichts an (ausgeschaltet, kein Papier?). Sobald er "
                "bereit ist, geht der Druck von selbst weiter. „Abbrechen“ beendet den Druck.")
-        .arg(target.name);
+        .arg(target.IsNetwork() ? target.HostAndPort() : target.name);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "AmountCheck.h"
 #include "AppError.h"
+#include "NetworkPrinter.h"
 #include "PaymentForm.h"
 #include "TextSink.h"
 #include "Windows1252.h"
@@ -41,6 +42,10 @@ void SendForm(const PrintTarget& target, const QString& ident, const QByteArray&
               const OutputWait& wait, bool* anything_sent) {
     if (anything_sent) {
         *anything_sent = false;
+    }
+    if (target.IsNetwork()) {
+        SendToNetworkPrinter(target.name, target.port, bytes, wait, anything_sent);
+        return;
     }
     if (target.queue) {
         SendToQueue(target.name, QStringLiteral("Auszahlungsanordnung %1").arg(ident), bytes, wait);

@@ -25,6 +25,9 @@ const QString kSepaDestinationPrefix = QStringLiteral("SEPA-Datei ");
 }  // namespace
 
 QString JournalDestination(const PrintTarget& target) {
+    if (target.IsNetwork()) {
+        return QStringLiteral("Netzwerkdrucker %1").arg(target.HostAndPort());
+    }
     if (target.queue) {
         return QStringLiteral("Druckwarteschlange %1").arg(target.name);
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -213,6 +214,12 @@ QStringList PrinterDevices() {
 }
 
 PrintTarget ResolvePrintTarget(const QString& druckerschnitt) {
+    if (druckerschnitt.startsWith(QStringLiteral("socket://"), Qt::CaseInsensitive)) {
+        // An address that does not parse keeps port 0 out: the sending says why.
+        const QUrl url(druckerschnitt, QUrl::StrictMode);
+        return PrintTarget::Network(url.isValid() ? url.host() : QString(),
+                                    url.isValid() ? url.port(kRawPrinterPort) : kRawPrinterPort);
+    }
     // "\\SERVER\NAME": the printer a Windows server shared, here a local queue.
     if (druckerschnitt.startsWith(QStringLiteral("\\\\"))) {
         return PrintTarget::Queue(druckerschnitt.section(u'\\', -1, -1, QString::SectionSkipEmpty));

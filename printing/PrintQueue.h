@@ -6,8 +6,8 @@
 
 #include "TextSink.h"
 
-// Where a form goes: a device or file by its path, or a queue of the
-// system's print service (CUPS).
+// Where a form goes: a device or file by its path, a queue of the system's
+// print service (CUPS), or a printer on the network spoken to directly.
 struct PrintTarget {
     PrintTarget() = default;
     // A device or file path.
@@ -17,12 +17,29 @@ struct PrintTarget {
         target.queue = true;
         return target;
     }
+    static PrintTarget Network(QString host, int port) {
+        PrintTarget target(std::move(host));
+        target.port = port;
+        return target;
+    }
 
     bool queue = false;
-    QString name;  // the path, or the queue's name
+    int port = 0;  // a network printer's port; 0 for anything else
+    QString name;  // the path, the queue's name, or the network printer's host
+
+    bool IsNetwork() const { return port != 0; }
+    // The network printer as the user wrote it: "HOST:PORT".
+    QString HostAndPort() const {
+        return (name.contains(u':') ? u'[' + name + u']' : name) + u':' + QString::number(port);
+    }
 };
 
+// The port raw network printers listen on when Druckerschnitt names none.
+inline constexpr int kRawPrinterPort = 9100;
+
 // The target a Druckerschnitt names, by its spelling alone:
+// - "socket://HOST[:PORT]" is a printer on the network, port 9100 unless
+//   named (an IPv6 address in brackets);
 // - "lpt1" to "lpt3" and "PRN" (a colon allowed) are the parallel ports;
 // - "\\SERVER\NAME" (a printer a Windows server shared) is the local queue NAME;
 // - a value with a slash, a backslash or a dot is a device or file path;

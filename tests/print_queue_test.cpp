@@ -64,8 +64,13 @@ TEST(PrintTargetTest, SettingsNameQueuesDevicesAndFilesByTheirSpelling) {
         const char* setting;
         bool queue;
         const char* name;
+        int port = 0;
     };
     const Case cases[] = {
+        {"socket://drucker", false, "drucker", 9100},
+        {"socket://192.168.1.20:9101", false, "192.168.1.20", 9101},
+        {"SOCKET://[::1]:9100", false, "::1", 9100},
+        {"socket://", false, "", 9100},
         {"\\\\BUERO-PC\\Nadel", true, "Nadel"},
         {"\\\\server\\Fehlt", true, "Fehlt"},
         {"Nadel", true, "Nadel"},
@@ -85,7 +90,10 @@ TEST(PrintTargetTest, SettingsNameQueuesDevicesAndFilesByTheirSpelling) {
         const PrintTarget target = ResolvePrintTarget(QString::fromLatin1(c.setting));
         EXPECT_EQ(target.queue, c.queue) << c.setting;
         EXPECT_EQ(target.name, QString::fromLatin1(c.name)) << c.setting;
+        EXPECT_EQ(target.port, c.port) << c.setting;
     }
+    EXPECT_EQ(ResolvePrintTarget(QStringLiteral("socket://[::1]:9100")).HostAndPort(),
+              QStringLiteral("[::1]:9100"));
 }
 
 // A print service that stops answering holds no command for long: the

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "AppError.h"
+#include "MemoryJournal.h"
+#include "NetworkPrinter.h"
+#include "PrintCommand.h"
+#include "PrintJob.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+
+namespace {
+
+// A printer on loopback: listens on a port of its own; with reading, takes
+// one connection and everything sent on it, else accepts and never reads.
+class LoopbackPrinter {
+  public:
+    explicit LoopbackPrinter(bool reading, int receive_buffer = 0) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receive_buffer > 0) {
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::listen(fd_, 1);
+        if (reading) {
+            reader_ = std::thread([this] {
+                const int connection = ::accept(fd_, nullptr, nullptr);
+                char buffer[4096];
+                for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;) {
+                    received_.append(buffer, n);
+                }
+                ::close(connection);
+            });
+        }
+    }
+    ~LoopbackPrinter() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+        ::close(fd_);
+    }
+    int Port() const { return port_; }
+    // What arrived, once the sender closed.
+    QByteArray Received() {
+        reader_.join();
+        return received_;
+    }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread reader_;
+    QByteArray received_;
+};
+
+// A port on loopback where nobody listens.
+int ClosedPort() {
+    const LoopbackPrinter taken(false);
+    return taken.Port();
+}
+
+PaymentRecord Order() {
+    return MakeRecord(
+        {"Abel", "DE89370400440532013000", "", "", "5,00", "", "Miete", "", "", "", "1"});
+}
+
+// A form goes to a printer on the network whole, and only then is journaled
+// as done; a printer that is not there or refuses gets its own message, and
+// nothing is journaled.
+TEST(NetworkPrinter, AFormGoesOutWholeOrTheUserIsToldWhy) {
+    ScriptedDialogs dialogs;
+    MemoryJournal journal;
+    PrintCommand print(dialogs, journal);
+    {
+        LoopbackPrinter printer(true);
+        const PrintTarget target =
+            ResolvePrintTarget(QStringLiteral("socket://127.0.0.1:%1").arg(printer.Port()));
+        ASSERT_FALSE(print.Run(Order(), 1, target));
+        EXPECT_EQ(printer.Received(), PrepareForm(Order()).bytes);
+        ASSERT_EQ(journal.entries.size(), 1u);
+        EXPECT_TRUE(journal.entries[0].finished);
+        EXPECT_EQ(journal.entries[0].destination,
+                  QStringLiteral("Netzwerkdrucker 127.0.0.1:%1").arg(printer.Port()));
+    }
+    journal.Clear();
+    const std::pair<QString, QString> failures[] = {
+        {QStringLiteral("socket://127.0.0.1:%1").arg(ClosedPort()),
+         QStringLiteral("nimmt keine Verbindung an")},
+        // Unknown, or no name service to ask: either way the name is named.
+        {QStringLiteral("socket://gibt-es-nicht.invalid"),
+         QStringLiteral("Der Netzwerkdrucker gibt-es-nicht.invalid:9100 ")},
+        {QStringLiteral("socket://"), QStringLiteral("nennt keinen Drucker")},
+    };
+    for (const auto& [setting, part] : failures) {
+        const QString error = ErrorOf([&] { print.Run(Order(), 1, ResolvePrintTarget(setting)); });
+        EXPECT_TRUE(error.contains(part)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("nichts gedruckt")) ||
+                    error.contains(QStringLiteral("socket://drucker")))
+            << error.toStdString();
+        EXPECT_TRUE(journal.entries.empty()) << setting.toStdString();
+    }
+}
+
+// A printer that stops taking data keeps the window waiting only while the
+// user agrees; then the print ends, saying some of it went out.
+TEST(NetworkPrinter, APrinterThatStopsTakingDataIsWaitedForWithAWayOut) {
+    LoopbackPrinter printer(false, 4096);
+    int asked = 0;
+    bool anything_sent = false;
+    const QByteArray large(16 * 1024 * 1024, 'x');
+    const QString error = ErrorOf([&] {
+        SendToNetworkPrinter(
+            QStringLiteral("127.0.0.1"), printer.Port(), large,
+            [&](int waited_ms) {
+                EXPECT_GE(waited_ms, 500);
+                return ++asked < 2;
+            },
+            &anything_sent);
+    });
+    EXPECT_TRUE(error.contains(QStringLiteral("nimmt nichts mehr an"))) << error.toStdString();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(anything_sent);
+}
+
+}  // namespace
