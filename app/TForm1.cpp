@@ -212,8 +212,8 @@ void TForm1::CreateControls() {
     Connect(Button8, &TForm1::Button8Click);
     Connect(Button9, &TForm1::Button9Click);
 
-    // The preview, the print journal, the SEPA file and the GiroCodes have
-    // keys but no buttons: the form keeps its old face.
+    // The preview, the print journal, the SEPA file, the GiroCodes and the
+    // calibration page have keys but no buttons: the form keeps its old face.
     auto* preview = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
     connect(preview, &QShortcut::activated, this, [this] { Run([this] { FormPreviewKey(); }); });
     auto* journal = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this);
@@ -224,6 +224,12 @@ void TForm1::CreateControls() {
     connect(invoice, &QShortcut::activated, this, [this] { Run([this] { FormInvoiceKey(); }); });
     auto* girocode = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
     connect(girocode, &QShortcut::activated, this, [this] { Run([this] { FormGiroCodeKey(); }); });
+    auto* calibration = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_J), this);
+    connect(calibration, &QShortcut::activated, this, [this] {
+        Run([this] {
+            dialogs_.ShowMessage(PrintCalibrationPage(dialogs_, PrinterFrom(Settings1)));
+        });
+    });
 
     // Account texts that look like an IBAN or a BIC are checked as typed.
     DBEdit2->SetCheck(IbanProblem);
@@ -322,8 +328,8 @@ void TForm1::ShowFirstRecord() {
 void TForm1::Button1Click() {
     Table1.CommitAndReload();
     PrintCommand print(dialogs_, Table1);
-    const std::optional<MessageRequest> told = print.Run(
-        Table1.Current(), Table1.CurrentRowId(), ResolvePrintTarget(Settings1.Druckerschnitt));
+    const std::optional<MessageRequest> told =
+        print.Run(Table1.Current(), Table1.CurrentRowId(), PrinterFrom(Settings1));
     if (told) {
         dialogs_.ShowMessage(*told);
     }
@@ -417,7 +423,7 @@ void TForm1::Button9Click() {
 
 void TForm1::FormPreviewKey() {
     Table1.CommitAndReload();
-    const PreparedForm form = PrepareForm(Table1.Current());
+    const PreparedForm form = PrepareForm(Table1.Current(), PrinterFrom(Settings1).offset);
     if (form.warning && form.bytes.isEmpty()) {
         dialogs_.ShowMessage(
             {QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning, false});

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +62,14 @@ Settings LoadSettingsFile(const QString& path) {
     }
     if (auto value = IniValue(text, QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt"))) {
         settings.Druckerschnitt = *value;
+    }
+    // A value that is no whole number leaves the form where it is.
+    for (const auto& [key, offset] : {std::pair{QStringLiteral("VersatzRechts"), &settings.VersatzRechts},
+                                      std::pair{QStringLiteral("VersatzUnten"), &settings.VersatzUnten}}) {
+        bool ok = false;
+        const int value =
+            IniValue(text, QStringLiteral("Drucker"), key).value_or(QString()).trimmed().toInt(&ok);
+        *offset = ok ? std::clamp(value, -kMostOffset, kMostOffset) : 0;
     }
     const QString sepa = QStringLiteral("SEPA");
     settings.SepaAuftraggeber =

@@ -7,6 +7,10 @@
 struct Settings {
     QString DatenPath = QStringLiteral("C:\\überweis");
     QString Druckerschnitt = QStringLiteral("lpt1");
+    // [Drucker]: how far the whole form is moved on the paper, in tenths of a
+    // millimetre, to the right and down (negative: left and up).
+    int VersatzRechts = 0;
+    int VersatzUnten = 0;
     // [SEPA]: the initiating party named in a SEPA file (empty: the debtor,
     // Inhaber); one file per payment block, for banks that take only one;
     // whether the bank books each block as one sum (BtchBookg).
@@ -14,6 +18,9 @@ struct Settings {
     bool SepaDateiJeBlock = false;
     bool SepaSammelbuchung = true;
 };
+
+// The farthest the form may be moved either way: 10 cm.
+inline constexpr int kMostOffset = 1000;
 
 inline const QString kSettingsFileName = QStringLiteral("Ueberw.Ini");
 

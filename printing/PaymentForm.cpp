@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include "PrinterCharset.h"
 #include "Text.h"
 
@@ -10,11 +12,6 @@ namespace {
 const QByteArray kMargin(Links + 1, ' ');
 const QByteArray kBlankLine(" \r\n");
 const QByteArray kLineEnd("\r\n");
-
-// A field line of text already in printer bytes.
-QByteArray FieldLine(const QByteArray& printer_bytes) {
-    return kMargin + printer_bytes + kLineEnd;
-}
 
 // The amount in words: each character of the digit window as a 7-column word.
 QString WordFor(char c) {
@@ -46,16 +43,50 @@ QString WordFor(char c) {
     }
 }
 
+// The normal line spacing the top feed starts with, and a character's width,
+// in 1/180 inch.
+constexpr int kNormalSpacing = 30;
+constexpr int kCharacterUnits = 18;
+
 }  // namespace
 
-std::optional<QString> FormLengthFailure(const PaymentRecord& record) {
+int TenthsToPrinterUnits(int tenths_of_mm) {
+    // 1/180 inch is 25.4/180 mm: tenths * 180 / 254, rounded half away from zero.
+    const int scaled = tenths_of_mm * 180;
+    return (scaled >= 0 ? scaled + 127 : scaled - 127) / 254;
+}
+
+QByteArray FeedCodes(int units) {
+    QByteArray codes;
+    for (; units > 0; units -= 255) {
+        codes += "\x1bJ";
+        codes += static_cast<char>(std::min(units, 255));
+    }
+    return codes;
+}
+
+QByteArray MoveCode(int units) {
+    if (units == 0) {
+        return {};
+    }
+    const auto value = static_cast<quint16>(static_cast<qint16>(units));
+    QByteArray code("\x1b\\");
+    code += static_cast<char>(value & 0xFF);
+    code += static_cast<char>(value >> 8);
+    return code;
+}
+
+std::optional<QString> FormLengthFailure(const PaymentRecord& record, const FormOffset& offset) {
+    // Columns a move to the right takes from every line, whole or in part.
+    const int moved = TenthsToPrinterUnits(offset.right);
+    const int lost = moved > 0 ? (moved + kCharacterUnits - 1) / kCharacterUnits : 0;
     struct Limit {
         PaymentField field;
         const char16_t* name;
         int most;
     };
     // What fits between a line's first column and the right margin.
-    constexpr int kPayeeStart = Links + 1;
+    const int kPayeeStart = Links + 1 + lost;
     const Limit limits[] = {
         {PaymentField::Emp_Name, u"Empfänger", kFormColumns - kPayeeStart},
         {PaymentField::Emp_Bankleitz, u"Bankleitzahl", kFormColumns - kPayeeStart - 38},
@@ -81,16 +112,35 @@ std::optional<QString> FormLengthFailure(const PaymentRecord& record) {
     return std::nullopt;
 }
 
-QByteArray PaymentFormBytes(const PaymentRecord& record) {
+QByteArray PaymentFormBytes(const PaymentRecord& record, const FormOffset& offset) {
     // Every field in printer bytes first: one byte a character, so the
     // column arithmetic below counts characters.
     auto printer = [&record](PaymentField field) { return ToPrinterCharset(record[field]); };
+    // Sideways, each line's text moves from behind the margin, which leaves
+    // room to move left as well.
+    const QByteArray move = MoveCode(TenthsToPrinterUnits(offset.right));
+    const QByteArray margin = kMargin + move;
+    auto FieldLine = [&margin](const QByteArray& printer_bytes) {
+        return margin + printer_bytes + kLineEnd;
+    };
     QByteArray out;
     out.reserve(1024);
 
+    // Down, the paper is fed further before the top feed; up, the top feed's
+    // first lines are spaced closer.
+    const int down = TenthsToPrinterUnits(offset.down);
+    int after_top = 0;
+    if (down >= 0) {
+        out += FeedCodes(down);
+    } else {
+        const int top = std::max(0, Oben * kNormalSpacing + down);
+        out += QByteArray("\x1b\x33", 2) + static_cast<char>(top / Oben);
+        after_top = top % Oben;
+    }
     for (int i = 0; i < Oben; ++i) {
         out += kBlankLine;
     }
+    out += FeedCodes(after_top);
     out += QByteArray("\x1b\x33\x02", 3);  // ESC "3" 2: line spacing 2/180 inch
     for (int i = 0; i < Obenm; ++i) {
         out += kBlankLine;
@@ -113,7 +163,7 @@ QByteArray PaymentFormBytes(const PaymentRecord& record) {
         for (int i = 0; i < AbstandZ1; ++i) {
             out += kBlankLine;
         }
-        out += QByteArray(62, ' ') + kMargin + printer(PaymentField::Leer) + kLineEnd;
+        out += QByteArray(62, ' ') + margin + printer(PaymentField::Leer) + kLineEnd;
 
         const int n = static_cast<int>(betrag.size());
         const QByteArray euro = Substring(betrag, 1, n - 3);
@@ -129,7 +179,7 @@ QByteArray PaymentFormBytes(const PaymentRecord& record) {
         for (char c : window) {
             words += WordFor(c);
         }
-        out += kMargin + QByteArray(10, ' ') + ToPrinterCharset(words);
+        out += margin + QByteArray(10, ' ') + ToPrinterCharset(words);
     }
     out += '\f';
     return out;

@@ -2,6 +2,7 @@
 
 #include "AccountCheck.h"
 #include "AppError.h"
+#include "CalibrationPage.h"
 #include "Patience.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
@@ -28,7 +29,7 @@ QString WaitingNote(const PrintTarget& target) {
 std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qint64 rowid,
                                                 const PrintTarget& target) {
     // Checked before anything is opened, so a form is printed whole or not at all.
-    const PreparedForm form = PrepareForm(record);
+    const PreparedForm form = PrepareForm(record, target.offset);
     if (form.warning) {
         return MessageRequest{QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning,
                               false};
@@ -62,6 +63,19 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
                                          "ließ sich nicht schreiben: %1")
                               .arg(journal_trouble),
                           MessageIcon::Warning, false};
+}
+
+MessageRequest PrintCalibrationPage(Dialogs& dialogs, const PrintTarget& target) {
+    const QString note = WaitingNote(target);
+    SendForm(target, QStringLiteral("Justierseite"), CalibrationPageBytes(target.offset),
+             [&dialogs, &note](int waited_ms) {
+                 return waited_ms < kPatienceMs || dialogs.KeepWaiting(note);
+             });
+    return {QStringLiteral("Justierseite"),
+            QStringLiteral("Die Justierseite ist gedruckt. Sie auf ein leeres Formular legen und "
+                           "gegen das Licht halten; was in Ueberw.Ini zu ändern ist, steht auf "
+                           "ihr."),
+            MessageIcon::Information, false};
 }
 
 QString PrintWithJournal(Journal& journal, const PaymentRecord& record, qint64 rowid,

@@ -32,6 +32,11 @@ class PrintCommand {
     Journal& journal_;
 };
 
+// Prints the calibration page (see CalibrationPage) at target, moved by
+// target's offset, with the same waiting note as a form; it is no order, so
+// nothing is journaled. Returns what the user is to be told.
+MessageRequest PrintCalibrationPage(Dialogs& dialogs, const PrintTarget& target);
+
 // Sends form, the printed form of record (row rowid), to target with its
 // journal entry around it: the entry is committed as begun before the
 // output is opened, marked done once the output took the form whole, and

@@ -11,26 +11,27 @@
 #include "TextSink.h"
 #include "Windows1252.h"
 
-PreparedForm PrepareForm(const PaymentRecord& record) {
+PreparedForm PrepareForm(const PaymentRecord& record, const FormOffset& offset) {
     if (auto failure = AmountFailure(ToWindows1252(record[PaymentField::Betrag]))) {
         return {PrintWarning{*failure, {}}, {}};
     }
-    if (auto too_long = FormLengthFailure(record)) {
+    if (auto too_long = FormLengthFailure(record, offset)) {
         // A value far longer than any line of the form (pasted by mistake,
         // or written by another program) gets the warning alone: its page
         // would only show the same spill many times over, at great cost.
         const bool far_too_long =
             std::any_of(record.values.begin(), record.values.end(),
                         [](const QString& value) { return value.size() > kLongestPreviewed; });
-        return {PrintWarning{0, *too_long}, far_too_long ? QByteArray() : PaymentFormBytes(record)};
+        return {PrintWarning{0, *too_long},
+                far_too_long ? QByteArray() : PaymentFormBytes(record, offset)};
     }
-    return {std::nullopt, PaymentFormBytes(record)};
+    return {std::nullopt, PaymentFormBytes(record, offset)};
 }
 
 std::optional<PrintWarning> PrintJob(const PaymentRecord& record, const PrintTarget& target,
                                      const OutputWait& wait) {
     // Checked before the output is opened, so a form is printed whole or not at all.
-    const PreparedForm form = PrepareForm(record);
+    const PreparedForm form = PrepareForm(record, target.offset);
     if (form.warning) {
         return form.warning;
     }

@@ -8,6 +8,7 @@
 #include "PrintQueue.h"
 #include "TextSink.h"
 
+#include "PaymentForm.h"
 #include "PaymentRecord.h"
 
 // The warning a print job gives instead of printing: an unfit amount (at
@@ -29,7 +30,7 @@ struct PreparedForm {
     std::optional<PrintWarning> warning;
     QByteArray bytes;
 };
-PreparedForm PrepareForm(const PaymentRecord& record);
+PreparedForm PrepareForm(const PaymentRecord& record, const FormOffset& offset = {});
 // Longer than this (four lines of the form), a value too long for the form
 // is not drawn at all: the warning comes alone.
 inline constexpr int kLongestPreviewed = 4 * 80;

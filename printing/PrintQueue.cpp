@@ -234,6 +234,12 @@ PrintTarget ResolvePrintTarget(const QString& druckerschnitt) {
     return PrintTarget::Queue(druckerschnitt);
 }
 
+PrintTarget PrinterFrom(const Settings& settings) {
+    PrintTarget target = ResolvePrintTarget(settings.Druckerschnitt);
+    target.offset = {settings.VersatzRechts, settings.VersatzUnten};
+    return target;
+}
+
 void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes,
                  const OutputWait& wait, int limit_ms) {
     if (!TryCups()) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "PaymentForm.h"
+#include "Settings.h"
 #include "TextSink.h"
 
 // Where a form goes: a device or file by its path, a queue of the system's
@@ -24,8 +26,9 @@ struct PrintTarget {
     }
 
     bool queue = false;
-    int port = 0;  // a network printer's port; 0 for anything else
-    QString name;  // the path, the queue's name, or the network printer's host
+    int port = 0;       // a network printer's port; 0 for anything else
+    QString name;       // the path, the queue's name, or the network printer's host
+    FormOffset offset;  // how this printer's forms are moved on the paper
 
     bool IsNetwork() const { return port != 0; }
     // The network printer as the user wrote it: "HOST:PORT".
@@ -46,6 +49,10 @@ inline constexpr int kRawPrinterPort = 9100;
 // - a plain word is a queue of the print service, and nothing else: a typo
 //   or a print service that does not run is reported, never made a file.
 PrintTarget ResolvePrintTarget(const QString& druckerschnitt);
+
+// The printer the settings name: Druckerschnitt with the offsets of
+// VersatzRechts and VersatzUnten.
+PrintTarget PrinterFrom(const Settings& settings);
 
 // The queues the print service knows (empty when it does not run or is not
 // installed).

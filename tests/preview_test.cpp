@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "CalibrationPage.h"
 #include "EscpPage.h"
 #include "PageRenderer.h"
 #include "PaymentForm.h"
@@ -82,6 +83,87 @@ TEST(EscpPage, EveryLineOfTheFormLandsWhereThePaperExpectsIt) {
     EXPECT_EQ(At(page, Units(first), 10)->ch, u'ü');
     EXPECT_EQ(At(page, Units(first + 12 * line), 13)->ch, u'ß');
     EXPECT_FALSE(page.Overflows());
+}
+
+// An offset moves every character of the form by the same distance, in the
+// printer's 1/180 inch, and the stream differs from today's only by the
+// codes that move it.
+TEST(EscpPage, AnOffsetMovesTheWholeFormAndAddsOnlyItsCodes) {
+    const PaymentRecord record = MakeRecord({"Müller GmbH", "DE89370400440532013000", "COBADEFFXXX",
+                                             "Commerzbank", "1234,56", "R-17", "Rechnung", "Büro",
+                                             "DE02120300000000202051", "15.12.26", "42"});
+    const QByteArray plain = PaymentFormBytes(record);
+    const std::vector<PlacedChar> base = InterpretEscp(plain).at(0).chars;
+    struct Case {
+        FormOffset offset;
+        int dx;  // in 1/360 inch
+        int dy;
+        QByteArray (*strip)(QByteArray);
+    };
+    const Case cases[] = {
+        // 1.5 mm is 10.6/180 inch, so 11 steps.
+        {{15, 0},
+         22,
+         0,
+         [](QByteArray b) { return b.replace(QByteArray("\x1b\\\x0b\x00", 4), ""); }},
+        {{-30, 0},
+         -42,
+         0,
+         [](QByteArray b) { return b.replace(QByteArray("\x1b\\\xeb\xff", 4), ""); }},
+        {{0, 20}, 0, 28, [](QByteArray b) { return b.mid(3); }},
+        {{0, -20},
+         0,
+         -28,
+         [](QByteArray b) {
+             // The top feed's first lines closer (ESC 3 26), the rest fed after them.
+             EXPECT_TRUE(b.startsWith("\x1b\x33\x1a")) << b.left(3).toHex().toStdString();
+             b.remove(0, 3);
+             return b.replace(QByteArray(" \r\n \r\n \r\n \r\n\x1bJ\x02"),
+                              QByteArray(" \r\n \r\n \r\n \r\n"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset.right) + "/" + std::to_string(c.offset.down));
+        const QByteArray moved = PaymentFormBytes(record, c.offset);
+        EXPECT_EQ(c.strip(moved), plain);
+        const std::vector<PlacedChar> chars = InterpretEscp(moved).at(0).chars;
+        ASSERT_EQ(chars.size(), base.size());
+        for (size_t i = 0; i < chars.size(); ++i) {
+            EXPECT_EQ(chars[i].x, base[i].x + c.dx) << i;
+            EXPECT_EQ(chars[i].y, base[i].y + c.dy) << i;
+            EXPECT_EQ(chars[i].ch, base[i].ch) << i;
+        }
+    }
+    // A form moved right has less room before the margin: the longest name
+    // that fits is shorter by the columns the move takes.
+    PaymentRecord longest = record;
+    longest[PaymentField::Emp_Name] = QString(72, u'N');
+    EXPECT_FALSE(FormLengthFailure(longest, {}));
+    EXPECT_FALSE(FormLengthFailure(longest, {-30, 0}));
+    const auto failure = FormLengthFailure(longest, {15, 0});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure,
+              QStringLiteral("Empfänger ist zu lang für das Formular: höchstens 71 Zeichen."));
+}
+
+// The calibration page puts its rows of X's where the form's fields go,
+// moved as the forms are, and says which settings to change.
+TEST(EscpPage, TheCalibrationPageShowsTheFieldsWhereTheFormHasThem) {
+    const FormOffset offset{15, -20};
+    const auto pages = InterpretEscp(CalibrationPageBytes(offset));
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<PlacedChar> form =
+        InterpretEscp(PaymentFormBytes(MakeRecord({"X"}), offset)).at(0).chars;
+    ASSERT_FALSE(form.empty());
+    EXPECT_EQ(pages[0].chars.front().x, form.front().x);
+    EXPECT_EQ(pages[0].chars.front().y, form.front().y);
+    EXPECT_EQ(pages[0].chars.front().ch, u'X');
+    EXPECT_FALSE(pages[0].Wrapped());
+    QString text;
+    for (const PlacedChar& c : pages[0].chars) {
+        text += QChar(c.ch);
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("VersatzRechts=15")));
 }
 
 TEST(EscpPage, ControlCodes) {

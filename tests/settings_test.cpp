@@ -169,6 +169,39 @@ TEST_F(LoadSettingsTest, MissingKeyKeepsItsDefault) {
     const Settings settings = LoadSettings();
     EXPECT_EQ(settings.DatenPath, QStringLiteral("C:\\überweis"));
     EXPECT_EQ(settings.Druckerschnitt, QStringLiteral("/tmp/x"));
+    EXPECT_EQ(settings.VersatzRechts, 0);
+    EXPECT_EQ(settings.VersatzUnten, 0);
+    EXPECT_TRUE(settings.SepaSammelbuchung);
+}
+
+// The printer's offsets are whole tenths of a millimetre, at most 10 cm
+// either way; anything else leaves the form where it is. The SEPA choices
+// take 1/ja/true and 0/nein/false.
+TEST_F(LoadSettingsTest, OffsetsAndChoicesAreReadStrictly) {
+    const struct {
+        const char* rechts;
+        const char* unten;
+        int right;
+        int down;
+    } cases[] = {
+        {"15", "-20", 15, -20},
+        {" +7 ", "0", 7, 0},
+        {"1,5", "abc", 0, 0},
+        {"5000", "-5000", 1000, -1000},
+    };
+    for (const auto& c : cases) {
+        Write(user_dir() + QStringLiteral("/Ueberw.Ini"),
+              QStringLiteral("[Drucker]\nVersatzRechts=%1\nVersatzUnten=%2\n[SEPA]\n"
+                             "Sammelbuchung=nein\nDateiJeBlock=ja\nAuftraggeber=Verein\n")
+                  .arg(QString::fromLatin1(c.rechts), QString::fromLatin1(c.unten))
+                  .toUtf8());
+        const Settings settings = LoadSettings();
+        EXPECT_EQ(settings.VersatzRechts, c.right) << c.rechts;
+        EXPECT_EQ(settings.VersatzUnten, c.down) << c.unten;
+        EXPECT_FALSE(settings.SepaSammelbuchung);
+        EXPECT_TRUE(settings.SepaDateiJeBlock);
+        EXPECT_EQ(settings.SepaAuftraggeber, QStringLiteral("Verein"));
+    }
 }
 
 }  // namespace

@@ -264,6 +264,12 @@ TEST_F(WindowTest, AltKeysReachEveryCommandIncludingTheHiddenOnes) {
     EXPECT_TRUE(ReadFileBytes(printer()).contains(TForm1::Today().toLatin1() + "\r\n"));
     EXPECT_EQ(ReadStore(path("daten"))[0][PaymentField::Leer], TForm1::Today());
 
+    Alt(Qt::Key_J);  // the calibration page, to the same printer
+    EXPECT_TRUE(ReadFileBytes(printer()).contains("Justierseite"));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Justierseite"));
+    dialogs_.asked.clear();
+
     dialogs_.inputs = {QStringLiteral("Abel"), QStringLiteral("1")};
     Alt(Qt::Key_N);
     Alt(Qt::Key_I);

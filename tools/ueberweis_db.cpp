@@ -19,6 +19,8 @@
 //                             reads an invoice's GiroCode into a new order
 //   ueberweis-db girocode [DIR] --ident N FILE.png|FILE.svg
 //                             writes an order's GiroCode as a picture
+//   ueberweis-db justierseite [--datei FILE]
+//                             prints the calibration page
 // Where DIR stands, a "postgresql://" address names the table on a server.
 
 #include <QBuffer>
@@ -42,9 +44,12 @@
 #include "GiroCodeCommand.h"
 #include "GiroCodeImage.h"
 #include "JournalListing.h"
+#include "NoDialogs.h"
 #include "ParadoxImport.h"
 #include "PaymentTable.h"
 #include "PgStore.h"
+#include "PrintCommand.h"
+#include "PrintJournal.h"
 #include "SepaCommand.h"
 #include "SepaCurrentOrder.h"
 #include "Settings.h"
@@ -103,6 +108,11 @@ void PrintUsage(QTextStream& out) {
         << "                                    die Überweisung als neue Anordnung ein\n"
         << "  ueberweis-db girocode [VERZEICHNIS] --ident N DATEI.png|DATEI.svg\n"
         << "                                    schreibt den GiroCode einer Anordnung als Bild\n"
+        << "  ueberweis-db justierseite [--datei DATEI]\n"
+        << "                                    druckt die Justierseite auf den Drucker aus "
+           "Ueberw.Ini\n"
+        << "                                    (Lage der Felder, Millimeterlineal, VersatzRechts "
+           "und VersatzUnten)\n"
         << "Statt eines Verzeichnisses darf bei create, import, protokoll, sepa und den "
            "GiroCode-Befehlen auch die "
            "Anschrift einer\n"
@@ -444,6 +454,21 @@ int WriteGiroCode(const QStringList& args, const QCommandLineParser& options) {
     return 0;
 }
 
+int CalibrationPage(const QStringList&, const QCommandLineParser& options) {
+    PrintTarget target = PrinterFrom(LoadSettingsFile(FindSettingsFile()));
+    if (options.isSet(QStringLiteral("datei"))) {
+        const FormOffset offset = target.offset;
+        target = PrintTarget(options.value(QStringLiteral("datei")));
+        target.offset = offset;
+    }
+    NoDialogs dialogs;
+    PrintCalibrationPage(dialogs, target);
+    Out() << "Justierseite gedruckt auf " << JournalDestination(target)
+          << " (VersatzRechts=" << target.offset.right << ", VersatzUnten=" << target.offset.down
+          << ").\n";
+    return 0;
+}
+
 std::vector<Command> Commands() {
     const QString one_directory = QStringLiteral("%1 erwartet genau ein Verzeichnis.");
     return {
@@ -509,6 +534,14 @@ std::vector<Command> Commands() {
          {{QStringLiteral("ident"), QStringLiteral("N"),
            QStringLiteral("die Ident der Anordnung")}},
          WriteGiroCode},
+        {QStringLiteral("justierseite"),
+         0,
+         0,
+         QStringLiteral("justierseite erwartet kein Verzeichnis; --datei DATEI schreibt sie in "
+                        "eine Datei statt zum Drucker."),
+         {},
+         {{QStringLiteral("datei"), QStringLiteral("DATEI"), QStringLiteral("der Name der Datei")}},
+         CalibrationPage},
     };
 }
 
