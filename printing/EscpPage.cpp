@@ -49,7 +49,8 @@ class Printer {
     int page_length_ = kDefaultPageLength;
     int left_margin_ = 0;  // in columns
     int right_margin_ = kRightMarginColumns;
-    bool wrapped_ = false;  // the current line was begun by the right margin
+    bool wrapped_ = false;   // the current line was begun by the right margin
+    size_t line_start_ = 0;  // the first character of the current line on the page
 };
 
 void Printer::Place(const PlacedChar& c) {
@@ -123,6 +124,7 @@ void Printer::EndPage() {
     }
     ++pages_;
     page_ = PrintedPage();
+    line_start_ = 0;
     page_used_ = false;
     wrapped_ = false;
     x_ = LeftEdge();
@@ -246,10 +248,19 @@ void Printer::Run(const QByteArray& bytes) {
                 page_used_ = true;
                 wrapped_ = false;
                 x_ = LeftEdge();
+                line_start_ = page_.chars.size();
                 break;
             case '\n':
             case '\v':
+                // A line feed also returns the head to the left margin.
                 Feed(spacing_);
+                x_ = LeftEdge();
+                line_start_ = page_.chars.size();
+                break;
+            case 0x18:  // CAN: the text of the current line is dropped unprinted
+                page_used_ = true;
+                page_.chars.resize(std::min(page_.chars.size(), line_start_));
+                x_ = LeftEdge();
                 break;
             case '\f':
                 EndPage();

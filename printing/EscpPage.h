@@ -65,7 +65,8 @@ struct EscpDocument {
 // Printable bytes are code page 437 characters at 10 per inch, from the left
 // margin to the right margin (column 80 unless set), past which the printer
 // returns and feeds a line first. CR goes back to the left margin, LF and VT
-// feed a line, FF ends the page, HT goes to the next tab stop (every 8
+// feed a line and go back to the left margin too, CAN drops the text of the
+// current line, FF ends the page, HT goes to the next tab stop (every 8
 // columns), BS goes back a column. Of the ESC sequences, those that set the
 // line spacing (ESC 0, 1, 2, 3 n, A n, @), feed (ESC J n), set margins and
 // page length (ESC l n, Q n, C n, C 0 n) or move the head (ESC $, ESC \)

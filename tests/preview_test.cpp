@@ -167,12 +167,13 @@ TEST(EscpPage, TheCalibrationPageShowsTheFieldsWhereTheFormHasThem) {
 }
 
 TEST(EscpPage, ControlCodes) {
-    // ESC "@" restores the spacing and leaves the head where it is.
+    // ESC "@" restores the spacing and leaves the head where it is; a line
+    // feed also goes back to the left margin.
     auto pages = InterpretEscp("AB\x1b@CD\x1b\x33\x05\nE\x1b@\nF\x07G");
     ASSERT_EQ(pages.size(), 1u);
     const std::vector<PlacedChar> expected = {
-        {0, 0, u'A'},    {36, 0, u'B'},   {72, 0, u'C'},   {108, 0, u'D'},
-        {144, 10, u'E'}, {180, 70, u'F'}, {216, 70, u'G'},  // BEL is ignored
+        {0, 0, u'A'},  {36, 0, u'B'}, {72, 0, u'C'},  {108, 0, u'D'},
+        {0, 10, u'E'}, {0, 70, u'F'}, {36, 70, u'G'},  // BEL is ignored
     };
     EXPECT_EQ(pages[0].chars, expected);
 
@@ -219,10 +220,19 @@ TEST(EscpPage, PositionsOfWrapsTabsFeedsAndSkippedSequences) {
         {"ESC $ 60 0 goes to 1 inch", QByteArray("\x1b$\x3c\x00X", 5), 360, 0, Mark::None},
         {"ESC \\ 180 0 moves 1 inch on", QByteArray("ab\x1b\\\xb4\x00X", 7), 72 + 360, 0,
          Mark::None},
+        {"LF alone goes back to the left margin", "abc\nX", 0, 60, Mark::None},
+        {"VT too, from the left margin set",
+         "\x1bl\x05"
+         "abc\vX",
+         5 * 36, 60, Mark::None},
+        {"CAN drops the line's text and starts it again", "abc\x18X", 0, 0, Mark::None},
     };
     for (const Case& c : cases) {
         const auto pages = InterpretEscp(c.bytes);
         ASSERT_EQ(pages.size(), 1u) << c.what;
+        if (c.bytes.contains('\x18')) {
+            EXPECT_EQ(pages[0].chars.size(), 1u) << c.what;  // a, b and c are gone
+        }
         const auto& chars = pages[0].chars;
         const auto x = std::find_if(chars.begin(), chars.end(),
                                     [](const PlacedChar& p) { return p.ch == u'X'; });
@@ -254,7 +264,7 @@ TEST(EscpPage, UnknownCodesAreMarkedAndPagesEndAtTheirLength) {
     pages = InterpretEscp(QByteArray("\x1b\x43\x00\x01", 4) + "A\n\n\n\n\n\n\nB");
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].bottom, 360);
-    EXPECT_EQ(pages[1].chars, (std::vector<PlacedChar>{{36, 60, u'B'}}));
+    EXPECT_EQ(pages[1].chars, (std::vector<PlacedChar>{{0, 60, u'B'}}));
 }
 
 // Odd print files: the model stays small and fast, and says what it left out.
