@@ -423,7 +423,8 @@ void TForm1::Button9Click() {
 
 void TForm1::FormPreviewKey() {
     Table1.CommitAndReload();
-    const PreparedForm form = PrepareForm(Table1.Current(), PrinterFrom(Settings1).offset);
+    const FormOffset fit = PrinterFrom(Settings1).offset;
+    const PreparedForm form = PrepareForm(Table1.Current(), fit);
     if (form.warning && form.bytes.isEmpty()) {
         dialogs_.ShowMessage(
             {QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning, false});
@@ -432,8 +433,8 @@ void TForm1::FormPreviewKey() {
     // A form with a field too long is shown as the printer would spoil it,
     // with the warning above it.
     auto* preview = new PrintPreview(
-        InterpretEscp(form.bytes), form.warning ? form.warning->Text() : QString(), dialogs_,
-        [this] { Run([this] { Button1Click(); }); }, this);
+        InterpretEscp(form.bytes, fit.pins), form.warning ? form.warning->Text() : QString(),
+        dialogs_, [this] { Run([this] { Button1Click(); }); }, this);
     PlaceOverOwner(preview, this);
     preview->show();
 }

@@ -64,13 +64,19 @@ Settings LoadSettingsFile(const QString& path) {
         settings.Druckerschnitt = *value;
     }
     // A value that is no whole number leaves the form where it is.
-    for (const auto& [key, offset] : {std::pair{QStringLiteral("VersatzRechts"), &settings.VersatzRechts},
-                                      std::pair{QStringLiteral("VersatzUnten"), &settings.VersatzUnten}}) {
+    for (const auto& [key, offset] :
+         {std::pair{QStringLiteral("VersatzRechts"), &settings.VersatzRechts},
+          std::pair{QStringLiteral("VersatzUnten"), &settings.VersatzUnten}}) {
         bool ok = false;
         const int value =
             IniValue(text, QStringLiteral("Drucker"), key).value_or(QString()).trimmed().toInt(&ok);
         *offset = ok ? std::clamp(value, -kMostOffset, kMostOffset) : 0;
     }
+    settings.Nadeln = IniValue(text, QStringLiteral("Drucker"), QStringLiteral("Nadeln"))
+                                  .value_or(QString())
+                                  .trimmed() == QStringLiteral("9")
+                          ? 9
+                          : 24;
     const QString sepa = QStringLiteral("SEPA");
     settings.SepaAuftraggeber =
         IniValue(text, sepa, QStringLiteral("Auftraggeber")).value_or(QString());

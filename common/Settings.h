@@ -11,6 +11,9 @@ struct Settings {
     // millimetre, to the right and down (negative: left and up).
     int VersatzRechts = 0;
     int VersatzUnten = 0;
+    // [Drucker] Nadeln: the printer's kind, 24 pins or 9, whose line spacing
+    // codes count in other steps.
+    int Nadeln = 24;
     // [SEPA]: the initiating party named in a SEPA file (empty: the debtor,
     // Inhaber); one file per payment block, for banks that take only one;
     // whether the bank books each block as one sum (BtchBookg).

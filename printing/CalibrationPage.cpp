@@ -9,31 +9,29 @@
 
 namespace {
 
-constexpr double kUnitsPerMm = 180.0 / 25.4;
-constexpr int kCharacterWidth = 18;  // 1/10 inch in 1/180 inch
-
-// The position of millimetre mm in 1/180 inch.
-int MmToUnits(int mm) {
-    return static_cast<int>(std::lround(mm * kUnitsPerMm));
+// The position of millimetre mm in steps of 1/steps_per_inch inch.
+int MmToSteps(int mm, int steps_per_inch) {
+    return static_cast<int>(std::lround(mm * steps_per_inch / 25.4));
 }
 
 // A line of marks, one each millimetre from 0 to length: "|" each
 // centimetre, ":" each half, "." in between; under it the centimetres.
-QByteArray RulerAcross(int length_mm) {
+QByteArray RulerAcross(int length_mm, int steps_per_inch) {
+    const int character = steps_per_inch / 10;
     QByteArray marks;
     QByteArray numbers;
     int marks_at = 0;
     int numbers_at = 0;
     for (int mm = 0; mm <= length_mm; ++mm) {
-        const int at = MmToUnits(mm);
+        const int at = MmToSteps(mm, steps_per_inch);
         marks += MoveCode(at - marks_at);
         marks += mm % 10 == 0 ? '|' : (mm % 5 == 0 ? ':' : '.');
-        marks_at = at + kCharacterWidth;
+        marks_at = at + character;
         if (mm % 10 == 0) {
             numbers += MoveCode(at - numbers_at);
             const QByteArray number = QByteArray::number(mm / 10);
             numbers += number;
-            numbers_at = at + kCharacterWidth * static_cast<int>(number.size());
+            numbers_at = at + character * static_cast<int>(number.size());
         }
     }
     return marks + "\r\n" + numbers + "\r\n";
@@ -41,13 +39,13 @@ QByteArray RulerAcross(int length_mm) {
 
 // Marks down the left edge every five millimetres (a character is taller
 // than one), the centimetres written beside.
-QByteArray RulerDown(int length_mm) {
+QByteArray RulerDown(int length_mm, int steps_per_inch) {
     QByteArray out("\x1b\x33", 2);
     out += '\0';  // no line spacing of its own: the feeds below are the steps
     int fed = 0;
     for (int mm = 0; mm <= length_mm; mm += 5) {
-        out += FeedCodes(MmToUnits(mm) - fed);
-        fed = MmToUnits(mm);
+        out += FeedCodes(MmToSteps(mm, steps_per_inch) - fed);
+        fed = MmToSteps(mm, steps_per_inch);
         out +=
             mm % 10 == 0 ? "--- " + QByteArray::number(mm / 10) + " cm\r\n" : QByteArray("--\r\n");
     }
@@ -88,7 +86,7 @@ QByteArray CalibrationPageBytes(const FormOffset& offset) {
     QByteArray page = PaymentFormBytes(fields, offset);
     page.chop(1);  // the form feed: the rulers come on the same sheet
     page += "\r\n\r\n";
-    page += RulerAcross(190);
+    page += RulerAcross(190, offset.AcrossSteps());
     page += "\r\n";
     page += Paragraph(
         QStringLiteral(
@@ -102,7 +100,7 @@ QByteArray CalibrationPageBytes(const FormOffset& offset) {
             .arg(offset.down),
         72);
     page += "\r\n";
-    page += RulerDown(50);
+    page += RulerDown(50, offset.DownSteps());
     page += '\f';
     return page;
 }

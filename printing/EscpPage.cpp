@@ -10,11 +10,15 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
+// Heights are kept in 1/1080 inch inside: a 9-pin printer's 1/216 inch is
+// no whole number of 1/360 inch. Positions leave rounded to 1/360 inch.
+constexpr int kFine = 3;
+
 // Where the print head is, and the settings that move it.
 class Printer {
   public:
-    Printer(const EscpLimits& limits, EscpDocument& document)
-        : limits_(limits), document_(document) {}
+    Printer(const EscpLimits& limits, EscpDocument& document, int pins)
+        : limits_(limits), document_(document), pins_(pins) {}
 
     void Run(const QByteArray& bytes);
     void Finish();
@@ -35,18 +39,26 @@ class Printer {
     void EndPage();
     void Place(const PlacedChar& c);
     int LeftEdge() const { return left_margin_ * kColumnWidth; }
+    // The head's height in 1/360 inch.
+    int Y() const { return (y_ + kFine / 2) / kFine; }
+    // ESC 3 and ESC J count in 1/180 inch on a 24-pin printer, 1/216 on a
+    // 9-pin one; ESC A in 1/60 and 1/72; ESC \ moves in 1/180 and 1/120.
+    int VerticalStep() const { return pins_ == 9 ? 5 : 6; }
+    int SpacingStep() const { return pins_ == 9 ? 15 : 18; }
+    int MoveStep() const { return pins_ == 9 ? 3 : 2; }
     int RightEdge() const { return right_margin_ * kColumnWidth; }
 
     const EscpLimits& limits_;
     EscpDocument& document_;
+    int pins_;
     PrintedPage page_;
     bool page_used_ = false;
     qint64 pages_ = 0;
     qint64 kept_chars_ = 0;
     int x_ = 0;
-    int y_ = 0;
-    int spacing_ = kDefaultLineSpacing;
-    int page_length_ = kDefaultPageLength;
+    int y_ = 0;  // in 1/1080 inch, as the two below
+    int spacing_ = kDefaultLineSpacing * kFine;
+    int page_length_ = kDefaultPageLength * kFine;
     int left_margin_ = 0;  // in columns
     int right_margin_ = kRightMarginColumns;
     bool wrapped_ = false;   // the current line was begun by the right margin
@@ -78,7 +90,7 @@ void Printer::Print(char16_t ch, Mark mark) {
         mark = Mark::Wrapped;  // up to the next line end, all is out of place
     }
     if (ch != u' ' || mark == Mark::Unknown) {
-        Place({x_, y_, ch, mark});
+        Place({x_, Y(), ch, mark});
     } else {
         page_used_ = true;
     }
@@ -88,7 +100,7 @@ void Printer::Print(char16_t ch, Mark mark) {
 void Printer::MarkUnknown(unsigned char byte) {
     page_used_ = true;
     // Drawn where it came, taking no room: the paper itself would show nothing.
-    Place({x_, y_, static_cast<char16_t>(byte), Mark::Unknown});
+    Place({x_, Y(), static_cast<char16_t>(byte), Mark::Unknown});
 }
 
 void Printer::Feed(int units) {
@@ -116,7 +128,8 @@ void Printer::Feed(int units) {
 }
 
 void Printer::EndPage() {
-    page_.bottom = std::min(std::max(page_.bottom, y_ + kDefaultLineSpacing), page_length_);
+    page_.bottom =
+        std::min(std::max(page_.bottom, Y() + kDefaultLineSpacing), page_length_ / kFine);
     if (pages_ < limits_.max_pages) {
         document_.pages.push_back(std::move(page_));
     } else {
@@ -148,18 +161,18 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
     int m = 0;
     switch (command) {
         case '@':  // reset: spacing and margins back to their defaults
-            spacing_ = kDefaultLineSpacing;
+            spacing_ = kDefaultLineSpacing * kFine;
             left_margin_ = 0;
             right_margin_ = kRightMarginColumns;
             return i + 1;
         case '0':  // 1/8 inch
-            spacing_ = kUnitsPerInch / 8;
+            spacing_ = kUnitsPerInch * kFine / 8;
             return i + 1;
         case '1':  // 7/72 inch
-            spacing_ = kUnitsPerInch * 7 / 72;
+            spacing_ = kUnitsPerInch * kFine * 7 / 72;
             return i + 1;
         case '2':  // 1/6 inch
-            spacing_ = kDefaultLineSpacing;
+            spacing_ = kDefaultLineSpacing * kFine;
             return i + 1;
         case 'E':
         case 'F':
@@ -169,9 +182,9 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
         case 'M':
         case 'g':
             return i + 1;  // type style only
-        case '3':          // n/180 inch
-        case 'A':          // n/60 inch
-        case 'J':          // feed n/180 inch now
+        case '3':          // n/180 inch (9 pins: n/216)
+        case 'A':          // n/60 inch (9 pins: n/72)
+        case 'J':          // feed n/180 inch now (9 pins: n/216)
         case 'l':          // left margin at column n
         case 'Q':          // right margin after column n
         case '-':
@@ -185,11 +198,11 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
                 return bytes.size() - 1;
             }
             if (command == '3') {
-                spacing_ = n * 2;
+                spacing_ = n * VerticalStep();
             } else if (command == 'A') {
-                spacing_ = n * 6;
+                spacing_ = n * SpacingStep();
             } else if (command == 'J') {
-                Feed(n * 2);
+                Feed(n * VerticalStep());
             } else if (command == 'l') {
                 left_margin_ = std::min(n, right_margin_ - 1);
             } else if (command == 'Q') {
@@ -209,14 +222,14 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
                     return bytes.size() - 1;
                 }
                 if (m >= 1 && m <= 22) {
-                    page_length_ = m * kUnitsPerInch;
+                    page_length_ = m * kUnitsPerInch * kFine;
                 }
                 return i + 3;
             }
-            page_length_ = std::clamp(n * spacing_, kColumnWidth, kMaxPageLength);
+            page_length_ = std::clamp(n * spacing_, kColumnWidth * kFine, kMaxPageLength * kFine);
             return i + 2;
         case '$':   // absolute position in 1/60 inch from the left margin
-        case '\\':  // relative position in 1/180 inch
+        case '\\':  // relative position in 1/180 inch (9 pins: 1/120)
             if (!Param(bytes, i + 2, n) || !Param(bytes, i + 3, m)) {
                 MarkUnknown(kEsc);
                 return bytes.size() - 1;
@@ -227,7 +240,7 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
                     x_ = target;
                 }
             } else {
-                const int offset = static_cast<qint16>(n + 256 * m) * 2;
+                const int offset = static_cast<qint16>(n + 256 * m) * MoveStep();
                 if (x_ + offset >= LeftEdge() && x_ + offset < RightEdge()) {
                     x_ += offset;
                 }
@@ -322,14 +335,14 @@ QString EscpDocument::LeftOutNote() const {
     return parts.isEmpty() ? QString() : parts.join(QStringLiteral("; ")) + u'.';
 }
 
-EscpDocument InterpretEscpDocument(const QByteArray& bytes, const EscpLimits& limits) {
+EscpDocument InterpretEscpDocument(const QByteArray& bytes, const EscpLimits& limits, int pins) {
     EscpDocument document;
-    Printer printer(limits, document);
+    Printer printer(limits, document, pins);
     printer.Run(bytes);
     printer.Finish();
     return document;
 }
 
-std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes) {
-    return InterpretEscpDocument(bytes).pages;
+std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes, int pins) {
+    return InterpretEscpDocument(bytes, {}, pins).pages;
 }

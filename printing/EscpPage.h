@@ -73,8 +73,11 @@ struct EscpDocument {
 // act; those that change only the look of the type are skipped with their
 // parameters. Any other control byte or ESC sequence is marked on the page.
 // A page ends at a form feed or where the page length ends.
-EscpDocument InterpretEscpDocument(const QByteArray& bytes, const EscpLimits& limits = {});
+// pins says the printer's kind: 24 (the default), or 9, whose ESC 3 and
+// ESC J count in 1/216 inch, ESC A in 1/72 and ESC \ in 1/120.
+EscpDocument InterpretEscpDocument(const QByteArray& bytes, const EscpLimits& limits = {},
+                                   int pins = 24);
 
 // The pages alone, for callers that hand the printer only what this program
 // writes.
-std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes);
+std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes, int pins = 24);

@@ -43,33 +43,28 @@ QString WordFor(char c) {
     }
 }
 
-// The normal line spacing the top feed starts with, and a character's width,
-// in 1/180 inch.
-constexpr int kNormalSpacing = 30;
-constexpr int kCharacterUnits = 18;
-
 }  // namespace
 
-int TenthsToPrinterUnits(int tenths_of_mm) {
-    // 1/180 inch is 25.4/180 mm: tenths * 180 / 254, rounded half away from zero.
-    const int scaled = tenths_of_mm * 180;
+int TenthsToSteps(int tenths_of_mm, int steps_per_inch) {
+    // An inch is 254 tenths of a millimetre; rounded half away from zero.
+    const int scaled = tenths_of_mm * steps_per_inch;
     return (scaled >= 0 ? scaled + 127 : scaled - 127) / 254;
 }
 
-QByteArray FeedCodes(int units) {
+QByteArray FeedCodes(int steps) {
     QByteArray codes;
-    for (; units > 0; units -= 255) {
+    for (; steps > 0; steps -= 255) {
         codes += "\x1bJ";
-        codes += static_cast<char>(std::min(units, 255));
+        codes += static_cast<char>(std::min(steps, 255));
     }
     return codes;
 }
 
-QByteArray MoveCode(int units) {
-    if (units == 0) {
+QByteArray MoveCode(int steps) {
+    if (steps == 0) {
         return {};
     }
-    const auto value = static_cast<quint16>(static_cast<qint16>(units));
+    const auto value = static_cast<quint16>(static_cast<qint16>(steps));
     QByteArray code("\x1b\\");
     code += static_cast<char>(value & 0xFF);
     code += static_cast<char>(value >> 8);
@@ -78,8 +73,9 @@ QByteArray MoveCode(int units) {
 
 std::optional<QString> FormLengthFailure(const PaymentRecord& record, const FormOffset& offset) {
     // Columns a move to the right takes from every line, whole or in part.
-    const int moved = TenthsToPrinterUnits(offset.right);
-    const int lost = moved > 0 ? (moved + kCharacterUnits - 1) / kCharacterUnits : 0;
+    const int moved = TenthsToSteps(offset.right, offset.AcrossSteps());
+    const int column = offset.AcrossSteps() / 10;
+    const int lost = moved > 0 ? (moved + column - 1) / column : 0;
     struct Limit {
         PaymentField field;
         const char16_t* name;
@@ -118,7 +114,7 @@ QByteArray PaymentFormBytes(const PaymentRecord& record, const FormOffset& offse
     auto printer = [&record](PaymentField field) { return ToPrinterCharset(record[field]); };
     // Sideways, each line's text moves from behind the margin, which leaves
     // room to move left as well.
-    const QByteArray move = MoveCode(TenthsToPrinterUnits(offset.right));
+    const QByteArray move = MoveCode(TenthsToSteps(offset.right, offset.AcrossSteps()));
     const QByteArray margin = kMargin + move;
     auto FieldLine = [&margin](const QByteArray& printer_bytes) {
         return margin + printer_bytes + kLineEnd;
@@ -128,12 +124,13 @@ QByteArray PaymentFormBytes(const PaymentRecord& record, const FormOffset& offse
 
     // Down, the paper is fed further before the top feed; up, the top feed's
     // first lines are spaced closer.
-    const int down = TenthsToPrinterUnits(offset.down);
+    const int down = TenthsToSteps(offset.down, offset.DownSteps());
     int after_top = 0;
     if (down >= 0) {
         out += FeedCodes(down);
     } else {
-        const int top = std::max(0, Oben * kNormalSpacing + down);
+        // The normal spacing the top feed starts with is 1/6 inch.
+        const int top = std::max(0, Oben * offset.DownSteps() / 6 + down);
         out += QByteArray("\x1b\x33", 2) + static_cast<char>(top / Oben);
         after_top = top % Oben;
     }

@@ -18,11 +18,17 @@ inline constexpr int kFormColumns = 80;
 
 // How far the whole form is moved on the paper to fit a printer that puts it
 // a little off, in tenths of a millimetre: to the right and down (negative:
-// left and up).
+// left and up); and the printer's kind (24 or 9 pins), whose steps the codes
+// that move it count in.
 struct FormOffset {
     int right = 0;
     int down = 0;
+    int pins = 24;
     bool operator==(const FormOffset&) const = default;
+
+    // The printer's steps per inch: down (ESC J, ESC 3) and across (ESC \).
+    int DownSteps() const { return pins == 9 ? 216 : 180; }
+    int AcrossSteps() const { return pins == 9 ? 120 : 180; }
 };
 
 // The German warning for a field too long for its line on the form (the
@@ -33,15 +39,16 @@ std::optional<QString> FormLengthFailure(const PaymentRecord& record, const Form
 // Every byte that one payment order sends to the printer, form feed included.
 // The amount is taken as it stands; callers check it with AmountFailure and
 // the lengths with FormLengthFailure first. An offset moves the form in the
-// printer's finest steps (1/180 inch): down by ESC J before the top feed (up
-// by a shorter top feed), sideways by ESC \ before each line's text. Without
-// one the bytes are exactly those of the old program.
+// printer's finest steps (1/180 inch, on 9 pins 1/216 down and 1/120
+// across): down by ESC J before the top feed (up by a shorter top feed),
+// sideways by ESC \ before each line's text. Without one the bytes are
+// exactly those of the old program.
 QByteArray PaymentFormBytes(const PaymentRecord& record, const FormOffset& offset = {});
 
-// Tenths of a millimetre in the printer's 1/180 inch, rounded.
-int TenthsToPrinterUnits(int tenths_of_mm);
-// The codes that feed the paper units/180 inch (ESC J, as often as needed).
-QByteArray FeedCodes(int units);
-// The code that moves the print head units/180 inch to the right (ESC \,
+// Tenths of a millimetre in steps of 1/steps_per_inch inch, rounded.
+int TenthsToSteps(int tenths_of_mm, int steps_per_inch);
+// The codes that feed the paper by steps (ESC J, as often as needed).
+QByteArray FeedCodes(int steps);
+// The code that moves the print head by steps to the right (ESC \,
 // negative to the left); nothing for 0.
-QByteArray MoveCode(int units);
+QByteArray MoveCode(int steps);

@@ -236,7 +236,7 @@ PrintTarget ResolvePrintTarget(const QString& druckerschnitt) {
 
 PrintTarget PrinterFrom(const Settings& settings) {
     PrintTarget target = ResolvePrintTarget(settings.Druckerschnitt);
-    target.offset = {settings.VersatzRechts, settings.VersatzUnten};
+    target.offset = {settings.VersatzRechts, settings.VersatzUnten, settings.Nadeln};
     return target;
 }
 

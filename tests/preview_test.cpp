@@ -247,6 +247,47 @@ TEST(EscpPage, PositionsOfWrapsTabsFeedsAndSkippedSequences) {
     }
 }
 
+// A 9-pin printer counts ESC 3 and ESC J in 1/216 inch, ESC A in 1/72 and
+// ESC \ in 1/120; a 24-pin one in 1/180, 1/60 and 1/180. Where "X" lands on
+// each, in 1/360 inch (rounded where 1/216 inch falls between).
+TEST(EscpPage, NineAndTwentyFourPinPrintersCountTheirOwnSteps) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int pins;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"ESC 3 36 on 9 pins is 1/6 inch", "\x1b\x33\x24\nX", 9, 0, 60},
+        {"ESC 3 36 on 24 pins is 1/5 inch", "\x1b\x33\x24\nX", 24, 0, 72},
+        {"ESC 3 1 on 9 pins rounds 1/216 inch", "\x1b\x33\x01\nX", 9, 0, 2},
+        {"three of them are exact again", "\x1b\x33\x01\n\n\nX", 9, 0, 5},
+        {"ESC J 216 on 9 pins feeds an inch", "\x1bJ\xd8X", 9, 0, 360},
+        {"ESC J 216 on 24 pins feeds 1.2 inch", "\x1bJ\xd8X", 24, 0, 432},
+        {"ESC A 12 on 9 pins is 1/6 inch", "\x1b\x41\x0c\nX", 9, 0, 60},
+        {"ESC \\ 120 on 9 pins moves an inch", QByteArray("\x1b\\\x78\x00X", 5), 9, 360, 0},
+        {"ESC \\ 120 on 24 pins moves 2/3 inch", QByteArray("\x1b\\\x78\x00X", 5), 24, 240, 0},
+    };
+    for (const Case& c : cases) {
+        const auto pages = InterpretEscp(c.bytes, c.pins);
+        ASSERT_EQ(pages.size(), 1u) << c.what;
+        ASSERT_EQ(pages[0].chars.size(), 1u) << c.what;
+        EXPECT_EQ(pages[0].chars[0].x, c.x) << c.what;
+        EXPECT_EQ(pages[0].chars[0].y, c.y) << c.what;
+    }
+    // The form's fine top feed is shorter on 9 pins: every field sits higher.
+    const QByteArray form = PaymentFormBytes(MakeRecord({"Abel"}));
+    EXPECT_EQ(InterpretEscp(form, 24).at(0).chars.at(0).y, Units(4.0 / 6 + 18 * 2.0 / 180));
+    EXPECT_EQ(InterpretEscp(form, 9).at(0).chars.at(0).y, Units(4.0 / 6 + 18 * 2.0 / 216));
+    // Offsets on 9 pins count in its steps: 1.5 mm across is 7/120 inch,
+    // 2 mm down 17/216 inch.
+    const PlacedChar moved =
+        InterpretEscp(PaymentFormBytes(MakeRecord({"Abel"}), {15, 20, 9}), 9).at(0).chars.at(0);
+    const PlacedChar still = InterpretEscp(form, 9).at(0).chars.at(0);
+    EXPECT_EQ(moved.x - still.x, 21);
+    EXPECT_EQ(moved.y - still.y, Units(17.0 / 216 + 4.0 / 6 + 18 * 2.0 / 216) - still.y);
+}
+
 TEST(EscpPage, UnknownCodesAreMarkedAndPagesEndAtTheirLength) {
     // SO and an unknown ESC sequence leave a mark where they came.
     auto pages = InterpretEscp(

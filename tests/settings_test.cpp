@@ -171,6 +171,7 @@ TEST_F(LoadSettingsTest, MissingKeyKeepsItsDefault) {
     EXPECT_EQ(settings.Druckerschnitt, QStringLiteral("/tmp/x"));
     EXPECT_EQ(settings.VersatzRechts, 0);
     EXPECT_EQ(settings.VersatzUnten, 0);
+    EXPECT_EQ(settings.Nadeln, 24);
     EXPECT_TRUE(settings.SepaSammelbuchung);
 }
 
@@ -191,13 +192,14 @@ TEST_F(LoadSettingsTest, OffsetsAndChoicesAreReadStrictly) {
     };
     for (const auto& c : cases) {
         Write(user_dir() + QStringLiteral("/Ueberw.Ini"),
-              QStringLiteral("[Drucker]\nVersatzRechts=%1\nVersatzUnten=%2\n[SEPA]\n"
+              QStringLiteral("[Drucker]\nNadeln=9\nVersatzRechts=%1\nVersatzUnten=%2\n[SEPA]\n"
                              "Sammelbuchung=nein\nDateiJeBlock=ja\nAuftraggeber=Verein\n")
                   .arg(QString::fromLatin1(c.rechts), QString::fromLatin1(c.unten))
                   .toUtf8());
         const Settings settings = LoadSettings();
         EXPECT_EQ(settings.VersatzRechts, c.right) << c.rechts;
         EXPECT_EQ(settings.VersatzUnten, c.down) << c.unten;
+        EXPECT_EQ(settings.Nadeln, 9);
         EXPECT_FALSE(settings.SepaSammelbuchung);
         EXPECT_TRUE(settings.SepaDateiJeBlock);
         EXPECT_EQ(settings.SepaAuftraggeber, QStringLiteral("Verein"));

@@ -48,8 +48,9 @@ QByteArray ReadPrintFile(const QString& path) {
 
 int main(int argc, char** argv) {
     const char* usage =
-        "Aufruf: ueberweis-vorschau DRUCKDATEI AUSGABE.png|AUSGABE.pdf\n"
-        "  zeigt, wo der Drucker jedes Zeichen der Druckdatei hinsetzt.\n";
+        "Aufruf: ueberweis-vorschau [--nadeln 9] DRUCKDATEI AUSGABE.png|AUSGABE.pdf\n"
+        "  zeigt, wo der Drucker jedes Zeichen der Druckdatei hinsetzt; mit --nadeln 9\n"
+        "  wie ein 9-Nadel-Drucker (sonst 24 Nadeln).\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         std::fputs(
@@ -75,13 +76,22 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    int pins = 24;
+    if (args.size() == 4 && args[0] == QStringLiteral("--nadeln")) {
+        if (args[1] != QStringLiteral("9") && args[1] != QStringLiteral("24")) {
+            err << "ueberweis-vorschau: --nadeln erwartet 9 oder 24, nicht „" << args[1] << "“.\n";
+            return 2;
+        }
+        pins = args[1].toInt();
+        args = args.mid(2);
+    }
     if (args.size() != 2) {
         err << usage;
         return 2;
     }
     try {
-        const EscpDocument document = InterpretEscpDocument(ReadPrintFile(args[0]));
+        const EscpDocument document = InterpretEscpDocument(ReadPrintFile(args[0]), {}, pins);
         const int written = WritePages(document.pages, args[1]);
         QTextStream out(stdout);
         out << written << (written == 1 ? " Seite" : " Seiten") << " nach " << args[1]
