@@ -106,7 +106,9 @@ TEST(NetworkPrinter, AFormGoesOutWholeOrTheUserIsToldWhy) {
          QStringLiteral("Der Netzwerkdrucker gibt-es-nicht.invalid:9100 ")},
         {QStringLiteral("socket://"), QStringLiteral("nennt keinen Drucker")},
     };
-    for (const auto& [setting, part] : failures) {
+    for (const auto& failure : failures) {
+        const QString& setting = failure.first;
+        const QString& part = failure.second;
         const QString error = ErrorOf([&] { print.Run(Order(), 1, ResolvePrintTarget(setting)); });
         EXPECT_TRUE(error.contains(part)) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("nichts gedruckt")) ||
