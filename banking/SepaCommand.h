@@ -33,8 +33,9 @@ struct SepaResult {
     QString journal_trouble;  // what kept the journal from being written, if anything
 };
 
-// The captions of the export's questions: orders that cannot go into the
-// file, and an order the journal holds as printed or exported before.
+// The caption of the question whether to leave out the orders that cannot go
+// into the file. (An order the journal holds is asked about under
+// AlreadyOutCaption.)
 inline const QString kSepaLeaveOutCaption = QStringLiteral("Nicht jede Anordnung passt");
 
 // The SEPA export: payment orders into a credit-transfer file for the bank.
