@@ -61,6 +61,21 @@ class Printer {
     int page_length_ = kDefaultPageLength * kFine;
     int left_margin_ = 0;  // in columns
     int right_margin_ = kRightMarginColumns;
+    // The pitch: 10, 12 or 15 characters per inch, condensed, double width
+    // (for good, or for the current line only).
+    int CharWidth() const {
+        int width = pitch_ == 12 ? 30 : pitch_ == 15 ? 24 : kColumnWidth;
+        if (condensed_ && pitch_ != 15) {
+            width = pitch_ == 12 ? 18 : 21;  // 20 and 17.14 characters per inch
+        }
+        return double_width_ || line_double_ ? 2 * width : width;
+    }
+    void Graphics(const QByteArray& bytes, qsizetype& i, int columns, int bytes_per_column,
+                  int dpi);
+    int pitch_ = 10;
+    bool condensed_ = false;
+    bool double_width_ = false;
+    bool line_double_ = false;
     bool wrapped_ = false;   // the current line was begun by the right margin
     size_t line_start_ = 0;  // the first character of the current line on the page
 };
@@ -80,7 +95,8 @@ void Printer::Place(const PlacedChar& c) {
 }
 
 void Printer::Print(char16_t ch, Mark mark) {
-    if (x_ + kColumnWidth > RightEdge()) {
+    const int width = CharWidth();
+    if (x_ + width > RightEdge()) {
         // The printer returns and feeds a line before the character.
         x_ = LeftEdge();
         Feed(spacing_);
@@ -90,11 +106,27 @@ void Printer::Print(char16_t ch, Mark mark) {
         mark = Mark::Wrapped;  // up to the next line end, all is out of place
     }
     if (ch != u' ' || mark == Mark::Unknown) {
-        Place({x_, Y(), ch, mark});
+        Place({x_, Y(), ch, mark, width});
     } else {
         page_used_ = true;
     }
-    x_ += kColumnWidth;
+    x_ += width;
+}
+
+// Graphics data of columns columns, each bytes_per_column bytes, printed at
+// dpi columns an inch: the head moves past them; a sequence cut short is
+// marked and ends the data.
+void Printer::Graphics(const QByteArray& bytes, qsizetype& i, int columns, int bytes_per_column,
+                       int dpi) {
+    const qint64 length = qint64(columns) * bytes_per_column;
+    if (i + length >= bytes.size()) {
+        MarkUnknown(kEsc);
+        i = bytes.size() - 1;
+        return;
+    }
+    page_used_ = true;
+    x_ = std::min<qint64>(RightEdge(), x_ + (qint64(columns) * kUnitsPerInch + dpi / 2) / dpi);
+    i += length;
 }
 
 void Printer::MarkUnknown(unsigned char byte) {
@@ -174,28 +206,73 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
         case '2':  // 1/6 inch
             spacing_ = kDefaultLineSpacing * kFine;
             return i + 1;
+        case 'P':  // 10 characters per inch
+        case 'M':  // 12
+        case 'g':  // 15
+            pitch_ = command == 'P' ? 10 : command == 'M' ? 12 : 15;
+            return i + 1;
+        case 0x0F:  // condensed
+            condensed_ = true;
+            return i + 1;
+        case 0x0E:  // double width for this line
+            line_double_ = true;
+            return i + 1;
         case 'E':
         case 'F':
+        case 'G':
+        case 'H':
         case '4':
         case '5':
-        case 'P':
-        case 'M':
-        case 'g':
-            return i + 1;  // type style only
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+        case '<':
+        case '#':
+        case 'O':
+        case 'T':
+            return i + 1;  // type style or paper handling only
         case '3':          // n/180 inch (9 pins: n/216)
         case 'A':          // n/60 inch (9 pins: n/72)
         case 'J':          // feed n/180 inch now (9 pins: n/216)
         case 'l':          // left margin at column n
         case 'Q':          // right margin after column n
+        case '+':          // n/360 inch
+        case '!':          // the master select: pitch, condensed, double width
         case '-':
-        case 'W':
+        case 'W':  // double width on (1) or off (0)
         case 'x':
         case 'k':
         case 't':
         case 'R':
+        case 'S':
+        case 'U':
+        case 'a':
+        case 'j':
+        case 'N':
+        case 'I':
+        case 'p':
+        case 'q':
+        case 'r':
+        case 's':
+        case 'w':
+        case 'i':
+        case '%':
+        case '/':
+        case 0x19:  // EM: paper feeding
+        case ' ':   // space between characters
             if (!Param(bytes, i + 2, n)) {
                 MarkUnknown(kEsc);
                 return bytes.size() - 1;
+            }
+            if (command == '+') {
+                spacing_ = n * kFine;
+            } else if (command == '!') {
+                pitch_ = (n & 0x01) != 0 ? 12 : 10;
+                condensed_ = (n & 0x04) != 0;
+                double_width_ = (n & 0x20) != 0;
+            } else if (command == 'W') {
+                double_width_ = n == 1 || n == '1';
             }
             if (command == '3') {
                 spacing_ = n * VerticalStep();
@@ -246,9 +323,76 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
                 }
             }
             return i + 3;
+        case 'e':  // two parameters each
+        case 'f':
+        case 'c':
+        case '?':
+            if (!Param(bytes, i + 3, n)) {
+                MarkUnknown(kEsc);
+                return bytes.size() - 1;
+            }
+            return i + 3;
+        case 'X':  // three
+        case ':':
+            if (!Param(bytes, i + 4, n)) {
+                MarkUnknown(kEsc);
+                return bytes.size() - 1;
+            }
+            return i + 4;
+        case '(': {  // ESC ( c nL nH and nL + 256 nH bytes of data
+            if (!Param(bytes, i + 3, n) || !Param(bytes, i + 4, m)) {
+                MarkUnknown(kEsc);
+                return bytes.size() - 1;
+            }
+            const qint64 end = i + 4 + n + 256 * m;
+            if (end >= bytes.size()) {
+                MarkUnknown(kEsc);
+                return bytes.size() - 1;
+            }
+            return end;
+        }
+        case 'K':  // bit images of nL + 256 nH columns, one byte each
+        case 'L':
+        case 'Y':
+        case 'Z':
+        case '*':
+        case '^': {
+            qsizetype at = command == '*' || command == '^' ? i + 3 : i + 2;
+            int mode = 0;
+            if ((at != i + 2 && !Param(bytes, i + 2, mode)) || !Param(bytes, at, n) ||
+                !Param(bytes, at + 1, m)) {
+                MarkUnknown(kEsc);
+                return bytes.size() - 1;
+            }
+            at += 1;
+            const int columns = n + 256 * m;
+            if (command == '^') {  // 9 dots a column, in two bytes
+                Graphics(bytes, at, columns, 2, mode == 1 ? 120 : 60);
+            } else if (command != '*') {
+                Graphics(bytes, at, columns, 1, command == 'K' ? 60 : command == 'Z' ? 240 : 120);
+            } else {
+                // The densities of ESC *: 8 dots a column (one byte), 24 (three)
+                // and 48 (six).
+                static const std::pair<int, int> kDensities[] = {
+                    {0, 60},   {1, 120},  {2, 120},  {3, 240},  {4, 80},  {5, 72},
+                    {6, 90},   {7, 144},  {32, 60},  {33, 120}, {38, 90}, {39, 180},
+                    {40, 360}, {71, 180}, {72, 360}, {73, 360}};
+                const auto density =
+                    std::find_if(std::begin(kDensities), std::end(kDensities),
+                                 [mode](const auto& d) { return d.first == mode; });
+                if (density == std::end(kDensities)) {
+                    MarkUnknown(kEsc);
+                    return bytes.size() - 1;  // its data length is unknown
+                }
+                Graphics(bytes, at, columns, mode >= 71 ? 6 : mode >= 32 ? 3 : 1, density->second);
+            }
+            return at;
+        }
         default:
+            // Marked, its command byte taken with it: what follows is read as
+            // it is (a parameter the model does not know of is drawn).
             MarkUnknown(kEsc);
-            return i;  // the command byte is read as whatever it is
+            return i + 1;
     }
 }
 
@@ -265,10 +409,24 @@ void Printer::Run(const QByteArray& bytes) {
                 break;
             case '\n':
             case '\v':
-                // A line feed also returns the head to the left margin.
+                // A line feed also returns the head to the left margin and
+                // ends a double width set for the line.
                 Feed(spacing_);
                 x_ = LeftEdge();
+                line_double_ = false;
                 line_start_ = page_.chars.size();
+                break;
+            case 0x0F:  // SI: condensed
+                condensed_ = true;
+                break;
+            case 0x12:  // DC2: condensed no more
+                condensed_ = false;
+                break;
+            case 0x0E:  // SO: double width for this line
+                line_double_ = true;
+                break;
+            case 0x14:  // DC4: the line's double width ends
+                line_double_ = false;
                 break;
             case 0x18:  // CAN: the text of the current line is dropped unprinted
                 page_used_ = true;
@@ -277,6 +435,7 @@ void Printer::Run(const QByteArray& bytes) {
                 break;
             case '\f':
                 EndPage();
+                line_double_ = false;
                 break;
             case '\t': {
                 page_used_ = true;
@@ -312,7 +471,7 @@ void Printer::Run(const QByteArray& bytes) {
 
 bool PrintedPage::Overflows() const {
     return std::any_of(chars.begin(), chars.end(), [](const PlacedChar& c) {
-        return c.mark != Mark::Unknown && c.x + kColumnWidth > kPaperWidth;
+        return c.mark != Mark::Unknown && c.x + c.width > kPaperWidth;
     });
 }
 

@@ -31,6 +31,7 @@ struct PlacedChar {
     int y = 0;
     char16_t ch = u' ';
     Mark mark = Mark::None;
+    int width = kColumnWidth;  // the cell's width at the pitch it was printed in
 
     bool operator==(const PlacedChar&) const = default;
 };
@@ -62,16 +63,19 @@ struct EscpDocument {
     QString LeftOutNote() const;
 };
 
-// Printable bytes are code page 437 characters at 10 per inch, from the left
+// Printable bytes are code page 437 characters at 10 per inch unless the
+// pitch is set (ESC P, M, g, SI, DC2, SO, DC4, ESC W, ESC !), from the left
 // margin to the right margin (column 80 unless set), past which the printer
 // returns and feeds a line first. CR goes back to the left margin, LF and VT
 // feed a line and go back to the left margin too, CAN drops the text of the
 // current line, FF ends the page, HT goes to the next tab stop (every 8
 // columns), BS goes back a column. Of the ESC sequences, those that set the
-// line spacing (ESC 0, 1, 2, 3 n, A n, @), feed (ESC J n), set margins and
+// line spacing (ESC 0, 1, 2, 3 n, A n, + n, @), feed (ESC J n), set margins and
 // page length (ESC l n, Q n, C n, C 0 n) or move the head (ESC $, ESC \)
 // act; those that change only the look of the type are skipped with their
-// parameters. Any other control byte or ESC sequence is marked on the page.
+// parameters, graphics with their data, the head moved past them. Any other
+// control byte or ESC sequence is marked on the page, its command byte
+// taken with it.
 // A page ends at a form feed or where the page length ends.
 // pins says the printer's kind: 24 (the default), or 9, whose ESC 3 and
 // ESC J count in 1/216 inch, ESC A in 1/72 and ESC \ in 1/120.

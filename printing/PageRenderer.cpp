@@ -29,7 +29,7 @@ QFont PrinterFont(double dpi) {
 int PictureWidth(const PrintedPage& page) {
     int right = kPaperWidth;
     for (const PlacedChar& c : page.chars) {
-        right = std::max(right, c.x + kColumnWidth);
+        right = std::max(right, c.x + c.width);
     }
     return right > kPaperWidth ? right + kColumnWidth : right;
 }
@@ -103,15 +103,24 @@ void PaintPage(QPainter& painter, const PrintedPage& page, double dpi, bool rule
             painter.setFont(font);
             continue;
         }
-        const bool beyond = c.x + kColumnWidth > kPaperWidth;
+        const bool beyond = c.x + c.width > kPaperWidth;
         const bool wrapped = c.mark == Mark::Wrapped;
         painter.setPen(beyond || wrapped ? Qt::red : Qt::black);
-        painter.drawText(QPointF(at.x(), at.y() + ascent), QString(QChar(c.ch)));
+        if (c.width == kColumnWidth) {
+            painter.drawText(QPointF(at.x(), at.y() + ascent), QString(QChar(c.ch)));
+        } else {
+            // Another pitch: the letter as narrow or as wide as its cell.
+            painter.save();
+            painter.translate(at.x(), at.y() + ascent);
+            painter.scale(double(c.width) / kColumnWidth, 1.0);
+            painter.drawText(QPointF(0, 0), QString(QChar(c.ch)));
+            painter.restore();
+        }
         if (wrapped) {
             // Underlined: the right margin moved it here.
             painter.setPen(red);
             const double base = at.y() + kDefaultLineSpacing * scale * 0.9;
-            painter.drawLine(QPointF(at.x(), base), QPointF(at.x() + kColumnWidth * scale, base));
+            painter.drawLine(QPointF(at.x(), base), QPointF(at.x() + c.width * scale, base));
         }
     }
 }

@@ -288,16 +288,116 @@ TEST(EscpPage, NineAndTwentyFourPinPrintersCountTheirOwnSteps) {
     EXPECT_EQ(moved.y - still.y, Units(17.0 / 216 + 4.0 / 6 + 18 * 2.0 / 216) - still.y);
 }
 
+// The pitch commands set the width of what follows, and every command is
+// skipped with its exact parameters, graphics with their data, the head moved
+// past them. Where "X" lands, in 1/360 inch, and how wide its cell is.
+TEST(EscpPage, PitchAndParametersAsTheMakersDefineThem) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int x, y, width;
+    };
+    const Case cases[] = {
+        {"ESC M: 12 per inch", "\x1bMabX", 60, 0, 30},
+        {"ESC g: 15 per inch", "\x1bgabX", 48, 0, 24},
+        {"ESC P: 10 again", "\x1bMab\x1bPcX", 96, 0, 36},
+        {"SI: condensed",
+         "\x0f"
+         "abX",
+         42, 0, 21},
+        {"ESC SI too",
+         "\x1b\x0f"
+         "abX",
+         42, 0, 21},
+        {"condensed elite: 20 per inch",
+         "\x1bM\x0f"
+         "abX",
+         36, 0, 18},
+        {"DC2 ends condensed",
+         "\x0f"
+         "a\x12"
+         "bX",
+         57, 0, 36},
+        {"SO: double width",
+         "\x0e"
+         "abX",
+         144, 0, 72},
+        {"DC4 ends it",
+         "\x0e"
+         "a\x14"
+         "bX",
+         108, 0, 36},
+        {"a line feed ends it",
+         "\x0e"
+         "a\nbX",
+         36, 60, 36},
+        {"ESC W 1 and ESC W 0",
+         QByteArray("\x1bW\x01"
+                    "a\x1bW\x00"
+                    "bX",
+                    9),
+         108, 0, 36},
+        {"ESC W 1 lasts past the line", "\x1bW1a\nX", 0, 60, 72},
+        {"ESC ! 1: elite",
+         "\x1b!\x01"
+         "abX",
+         60, 0, 30},
+        {"ESC ! 4: condensed",
+         "\x1b!\x04"
+         "abX",
+         42, 0, 21},
+        {"ESC ! 32: double width", "\x1b! abX", 144, 0, 72},
+        {"ESC + 60: 60/360 inch", "\x1b+\x3c\nX", 0, 60, 36},
+        {"an unknown ESC y draws nothing of itself",
+         "\x1by"
+         "abX",
+         72, 0, 36},
+        {"ESC e, ESC X, ESC ( with their parameters",
+         QByteArray("\x1b"
+                    "e\x00\x05\x1bX\x00\x0a\x00\x1b(U\x01\x00\x0a"
+                    "abX",
+                    18),
+         72, 0, 36},
+        {"ESC K: 60 dots an inch", QByteArray("\x1bK\x06\x00\xff\xff\xff\xff\xff\xffX", 11), 36, 0,
+         36},
+        {"ESC L: 120", QByteArray("\x1bL\x06\x00\xff\xff\xff\xff\xff\xffX", 11), 18, 0, 36},
+        {"ESC * 39: 180 dots, three bytes a column",
+         QByteArray("\x1b*\x27\x02\x00\xff\xff\xff\xff\xff\xffX", 12), 4, 0, 36},
+        {"ESC ^ 0: two bytes a column at 60", QByteArray("\x1b^\x00\x01\x00\x58\x58X", 8), 6, 0,
+         36},
+    };
+    for (const Case& c : cases) {
+        const auto pages = InterpretEscp(c.bytes);
+        ASSERT_EQ(pages.size(), 1u) << c.what;
+        const auto& chars = pages[0].chars;
+        const auto x = std::find_if(chars.begin(), chars.end(),
+                                    [](const PlacedChar& p) { return p.ch == u'X'; });
+        ASSERT_NE(x, chars.end()) << c.what;
+        EXPECT_EQ(x->x, c.x) << c.what;
+        EXPECT_EQ(x->y, c.y) << c.what;
+        EXPECT_EQ(x->width, c.width) << c.what;
+        EXPECT_EQ(std::count_if(chars.begin(), chars.end(),
+                                [](const PlacedChar& p) { return p.ch == u'X'; }),
+                  1)
+            << c.what;  // no data byte drawn as a letter
+        for (const PlacedChar& p : chars) {
+            EXPECT_TRUE(p.ch == u'X' || (p.ch >= u'a' && p.ch <= u'c') ||
+                        (p.mark == Mark::Unknown && p.ch == 0x1B))
+                << c.what << " " << int(p.ch);
+        }
+    }
+}
+
 TEST(EscpPage, UnknownCodesAreMarkedAndPagesEndAtTheirLength) {
-    // SO and an unknown ESC sequence leave a mark where they came.
+    // An unknown control byte and an unknown ESC sequence leave a mark where
+    // they came; the unknown command's byte goes with it, unprinted.
     auto pages = InterpretEscp(
-        "A\x0e"
+        "A\x1c"
         "B\x1bzC");
     ASSERT_EQ(pages.size(), 1u);
     const std::vector<PlacedChar> expected = {
-        {0, 0, u'A'},  {36, 0, 0x0E, Mark::Unknown},
-        {36, 0, u'B'}, {72, 0, 0x1B, Mark::Unknown},
-        {72, 0, u'z'}, {108, 0, u'C'},
+        {0, 0, u'A'},  {36, 0, 0x1C, Mark::Unknown}, {36, 0, u'B'}, {72, 0, 0x1B, Mark::Unknown},
+        {72, 0, u'C'},
     };
     EXPECT_EQ(pages[0].chars, expected);
 
