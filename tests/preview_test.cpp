@@ -32,6 +32,20 @@ const PlacedChar* At(const PrintedPage& page, int y, int column) {
     return first;
 }
 
+// The one "X" a stream prints, or nothing when there is none or more than one.
+const PlacedChar* TheX(const std::vector<PlacedChar>& chars) {
+    const PlacedChar* found = nullptr;
+    for (const PlacedChar& p : chars) {
+        if (p.ch == u'X') {
+            if (found) {
+                return nullptr;
+            }
+            found = &p;
+        }
+    }
+    return found;
+}
+
 TEST(EscpPage, EveryLineOfTheFormLandsWhereThePaperExpectsIt) {
     const PaymentRecord record =
         MakeRecord({"Müller GmbH", "1234567890", "37040044", "Commerzbank Köln", "1234,56",
@@ -234,9 +248,8 @@ TEST(EscpPage, PositionsOfWrapsTabsFeedsAndSkippedSequences) {
             EXPECT_EQ(pages[0].chars.size(), 1u) << c.what;  // a, b and c are gone
         }
         const auto& chars = pages[0].chars;
-        const auto x = std::find_if(chars.begin(), chars.end(),
-                                    [](const PlacedChar& p) { return p.ch == u'X'; });
-        ASSERT_NE(x, chars.end()) << c.what;
+        const PlacedChar* x = TheX(chars);
+        ASSERT_NE(x, nullptr) << c.what;
         EXPECT_EQ(x->x, c.x) << c.what;
         EXPECT_EQ(x->y, c.y) << c.what;
         EXPECT_EQ(x->mark, c.mark) << c.what;
@@ -370,16 +383,11 @@ TEST(EscpPage, PitchAndParametersAsTheMakersDefineThem) {
         const auto pages = InterpretEscp(c.bytes);
         ASSERT_EQ(pages.size(), 1u) << c.what;
         const auto& chars = pages[0].chars;
-        const auto x = std::find_if(chars.begin(), chars.end(),
-                                    [](const PlacedChar& p) { return p.ch == u'X'; });
-        ASSERT_NE(x, chars.end()) << c.what;
+        const PlacedChar* x = TheX(chars);  // no data byte drawn as a letter
+        ASSERT_NE(x, nullptr) << c.what;
         EXPECT_EQ(x->x, c.x) << c.what;
         EXPECT_EQ(x->y, c.y) << c.what;
         EXPECT_EQ(x->width, c.width) << c.what;
-        EXPECT_EQ(std::count_if(chars.begin(), chars.end(),
-                                [](const PlacedChar& p) { return p.ch == u'X'; }),
-                  1)
-            << c.what;  // no data byte drawn as a letter
         for (const PlacedChar& p : chars) {
             EXPECT_TRUE(p.ch == u'X' || (p.ch >= u'a' && p.ch <= u'c') ||
                         (p.mark == Mark::Unknown && p.ch == 0x1B))
