@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "FuzzInput.h"
-#include "SepaDocument.h"
 #include "SepaAmount.h"
+#include "SepaDocument.h"
 #include "SepaSchema.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
