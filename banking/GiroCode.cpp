@@ -226,8 +226,7 @@ PaymentRecord OrderFromGiroCode(const GiroCode& code, const QString& today) {
     order[PaymentField::Emp_Konto] = code.iban;
     order[PaymentField::Emp_Bankleitz] = code.bic;
     if (code.cents > 0) {
-        order[PaymentField::Betrag] =
-            QStringLiteral("%1,%2").arg(code.cents / 100).arg(code.cents % 100, 2, 10, QChar(u'0'));
+        order[PaymentField::Betrag] = BetragFromCents(code.cents);
     }
     order[PaymentField::Zweck] = code.text.isEmpty() ? code.reference : code.text;
     order[PaymentField::Leer] = today;
@@ -241,9 +240,7 @@ QString GiroCodeDescription(const GiroCode& code) {
         lines << QStringLiteral("BIC: %1").arg(code.bic);
     }
     if (code.cents > 0) {
-        lines << QStringLiteral("Betrag: %1,%2 EUR")
-                     .arg(code.cents / 100)
-                     .arg(code.cents % 100, 2, 10, QChar(u'0'));
+        lines << QStringLiteral("Betrag: %1 EUR").arg(BetragFromCents(code.cents));
     }
     if (!code.reference.isEmpty()) {
         lines << QStringLiteral("Referenz: %1").arg(code.reference);

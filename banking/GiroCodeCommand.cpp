@@ -9,16 +9,14 @@
 #include "GiroCodeScan.h"
 #include "PaymentTable.h"
 #include "PrintJournal.h"
+#include "SepaAmount.h"
 
 namespace {
 
 // "Müller GmbH, 1.234,56 EUR", as the choice between codes names one.
 QString ShortName(const GiroCode& code) {
     return code.cents > 0
-               ? QStringLiteral("%1, %2").arg(
-                     code.name, AmountText(QStringLiteral("%1,%2")
-                                               .arg(code.cents / 100)
-                                               .arg(code.cents % 100, 2, 10, QChar(u'0'))))
+               ? QStringLiteral("%1, %2").arg(code.name, AmountText(BetragFromCents(code.cents)))
                : code.name;
 }
 

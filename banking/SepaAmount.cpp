@@ -84,6 +84,10 @@ std::optional<qint64> SepaCents(const QString& betrag, QString* reason) {
     return cents;
 }
 
+QString BetragFromCents(qint64 cents) {
+    return QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+}
+
 QString SepaAmountText(qint64 cents) {
     return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
 }

@@ -6,6 +6,7 @@
 #include "AppError.h"
 #include "CountText.h"
 #include "PrintJournal.h"
+#include "SepaAmount.h"
 #include "SepaSchema.h"
 #include "WholeFile.h"
 
@@ -159,9 +160,7 @@ QString SepaResultText(const SepaResult& result) {
     for (const QString& file : result.files) {
         files << QDir::toNativeSeparators(file);
     }
-    const QString amount = AmountText(QStringLiteral("%1,%2")
-                                          .arg(result.cents / 100)
-                                          .arg(result.cents % 100, 2, 10, QChar(u'0')));
+    const QString amount = AmountText(BetragFromCents(result.cents));
     QString text = QStringLiteral("%1 geschrieben: %2 über zusammen %3, Ausführung am %4.")
                        .arg(files.size() == 1 ? QStringLiteral("SEPA-Datei ") + files[0]
                                               : QStringLiteral("SEPA-Dateien ") +
