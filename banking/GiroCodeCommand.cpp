@@ -1,6 +1,5 @@
 #include "GiroCodeCommand.h"
 
-#include <QBuffer>
 #include <QDir>
 
 #include "AppError.h"
@@ -93,11 +92,8 @@ ImageRequest CurrentOrderGiroCode(PaymentTable& table) {
         throw AppError(
             QStringLiteral("Für diese Anordnung gibt es keinen GiroCode: %1").arg(reason));
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
     // Six pixels a module: a phone reads it from the screen at arm's length.
-    QrCodeImage(payload, 6).save(&buffer, "PNG");
+    const QByteArray png = QrCodePng(payload, 6);
     ImageRequest request;
     request.caption = QStringLiteral("GiroCode");
     request.png = png;

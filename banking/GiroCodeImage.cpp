@@ -1,5 +1,6 @@
 #include "GiroCodeImage.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <qrencode.h>
@@ -48,6 +49,14 @@ QImage QrCodeImage(const QByteArray& payload, int module_px) {
         }
     }
     return image;
+}
+
+QByteArray QrCodePng(const QByteArray& payload, int module_px) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QrCodeImage(payload, module_px).save(&buffer, "PNG");
+    return png;
 }
 
 QByteArray QrCodeSvg(const QByteArray& payload) {

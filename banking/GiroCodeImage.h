@@ -9,5 +9,8 @@
 // modules around it. Raises AppError when the payload does not fit.
 QImage QrCodeImage(const QByteArray& payload, int module_px);
 
+// The same as PNG bytes.
+QByteArray QrCodePng(const QByteArray& payload, int module_px);
+
 // The same as an SVG drawing, one square per dark module.
 QByteArray QrCodeSvg(const QByteArray& payload);

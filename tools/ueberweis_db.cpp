@@ -23,7 +23,6 @@
 //                             prints the calibration page
 // Where DIR stands, a "postgresql://" address names the table on a server.
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -439,13 +438,7 @@ int WriteGiroCode(const QStringList& args, const QCommandLineParser& options) {
         throw AppError(
             QStringLiteral("Für die Anordnung %1 gibt es keinen GiroCode: %2").arg(ident, reason));
     }
-    const QByteArray bytes = suffix == u"svg" ? QrCodeSvg(payload) : [&] {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QrCodeImage(payload, 8).save(&buffer, "PNG");
-        return png;
-    }();
+    const QByteArray bytes = suffix == u"svg" ? QrCodeSvg(payload) : QrCodePng(payload, 8);
     WriteFileWhole(file, bytes);
     Out() << "GiroCode der Anordnung " << ident
           << " geschrieben: " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())
