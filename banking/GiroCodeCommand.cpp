@@ -102,11 +102,7 @@ ImageRequest CurrentOrderGiroCode(PaymentTable& table) {
                        "Mit der Banking-App scannen, um die Anordnung (Ident %1) dort "
                        "zu bezahlen.")
                        .arg(order[PaymentField::Ident].trimmed());
-    std::optional<JournalEntry> last;
-    try {
-        last = table.LastPrintOf(order);
-    } catch (const AppError&) {
-    }
+    const std::optional<JournalEntry> last = LastOutputOf(table, order);
     if (last) {
         request.note += u'\n' + AlreadyOutQuestion(order, *last, QString()).trimmed() +
                         QStringLiteral(" Nicht zweimal bezahlen!");

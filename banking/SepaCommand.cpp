@@ -64,11 +64,7 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, QDate tod
     // An order that went out before goes again only when the user says so.
     std::vector<SepaTransfer> agreed;
     for (SepaTransfer& transfer : transfers) {
-        std::optional<JournalEntry> last;
-        try {
-            last = journal_.LastPrintOf(transfer.record);
-        } catch (const AppError&) {
-        }
+        const std::optional<JournalEntry> last = LastOutputOf(journal_, transfer.record);
         if (!last ||
             dialogs_.AskYesNo(
                 AlreadyOutCaption(*last),

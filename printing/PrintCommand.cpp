@@ -35,13 +35,8 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
                               false};
     }
     // An order printed before (or possibly printed) is printed again only
-    // when the user says so. A journal that cannot be read does not hold the
-    // form back.
-    std::optional<JournalEntry> last;
-    try {
-        last = journal_.LastPrintOf(record);
-    } catch (const AppError&) {
-    }
+    // when the user says so.
+    const std::optional<JournalEntry> last = LastOutputOf(journal_, record);
     if (last && !dialogs_.AskYesNo(AlreadyOutCaption(*last),
                                    ReprintQuestion(record, *last) + AccountProblemLines(record))) {
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "AppError.h"
 #include "Clock.h"
 
 namespace {
@@ -81,6 +82,14 @@ JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry ou
     output.betrag = record[PaymentField::Betrag];
     output.leer = record[PaymentField::Leer];
     return output;
+}
+
+std::optional<JournalEntry> LastOutputOf(Journal& journal, const PaymentRecord& record) {
+    try {
+        return journal.LastPrintOf(record);
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
 }
 
 QString AmountText(const QString& betrag) {

@@ -34,6 +34,10 @@ JournalEntry OutputEntry(const QString& destination, const QString& sha256);
 // output made the entry of record (row rowid).
 JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry output);
 
+// The newest entry of record's order in journal, or nothing, also when the
+// journal cannot be read: a journal that cannot be read holds nothing back.
+std::optional<JournalEntry> LastOutputOf(Journal& journal, const PaymentRecord& record);
+
 // An amount as the question shows it: "1234,56" as "1.234,56 EUR". A text
 // that is no plain amount is shown as it stands.
 QString AmountText(const QString& betrag);
