@@ -54,6 +54,15 @@ std::optional<QString> Chosen(const QString& name) {
     return name;
 }
 
+// "Schließen" at the foot of a dialog that only shows something.
+void AddCloseButton(QDialog& dialog, QBoxLayout* layout) {
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* close =
+        buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::AcceptRole);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
 }  // namespace
 
 QtDialogs::QtDialogs() = default;
@@ -191,11 +200,7 @@ void QtDialogs::ShowList(const ListRequest& request) {
     const QScreen* screen = dialog.screen();
     const int screen_width = screen ? screen->availableGeometry().width() - 80 : width;
     table->setMinimumWidth(std::min(width, screen_width));
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* close =
-        buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::AcceptRole);
-    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
+    AddCloseButton(dialog, layout);
     dialog.resize(std::max(640, dialog.sizeHint().width()), 260);
     dialog.exec();
 }
@@ -221,11 +226,7 @@ void QtDialogs::ShowImage(const ImageRequest& request) {
     text->setFont(fixed);
     row->addWidget(text);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* close =
-        buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::AcceptRole);
-    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
+    AddCloseButton(dialog, layout);
     dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     dialog.exec();
 }
