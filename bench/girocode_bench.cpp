@@ -8,8 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -21,12 +19,13 @@
 #include "GiroCodeCommand.h"
 #include "GiroCodeImage.h"
 #include "GiroCodeScan.h"
+#include "InvoicePdf.h"
 #include "PaymentTable.h"
 #include "StoreFile.h"
 
 namespace {
 
-// An invoice of three A4 pages with lines of text, the code (25 mm) on code_page.
+// The invoice's order, whose code the PDF carries on code_page.
 void WriteInvoice(const QString& path, int code_page) {
     PaymentRecord order;
     order[PaymentField::Emp_Name] = QStringLiteral("Stadtwerke Lüneburg GmbH");
@@ -35,25 +34,7 @@ void WriteInvoice(const QString& path, int code_page) {
     order[PaymentField::Betrag] = QStringLiteral("318,40");
     order[PaymentField::Zweck] = QStringLiteral("Kundennummer 100234 Strom und Gas Dezember 2026");
     QString reason;
-    const QImage code = QrCodeImage(GiroCodePayload(order, &reason), 8);
-    QPdfWriter pdf(path);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setResolution(300);
-    QPainter painter(&pdf);
-    for (int page = 0; page < 3; ++page) {
-        if (page > 0) {
-            pdf.newPage();
-        }
-        for (int line = 0; line < 40; ++line) {
-            painter.drawText(200, 400 + line * 60,
-                             QStringLiteral("Position %1   Arbeitspreis Strom   %2,00 EUR")
-                                 .arg(page * 40 + line)
-                                 .arg(line * 3));
-        }
-        if (page == code_page) {
-            painter.drawImage(QRect(1900, 2900, 295, 295), code);
-        }
-    }
+    WriteInvoicePdf(path, QrCodeImage(GiroCodePayload(order, &reason), 8), code_page);
 }
 
 double Median(std::vector<double> values) {

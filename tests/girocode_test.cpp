@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -11,6 +10,7 @@
 #include "GiroCodeCommand.h"
 #include "GiroCodeImage.h"
 #include "GiroCodeScan.h"
+#include "InvoicePdf.h"
 #include "TestSupport.h"
 
 namespace {
@@ -164,23 +164,7 @@ TEST(GiroCode, InvoicesAreReadAsPdfAndAsPhoto) {
         &reason);
     ASSERT_FALSE(payload.isEmpty()) << reason.toStdString();
     const QImage code = QrCodeImage(payload, 10);
-    const auto invoice = [&](const QString& path, int code_page, const QImage& picture) {
-        QPdfWriter pdf(path);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setResolution(300);
-        QPainter painter(&pdf);
-        for (int page = 0; page < 3; ++page) {
-            if (page > 0) {
-                pdf.newPage();
-            }
-            painter.fillRect(200, 200, 1800, 40, Qt::black);  // a letterhead bar
-            if (page == code_page) {
-                // About 25 mm wide, as on real invoices.
-                painter.drawImage(QRect(1900, 2800, 300, 300), picture);
-            }
-        }
-    };
-    invoice(tmp.filePath("rechnung.pdf"), 1, code);
+    WriteInvoicePdf(tmp.filePath("rechnung.pdf"), code, 1);
     const GiroCode read = ReadBack(tmp.filePath("rechnung.pdf"));
     EXPECT_EQ(read.name, QStringLiteral("Stadtwerke Lueneburg"));
     EXPECT_EQ(read.cents, 31840);
@@ -202,7 +186,7 @@ TEST(GiroCode, InvoicesAreReadAsPdfAndAsPhoto) {
     ASSERT_TRUE(photo.save(tmp.filePath("foto.jpg"), "JPEG", 60));
     EXPECT_EQ(ReadBack(tmp.filePath("foto.jpg")).iban, kIban);
 
-    invoice(tmp.filePath("ohne.pdf"), -1, code);
+    WriteInvoicePdf(tmp.filePath("ohne.pdf"), code, -1);
     EXPECT_TRUE(GiroCodesIn(tmp.filePath("ohne.pdf")).codes.empty());
 
     // Damaged beyond what error correction repairs: nothing is read.
