@@ -2,12 +2,18 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
 #include "Sqlite.h"
 #include "StoreFile.h"
 #include "StoreStatements.h"
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 const char* const kSurnames[20] = {"Müller",  "Schmidt",  "Schneider", "Fischer", "Weber",
                                    "Meyer",   "Wagner",   "Becker",    "Schulz",  "Hoffmann",

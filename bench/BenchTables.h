@@ -15,5 +15,8 @@ void ForgetTables();
 // UEBERWEIS_BENCH_MILLION=1 also 1,000,000 (that table takes a while to make).
 std::vector<int64_t> BenchSizes();
 
+// The middle of values (of an even count, the upper of the two middle ones).
+double Median(std::vector<double> values);
+
 // The surnames the records are made of ("Müller, Anna 17").
 extern const char* const kSurnames[20];

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "BenchTables.h"
 #include "GiroCode.h"
 #include "GiroCodeCommand.h"
 #include "GiroCodeImage.h"
@@ -35,11 +36,6 @@ void WriteInvoice(const QString& path, int code_page) {
     order[PaymentField::Zweck] = QStringLiteral("Kundennummer 100234 Strom und Gas Dezember 2026");
     QString reason;
     WriteInvoicePdf(path, QrCodeImage(GiroCodePayload(order, &reason), 8), code_page);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_InvoiceToOrder(benchmark::State& state) {

@@ -85,11 +85,6 @@ double NodeMilliseconds(const QString& out) {
     return node.readAllStandardOutput().trimmed().toDouble();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void Export(benchmark::State& state, const std::function<Journal&()>& fresh_journal) {
     const auto orders = Orders();
     QTemporaryDir dir;
