@@ -174,6 +174,24 @@ class PgConnection {
         silence_limit_ms_ = silence_limit_ms;
     }
 
+    // Runs work in one transaction committed when it returns,
+    // rolled back when it raises.
+    template <class Work>
+    void InTransaction(Work&& work) {
+        Exec(QStringLiteral("BEGIN"));
+        try {
+            work();
+            Exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                Exec(QStringLiteral("ROLLBACK"));
+            } catch (const AppError&) {
+                // The connection is gone: the server has rolled back itself.
+            }
+            throw;
+        }
+    }
+
     Result Exec(const QString& sql, const std::vector<QByteArray>& params = {}) {
         std::vector<const char*> values;
         values.reserve(params.size());
@@ -604,7 +622,8 @@ class PgStore : public Store {
 
     std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) override {
         std::vector<qint64> numbers;
-        InTransaction([&] {
+        EnsureConnected();
+        db_.InTransaction([&] {
             for (const JournalEntry& entry : entries) {
                 numbers.push_back(AddToJournal(entry));
             }
@@ -618,7 +637,8 @@ class PgStore : public Store {
     }
 
     void FinishJournalEntries(const std::vector<qint64>& numbers) override {
-        InTransaction([&] {
+        EnsureConnected();
+        db_.InTransaction([&] {
             for (qint64 number : numbers) {
                 FinishJournalEntry(number);
             }
@@ -631,29 +651,12 @@ class PgStore : public Store {
     }
 
     void RemoveJournalEntries(const std::vector<qint64>& numbers) override {
-        InTransaction([&] {
+        EnsureConnected();
+        db_.InTransaction([&] {
             for (qint64 number : numbers) {
                 RemoveJournalEntry(number);
             }
         });
-    }
-
-    // Runs work in one transaction on the server: committed when it returns,
-    // rolled back when it raises.
-    template <class Work>
-    void InTransaction(Work&& work) {
-        Exec(QStringLiteral("BEGIN"));
-        try {
-            work();
-            Exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            try {
-                Exec(QStringLiteral("ROLLBACK"));
-            } catch (const AppError&) {
-                // The connection is gone: the server has rolled back itself.
-            }
-            throw;
-        }
     }
 
     std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,
@@ -800,9 +803,7 @@ std::unique_ptr<Store> OpenServerStore(const QString& uri, ServerWait wait) {
 
 void CreateServerStore(const QString& uri) {
     PgConnection connection(uri);
-    connection.Exec(QStringLiteral("BEGIN"));
-    MakeTable(connection);
-    connection.Exec(QStringLiteral("COMMIT"));
+    connection.InTransaction([&] { MakeTable(connection); });
 }
 
 namespace {
@@ -855,45 +856,45 @@ void CopyRows(PgConnection& connection, const QString& table, const QString& col
 
 qint64 CopyToServerStore(Store& source, const QString& uri) {
     PgConnection connection(uri);
-    connection.Exec(QStringLiteral("BEGIN"));
-    MakeTable(connection);
     std::vector<PaymentField> fields;
     for (int f = 0; f < kFieldCount; ++f) {
         fields.push_back(static_cast<PaymentField>(f));
     }
     qint64 copied = 0;
-    CopyRows(connection, QStringLiteral("DATEN"), QStringLiteral("\"RowId\", ") + StoreColumnList(),
-             [&](const auto& emit_line) {
-                 source.ScanFields(fields, [&](qint64 rowid, const QString* values) {
-                     QByteArray line = QByteArray::number(rowid);
-                     for (int f = 0; f < kFieldCount; ++f) {
-                         line += '\t';
-                         AppendCopyValue(line, values[f]);
-                     }
-                     emit_line(line + '\n');
-                     ++copied;
+    connection.InTransaction([&] {
+        MakeTable(connection);
+        CopyRows(connection, QStringLiteral("DATEN"),
+                 QStringLiteral("\"RowId\", ") + StoreColumnList(), [&](const auto& emit_line) {
+                     source.ScanFields(fields, [&](qint64 rowid, const QString* values) {
+                         QByteArray line = QByteArray::number(rowid);
+                         for (int f = 0; f < kFieldCount; ++f) {
+                             line += '\t';
+                             AppendCopyValue(line, values[f]);
+                         }
+                         emit_line(line + '\n');
+                         ++copied;
+                     });
                  });
-             });
-    // The print journal goes along, oldest first: a form printed before the
-    // move is still known when the same order is printed after it.
-    const std::vector<JournalEntry> journal = source.JournalEntries(std::nullopt);
-    CopyRows(connection, QStringLiteral("DRUCKPROTOKOLL"), JournalColumnList(),
-             [&](const auto& emit_line) {
-                 for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
-                     QByteArray line;
-                     const QStringList values = JournalValues(*entry);
-                     for (qsizetype i = 0; i < values.size(); ++i) {
-                         line += i > 0 ? "\t" : "";
-                         AppendCopyValue(line, values[i]);
+        // The print journal goes along, oldest first: a form printed before the
+        // move is still known when the same order is printed after it.
+        const std::vector<JournalEntry> journal = source.JournalEntries(std::nullopt);
+        CopyRows(connection, QStringLiteral("DRUCKPROTOKOLL"), JournalColumnList(),
+                 [&](const auto& emit_line) {
+                     for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
+                         QByteArray line;
+                         const QStringList values = JournalValues(*entry);
+                         for (qsizetype i = 0; i < values.size(); ++i) {
+                             line += i > 0 ? "\t" : "";
+                             AppendCopyValue(line, values[i]);
+                         }
+                         emit_line(line + '\n');
                      }
-                     emit_line(line + '\n');
-                 }
-             });
-    // New rows go on after the copied ones.
-    connection.Exec(
-        QStringLiteral("SELECT setval(pg_get_serial_sequence('\"DATEN\"', 'RowId'), "
-                       "GREATEST((SELECT max(\"RowId\") FROM \"DATEN\"), 1))"));
-    connection.Exec(QStringLiteral("COMMIT"));
+                 });
+        // New rows go on after the copied ones.
+        connection.Exec(
+            QStringLiteral("SELECT setval(pg_get_serial_sequence('\"DATEN\"', 'RowId'), "
+                           "GREATEST((SELECT max(\"RowId\") FROM \"DATEN\"), 1))"));
+    });
     return copied;
 }
 
@@ -905,8 +906,7 @@ QString CompleteServerStore(const QString& uri) {
                            .arg(connection.Shown()));
     }
     const ServerTableGaps gaps = FindGaps(connection);
-    connection.Exec(QStringLiteral("BEGIN"));
-    try {
+    connection.InTransaction([&] {
         if (gaps.row_id) {
             // Numbered as the rows stand; new ones go on after them.
             connection.Exec(
@@ -925,10 +925,6 @@ QString CompleteServerStore(const QString& uri) {
         for (const QString& sql : JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn)) {
             connection.Exec(sql);
         }
-        connection.Exec(QStringLiteral("COMMIT"));
-    } catch (const AppError&) {
-        connection.Exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    });
     return gaps.Any() ? gaps.Text() : QString();
 }
