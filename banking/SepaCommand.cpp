@@ -35,12 +35,11 @@ QStringList FilePaths(const QString& path, size_t blocks, bool file_per_block) {
 
 }  // namespace
 
-std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, QDate today,
-                                           const QDateTime& now) {
+std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDateTime& now) {
     std::vector<SepaTransfer> transfers;
     QStringList refused;
     for (const auto& [record, rowid] : request.orders) {
-        SepaOrder order = MapSepaOrder(record, rowid, today, request.execution);
+        SepaOrder order = MapSepaOrder(record, rowid, now.date(), request.execution);
         if (order.transfer) {
             transfers.push_back(std::move(*order.transfer));
         } else {

@@ -51,8 +51,9 @@ class SepaCommand {
   public:
     SepaCommand(Dialogs& dialogs, Journal& journal) : dialogs_(dialogs), journal_(journal) {}
 
+    // Writes at now (today's date decides the execution of past orders).
     // Nothing when the user left every order out.
-    std::optional<SepaResult> Run(const SepaRequest& request, QDate today, const QDateTime& now);
+    std::optional<SepaResult> Run(const SepaRequest& request, const QDateTime& now);
 
   private:
     Dialogs& dialogs_;

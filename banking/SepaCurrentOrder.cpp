@@ -31,8 +31,7 @@ std::optional<QString> ExportCurrentOrder(Dialogs& dialogs, PaymentTable& table,
     request.options = SepaOptionsFrom(settings);
     request.file_per_block = settings.SepaDateiJeBlock;
     SepaCommand command(dialogs, table);
-    const std::optional<SepaResult> result =
-        command.Run(request, Clock::Current().Today(), Clock::Current().Now());
+    const std::optional<SepaResult> result = command.Run(request, Clock::Current().Now());
     if (!result) {
         return std::nullopt;
     }

@@ -102,8 +102,7 @@ void Export(benchmark::State& state, const std::function<Journal&()>& fresh_jour
         SepaCommand command(dialogs, journal);
         QElapsedTimer timer;
         timer.start();
-        const auto result = command.Run(request, QDate(2026, 12, 15),
-                                        QDateTime(QDate(2026, 12, 15), QTime(10, 42)));
+        const auto result = command.Run(request, QDateTime(QDate(2026, 12, 15), QTime(10, 42)));
         ours.push_back(timer.nsecsElapsed() / 1e6);
         state.SetIterationTime(ours.back() / 1e3);
         if (!result || result->transfers != kOrders) {

@@ -79,7 +79,7 @@ class SepaTest : public ::testing::Test {
         request.path = tmp_.filePath(file);
         request.file_per_block = file_per_block_;
         SepaCommand command(dialogs_, journal_);
-        return command.Run(request, kToday, kNow);
+        return command.Run(request, kNow);
     }
     QByteArray Written(const QString& file = QStringLiteral("sepa.xml")) const {
         return ReadFileBytes(tmp_.filePath(file));

@@ -376,7 +376,7 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
                                options.isSet(QStringLiteral("nochmals")));
     StoreJournal journal(*store);
     SepaCommand command(dialogs, journal);
-    const std::optional<SepaResult> result = command.Run(request, today, Clock::Current().Now());
+    const std::optional<SepaResult> result = command.Run(request, Clock::Current().Now());
     if (!result) {
         throw AppError(QStringLiteral("Keine SEPA-Datei geschrieben."));
     }
