@@ -19,27 +19,6 @@ constexpr int kMostInformation = 70;
 const char* const kCharsets[] = {"UTF-8",      "ISO-8859-1", "ISO-8859-2",  "ISO-8859-4",
                                  "ISO-8859-5", "ISO-8859-7", "ISO-8859-10", "ISO-8859-15"};
 
-// A creditor reference after ISO 11649: RF, two check digits, up to 21
-// letters and digits, the whole passing mod 97.
-bool IsCreditorReference(const QString& text) {
-    const QString compact = QString(text).remove(u' ').toUpper();
-    if (compact.size() < 5 || compact.size() > 25 || !compact.startsWith(QStringLiteral("RF"))) {
-        return false;
-    }
-    const QString rearranged = compact.mid(4) + compact.left(4);
-    int remainder = 0;
-    for (const QChar c : rearranged) {
-        if (c.isDigit()) {
-            remainder = (remainder * 10 + c.digitValue()) % 97;
-        } else if (c >= u'A' && c <= u'Z') {
-            remainder = (remainder * 100 + (c.unicode() - u'A' + 10)) % 97;
-        } else {
-            return false;
-        }
-    }
-    return remainder == 1;
-}
-
 // "EUR1234.5" as cents, or nothing.
 std::optional<qint64> CodeAmount(const QString& text) {
     if (!text.startsWith(QStringLiteral("EUR")) || text.size() < 4) {

@@ -32,8 +32,9 @@ QString Compact(const QString& text) {
     return compact;
 }
 
-// The IBAN's remainder mod 97, with its first four characters moved to the
-// end and every letter read as a two-digit number (A = 10 ... Z = 35).
+// The remainder mod 97 of an IBAN or a creditor reference (capitals and
+// digits), with its first four characters moved to the end and every letter
+// read as a two-digit number (A = 10 ... Z = 35).
 int Mod97(const QString& iban) {
     const QString rearranged = iban.mid(4) + iban.left(4);
     int remainder = 0;
@@ -140,4 +141,17 @@ QString CheckedIban(const QString& text) {
 QString CheckedBic(const QString& text) {
     const QString trimmed = text.trimmed();
     return LooksLikeBic(trimmed) && BicProblem(trimmed).isEmpty() ? trimmed.toUpper() : QString();
+}
+
+bool IsCreditorReference(const QString& text) {
+    const QString compact = QString(text).remove(u' ').toUpper();
+    if (compact.size() < 5 || compact.size() > 25 || !compact.startsWith(QStringLiteral("RF"))) {
+        return false;
+    }
+    for (const QChar c : compact) {
+        if (!IsAsciiLetter(c) && !IsAsciiDigit(c)) {
+            return false;
+        }
+    }
+    return Mod97(compact) == 1;
 }

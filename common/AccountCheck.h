@@ -17,6 +17,11 @@ QString IbanProblem(const QString& text);
 // and maybe three for the branch. Empty when it passes or is no BIC.
 QString BicProblem(const QString& text);
 
+// True for a creditor reference after ISO 11649: RF, two check digits and
+// up to 21 letters and digits (spaces allowed), passing the same mod-97
+// check as an IBAN.
+bool IsCreditorReference(const QString& text);
+
 // The IBAN text holds, without spaces and in capitals, when it is one that
 // passes IbanProblem; empty otherwise (an old account number included).
 QString CheckedIban(const QString& text);
