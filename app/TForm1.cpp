@@ -433,7 +433,7 @@ void TForm1::FormPreviewKey() {
     // A form with a field too long is shown as the printer would spoil it,
     // with the warning above it.
     auto* preview = new PrintPreview(
-        InterpretEscp(form.bytes, fit.pins), form.warning ? form.warning->Text() : QString(),
+        InterpretEscp(form.bytes, fit.Model()), form.warning ? form.warning->Text() : QString(),
         dialogs_, [this] { Run([this] { Button1Click(); }); }, this);
     PlaceOverOwner(preview, this);
     preview->show();

@@ -77,6 +77,14 @@ Settings LoadSettingsFile(const QString& path) {
                                   .trimmed() == QStringLiteral("9")
                           ? 9
                           : 24;
+    const QString full_line =
+        IniValue(text, QStringLiteral("Drucker"), QStringLiteral("VolleZeile"))
+            .value_or(QString())
+            .trimmed()
+            .toLower();
+    settings.VolleZeile = full_line == u"vorschub"      ? FullLine::Feed
+                          : full_line == u"abschneiden" ? FullLine::Drop
+                                                        : FullLine::Wrap;
     const QString sepa = QStringLiteral("SEPA");
     settings.SepaAuftraggeber =
         IniValue(text, sepa, QStringLiteral("Auftraggeber")).value_or(QString());

@@ -3,6 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+// What a printer does with a line whose last column is printed: feed only
+// when another character comes (it goes to the next line), feed at once (so
+// the CR LF after a full line adds a blank line), or drop the characters past
+// the margin.
+enum class FullLine { Wrap, Feed, Drop };
+
 // The values of "Ueberw.Ini", as written there (or their defaults).
 struct Settings {
     QString DatenPath = QStringLiteral("C:\\überweis");
@@ -14,6 +20,8 @@ struct Settings {
     // [Drucker] Nadeln: the printer's kind, 24 pins or 9, whose line spacing
     // codes count in other steps.
     int Nadeln = 24;
+    // [Drucker] VolleZeile: Umbruch, Vorschub or Abschneiden (see FullLine).
+    FullLine VolleZeile = FullLine::Wrap;
     // [SEPA]: the initiating party named in a SEPA file (empty: the debtor,
     // Inhaber); one file per payment block, for banks that take only one;
     // whether the bank books each block as one sum (BtchBookg).

@@ -17,8 +17,10 @@ constexpr int kFine = 3;
 // Where the print head is, and the settings that move it.
 class Printer {
   public:
-    Printer(const EscpLimits& limits, EscpDocument& document, int pins)
-        : limits_(limits), document_(document), pins_(pins) {}
+    Printer(const EscpLimits& limits, EscpDocument& document, const PrinterModel& model)
+        : limits_(limits), document_(document), model_(model) {
+        ResetTabs();
+    }
 
     void Run(const QByteArray& bytes);
     void Finish();
@@ -33,24 +35,33 @@ class Printer {
         return true;
     }
     qsizetype Escape(const QByteArray& bytes, qsizetype i);
+    // Reads the NUL-ended list after ESC D, ESC B or ESC b (at most most
+    // values kept) from i on; returns the index of the NUL, or -1 when the
+    // data ends first.
+    qsizetype List(const QByteArray& bytes, qsizetype i, size_t most, std::vector<int>& values);
+    void ResetTabs();
+    void CancelLine();
+    void VerticalTab();
     void Print(char16_t ch, Mark mark = Mark::None);
     void MarkUnknown(unsigned char byte);
     void Feed(int units);
     void EndPage();
+    void NewLineAtMargin();
     void Place(const PlacedChar& c);
-    int LeftEdge() const { return left_margin_ * kColumnWidth; }
+    int LeftEdge() const { return left_edge_; }
     // The head's height in 1/360 inch.
     int Y() const { return (y_ + kFine / 2) / kFine; }
     // ESC 3 and ESC J count in 1/180 inch on a 24-pin printer, 1/216 on a
-    // 9-pin one; ESC A in 1/60 and 1/72; ESC \ moves in 1/180 and 1/120.
-    int VerticalStep() const { return pins_ == 9 ? 5 : 6; }
-    int SpacingStep() const { return pins_ == 9 ? 15 : 18; }
-    int MoveStep() const { return pins_ == 9 ? 3 : 2; }
-    int RightEdge() const { return right_margin_ * kColumnWidth; }
+    // 9-pin one; ESC A in 1/60 and 1/72. ESC \ and ESC SP count in 1/180
+    // inch in letter quality, in 1/120 in draft and on a 9-pin printer.
+    int VerticalStep() const { return model_.pins == 9 ? 5 : 6; }
+    int SpacingStep() const { return model_.pins == 9 ? 15 : 18; }
+    int MoveStep() const { return model_.pins == 9 || draft_ ? 3 : 2; }
+    int RightEdge() const { return right_edge_; }
 
     const EscpLimits& limits_;
     EscpDocument& document_;
-    int pins_;
+    PrinterModel model_;
     PrintedPage page_;
     bool page_used_ = false;
     qint64 pages_ = 0;
@@ -59,8 +70,15 @@ class Printer {
     int y_ = 0;  // in 1/1080 inch, as the two below
     int spacing_ = kDefaultLineSpacing * kFine;
     int page_length_ = kDefaultPageLength * kFine;
-    int left_margin_ = 0;  // in columns
-    int right_margin_ = kRightMarginColumns;
+    // Margins and tab stops in 1/360 inch; they keep their place when the
+    // pitch changes later. Horizontal stops count from the left margin,
+    // vertical ones (in 1/1080 inch) from the top of the page.
+    int left_edge_ = 0;
+    int right_edge_ = kRightMarginColumns * kColumnWidth;
+    std::vector<int> tabs_;
+    std::vector<int> vertical_tabs_;
+    bool draft_ = false;   // ESC x 0; the printer starts in letter quality
+    int extra_space_ = 0;  // ESC SP n: n steps of ESC \ after each character
     // The pitch: 10, 12 or 15 characters per inch, condensed, double width
     // (for good, or for the current line only).
     int CharWidth() const {
@@ -97,10 +115,12 @@ void Printer::Place(const PlacedChar& c) {
 void Printer::Print(char16_t ch, Mark mark) {
     const int width = CharWidth();
     if (x_ + width > RightEdge()) {
+        if (model_.full_line == FullLine::Drop) {
+            page_used_ = true;  // past the margin nothing is printed
+            return;
+        }
         // The printer returns and feeds a line before the character.
-        x_ = LeftEdge();
-        Feed(spacing_);
-        wrapped_ = true;
+        NewLineAtMargin();
     }
     if (wrapped_ && mark == Mark::None) {
         mark = Mark::Wrapped;  // up to the next line end, all is out of place
@@ -110,7 +130,59 @@ void Printer::Print(char16_t ch, Mark mark) {
     } else {
         page_used_ = true;
     }
-    x_ += width;
+    x_ += width + (double_width_ || line_double_ ? 2 : 1) * extra_space_ * MoveStep();
+    if (model_.full_line == FullLine::Feed && x_ + CharWidth() > RightEdge()) {
+        // This printer feeds as soon as no further character fits.
+        NewLineAtMargin();
+    }
+}
+
+void Printer::NewLineAtMargin() {
+    x_ = LeftEdge();
+    Feed(spacing_);
+    wrapped_ = true;
+    line_start_ = page_.chars.size();  // the line before is printed now
+}
+
+void Printer::ResetTabs() {
+    tabs_.clear();
+    for (int stop = 8 * kColumnWidth; tabs_.size() < 32; stop += 8 * kColumnWidth) {
+        tabs_.push_back(stop);
+    }
+}
+
+void Printer::CancelLine() {
+    page_.chars.resize(std::min(page_.chars.size(), line_start_));
+    x_ = LeftEdge();
+}
+
+// VT goes down to the next vertical tab stop, or to the top of the next page
+// when there is none below; with no stops set it is a line feed.
+void Printer::VerticalTab() {
+    const auto next = std::upper_bound(vertical_tabs_.begin(), vertical_tabs_.end(), y_);
+    if (vertical_tabs_.empty()) {
+        Feed(spacing_);
+    } else if (next == vertical_tabs_.end() || *next >= page_length_) {
+        EndPage();
+    } else {
+        Feed(*next - y_);
+    }
+}
+
+qsizetype Printer::List(const QByteArray& bytes, qsizetype i, size_t most,
+                        std::vector<int>& values) {
+    values.clear();
+    for (; i < bytes.size(); ++i) {
+        const int value = static_cast<unsigned char>(bytes[i]);
+        if (value == 0) {
+            return i;
+        }
+        // Stops are kept in rising order; one not past the last is ignored.
+        if (values.size() < most && (values.empty() || value > values.back())) {
+            values.push_back(value);
+        }
+    }
+    return -1;
 }
 
 // Graphics data of columns columns, each bytes_per_column bytes, printed at
@@ -192,10 +264,13 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
     int n = 0;
     int m = 0;
     switch (command) {
-        case '@':  // reset: spacing and margins back to their defaults
+        case '@':  // reset: spacing, margins and tab stops back to their defaults
             spacing_ = kDefaultLineSpacing * kFine;
-            left_margin_ = 0;
-            right_margin_ = kRightMarginColumns;
+            left_edge_ = 0;
+            right_edge_ = kRightMarginColumns * kColumnWidth;
+            ResetTabs();
+            vertical_tabs_.clear();
+            extra_space_ = 0;
             return i + 1;
         case '0':  // 1/8 inch
             spacing_ = kUnitsPerInch * kFine / 8;
@@ -241,7 +316,7 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
         case '!':          // the master select: pitch, condensed, double width
         case '-':
         case 'W':  // double width on (1) or off (0)
-        case 'x':
+        case 'x':  // draft (0) or letter quality (1)
         case 'k':
         case 't':
         case 'R':
@@ -273,6 +348,10 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
                 double_width_ = (n & 0x20) != 0;
             } else if (command == 'W') {
                 double_width_ = n == 1 || n == '1';
+            } else if (command == 'x') {
+                draft_ = n == 0 || n == '0';
+            } else if (command == ' ') {
+                extra_space_ = n;
             }
             if (command == '3') {
                 spacing_ = n * VerticalStep();
@@ -280,11 +359,18 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
                 spacing_ = n * SpacingStep();
             } else if (command == 'J') {
                 Feed(n * VerticalStep());
-            } else if (command == 'l') {
-                left_margin_ = std::min(n, right_margin_ - 1);
-            } else if (command == 'Q') {
-                if (n > left_margin_) {
-                    right_margin_ = n;
+            } else if (command == 'l' || command == 'Q') {
+                // Margins count columns of the pitch now set and must stay a
+                // double-width character apart. Setting one drops the line
+                // and sets the tab stops back.
+                const int edge = n * CharWidth();
+                const int left = command == 'l' ? edge : left_edge_;
+                const int right = command == 'Q' ? edge : right_edge_;
+                if (right - left >= 2 * kColumnWidth) {
+                    left_edge_ = left;
+                    right_edge_ = right;
+                    ResetTabs();
+                    CancelLine();
                 }
             }
             return i + 2;
@@ -313,12 +399,12 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
             }
             if (command == '$') {
                 const int target = LeftEdge() + (n + 256 * m) * 6;
-                if (target < RightEdge()) {
+                if (target <= RightEdge()) {
                     x_ = target;
                 }
             } else {
                 const int offset = static_cast<qint16>(n + 256 * m) * MoveStep();
-                if (x_ + offset >= LeftEdge() && x_ + offset < RightEdge()) {
+                if (x_ + offset >= LeftEdge() && x_ + offset <= RightEdge()) {
                     x_ += offset;
                 }
             }
@@ -339,6 +425,29 @@ qsizetype Printer::Escape(const QByteArray& bytes, qsizetype i) {
                 return bytes.size() - 1;
             }
             return i + 4;
+        case 'D':    // horizontal tab stops, in columns of the pitch now set
+        case 'B':    // vertical tab stops, in lines of the spacing now set
+        case 'b': {  // those of a vertical tab channel, not used here
+            std::vector<int> stops;
+            const qsizetype end =
+                List(bytes, command == 'b' ? i + 3 : i + 2, command == 'D' ? 32 : 16, stops);
+            if (end < 0 || (command == 'b' && i + 2 >= bytes.size())) {
+                MarkUnknown(kEsc);
+                return bytes.size() - 1;
+            }
+            if (command == 'D') {
+                tabs_.clear();
+                for (const int stop : stops) {
+                    tabs_.push_back(stop * CharWidth());
+                }
+            } else if (command == 'B') {
+                vertical_tabs_.clear();
+                for (const int stop : stops) {
+                    vertical_tabs_.push_back(stop * spacing_);
+                }
+            }
+            return end;
+        }
         case '(': {  // ESC ( c nL nH and nL + 256 nH bytes of data
             if (!Param(bytes, i + 3, n) || !Param(bytes, i + 4, m)) {
                 MarkUnknown(kEsc);
@@ -411,7 +520,11 @@ void Printer::Run(const QByteArray& bytes) {
             case '\v':
                 // A line feed also returns the head to the left margin and
                 // ends a double width set for the line.
-                Feed(spacing_);
+                if (b == '\v') {
+                    VerticalTab();
+                } else {
+                    Feed(spacing_);
+                }
                 x_ = LeftEdge();
                 line_double_ = false;
                 line_start_ = page_.chars.size();
@@ -430,19 +543,20 @@ void Printer::Run(const QByteArray& bytes) {
                 break;
             case 0x18:  // CAN: the text of the current line is dropped unprinted
                 page_used_ = true;
-                page_.chars.resize(std::min(page_.chars.size(), line_start_));
-                x_ = LeftEdge();
+                CancelLine();
                 break;
             case '\f':
                 EndPage();
                 line_double_ = false;
                 break;
             case '\t': {
+                // To the next stop; one past the right margin is ignored, one
+                // at it is taken (the next character then goes to a new line).
                 page_used_ = true;
-                const int stop = kColumnWidth * 8;
-                const int next = LeftEdge() + ((x_ - LeftEdge()) / stop + 1) * stop;
-                if (next < RightEdge()) {
-                    x_ = next;
+                const auto next = std::find_if(tabs_.begin(), tabs_.end(),
+                                               [this](int stop) { return LeftEdge() + stop > x_; });
+                if (next != tabs_.end() && LeftEdge() + *next <= RightEdge()) {
+                    x_ = LeftEdge() + *next;
                 }
                 break;
             }
@@ -494,14 +608,15 @@ QString EscpDocument::LeftOutNote() const {
     return parts.isEmpty() ? QString() : parts.join(QStringLiteral("; ")) + u'.';
 }
 
-EscpDocument InterpretEscpDocument(const QByteArray& bytes, const EscpLimits& limits, int pins) {
+EscpDocument InterpretEscpDocument(const QByteArray& bytes, const EscpLimits& limits,
+                                   const PrinterModel& model) {
     EscpDocument document;
-    Printer printer(limits, document, pins);
+    Printer printer(limits, document, model);
     printer.Run(bytes);
     printer.Finish();
     return document;
 }
 
-std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes, int pins) {
-    return InterpretEscpDocument(bytes, {}, pins).pages;
+std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes, const PrinterModel& model) {
+    return InterpretEscpDocument(bytes, {}, model).pages;
 }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "PrinterModel.h"
+
 // What a 24-pin ESC/P printer makes of a byte stream. Positions are in
 // 1/360 inch, the printer's finest unit, so every position is exact.
 inline constexpr int kUnitsPerInch = 360;
@@ -64,24 +66,30 @@ struct EscpDocument {
 };
 
 // Printable bytes are code page 437 characters at 10 per inch unless the
-// pitch is set (ESC P, M, g, SI, DC2, SO, DC4, ESC W, ESC !), from the left
-// margin to the right margin (column 80 unless set), past which the printer
-// returns and feeds a line first. CR goes back to the left margin, LF and VT
-// feed a line and go back to the left margin too, CAN drops the text of the
-// current line, FF ends the page, HT goes to the next tab stop (every 8
-// columns), BS goes back a column. Of the ESC sequences, those that set the
-// line spacing (ESC 0, 1, 2, 3 n, A n, + n, @), feed (ESC J n), set margins and
-// page length (ESC l n, Q n, C n, C 0 n) or move the head (ESC $, ESC \)
-// act; those that change only the look of the type are skipped with their
-// parameters, graphics with their data, the head moved past them. Any other
-// control byte or ESC sequence is marked on the page, its command byte
-// taken with it.
+// pitch is set (ESC P, M, g, SI, DC2, SO, DC4, ESC W, ESC !), with the space
+// of ESC SP after each, from the left margin to the right margin (column 80
+// unless set by ESC l and ESC Q, in columns of the pitch then set). What the
+// printer does with a character past the right margin, and with a line
+// whose last column is printed, the model's full_line says. CR goes back to
+// the left margin, LF feeds a line and goes back to the left margin too, VT
+// goes to the next vertical tab stop (ESC B; a line feed when none is set),
+// CAN drops the text of the current line, FF ends the page, HT goes to the
+// next tab stop (every 8 columns, or as ESC D sets them; a stop at the right
+// margin is taken, one past it ignored), BS goes back a column. Of the ESC
+// sequences, those that set the line spacing (ESC 0, 1, 2, 3 n, A n, + n,
+// @), feed (ESC J n), set margins, tab stops and page length, move the head
+// (ESC $, ESC \) or choose draft or letter quality (ESC x) act; those that
+// change only the look of the type are skipped with their parameters,
+// graphics with their data, the head moved past them. Any other control
+// byte or ESC sequence is marked on the page, its command byte taken with
+// it.
 // A page ends at a form feed or where the page length ends.
-// pins says the printer's kind: 24 (the default), or 9, whose ESC 3 and
-// ESC J count in 1/216 inch, ESC A in 1/72 and ESC \ in 1/120.
+// The printer starts in letter quality. On a 9-pin printer ESC 3 and ESC J
+// count in 1/216 inch, ESC A in 1/72; ESC \ counts in 1/120 inch there and
+// in draft, else in 1/180.
 EscpDocument InterpretEscpDocument(const QByteArray& bytes, const EscpLimits& limits = {},
-                                   int pins = 24);
+                                   const PrinterModel& model = {});
 
 // The pages alone, for callers that hand the printer only what this program
 // writes.
-std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes, int pins = 24);
+std::vector<PrintedPage> InterpretEscp(const QByteArray& bytes, const PrinterModel& model = {});

@@ -75,7 +75,10 @@ std::optional<QString> FormLengthFailure(const PaymentRecord& record, const Form
     // Columns a move to the right takes from every line, whole or in part.
     const int moved = TenthsToSteps(offset.right, offset.AcrossSteps());
     const int column = offset.AcrossSteps() / 10;
-    const int lost = moved > 0 ? (moved + column - 1) / column : 0;
+    int lost = moved > 0 ? (moved + column - 1) / column : 0;
+    if (offset.full_line == FullLine::Feed) {
+        ++lost;  // a line up to the margin would feed a blank line after it
+    }
     struct Limit {
         PaymentField field;
         const char16_t* name;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "PaymentRecord.h"
+#include "PrinterModel.h"
 
 // The fixed geometry of the pre-printed payment order form.
 inline constexpr int Oben = 4;       // blank lines at normal spacing first
@@ -18,13 +19,16 @@ inline constexpr int kFormColumns = 80;
 
 // How far the whole form is moved on the paper to fit a printer that puts it
 // a little off, in tenths of a millimetre: to the right and down (negative:
-// left and up); and the printer's kind (24 or 9 pins), whose steps the codes
-// that move it count in.
+// left and up); the printer's kind (24 or 9 pins), whose steps the codes
+// that move it count in; and what the printer does with a full line.
 struct FormOffset {
     int right = 0;
     int down = 0;
     int pins = 24;
+    FullLine full_line = FullLine::Wrap;
     bool operator==(const FormOffset&) const = default;
+
+    PrinterModel Model() const { return {pins, full_line}; }
 
     // The printer's steps per inch: down (ESC J, ESC 3) and across (ESC \).
     int DownSteps() const { return pins == 9 ? 216 : 180; }
@@ -33,7 +37,8 @@ struct FormOffset {
 
 // The German warning for a field too long for its line on the form (the
 // field named, with how many characters fit), or nothing when all fit. A
-// form moved to the right has that much less room before the margin.
+// form moved to the right has that much less room before the margin; on a
+// printer that feeds as soon as a line is full, the last column stays free.
 std::optional<QString> FormLengthFailure(const PaymentRecord& record, const FormOffset& offset);
 
 // Every byte that one payment order sends to the printer, form feed included.

@@ -236,7 +236,8 @@ PrintTarget ResolvePrintTarget(const QString& druckerschnitt) {
 
 PrintTarget PrinterFrom(const Settings& settings) {
     PrintTarget target = ResolvePrintTarget(settings.Druckerschnitt);
-    target.offset = {settings.VersatzRechts, settings.VersatzUnten, settings.Nadeln};
+    target.offset = {settings.VersatzRechts, settings.VersatzUnten, settings.Nadeln,
+                     settings.VolleZeile};
     return target;
 }
 

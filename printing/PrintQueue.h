@@ -51,7 +51,8 @@ inline constexpr int kRawPrinterPort = 9100;
 PrintTarget ResolvePrintTarget(const QString& druckerschnitt);
 
 // The printer the settings name: Druckerschnitt with the offsets of
-// VersatzRechts and VersatzUnten, for a printer of Nadeln pins.
+// VersatzRechts and VersatzUnten, for a printer of Nadeln pins that treats a
+// full line as VolleZeile says.
 PrintTarget PrinterFrom(const Settings& settings);
 
 // The queues the print service knows (empty when it does not run or is not

@@ -157,6 +157,8 @@ TEST(EscpPage, AnOffsetMovesTheWholeFormAndAddsOnlyItsCodes) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure,
               QStringLiteral("Empfänger ist zu lang für das Formular: höchstens 71 Zeichen."));
+    // So has a form for a printer that feeds as soon as a line is full.
+    EXPECT_EQ(FormLengthFailure(longest, {0, 0, 24, FullLine::Feed}), failure);
 }
 
 // The calibration page puts its rows of X's where the form's fields go,
@@ -239,6 +241,31 @@ TEST(EscpPage, PositionsOfWrapsTabsFeedsAndSkippedSequences) {
          "abc\vX",
          5 * 36, 60, Mark::None},
         {"CAN drops the line's text and starts it again", "abc\x18X", 0, 0, Mark::None},
+        {"a tab stop at the right margin is taken", "\x1bQ\x10\t\tX", 0, 60, Mark::Wrapped},
+        {"one past it is ignored", "\x1bQ\x0c\t\tX", 8 * 36, 0, Mark::None},
+        {"ESC D sets the stops", QByteArray("\x1b\x44\x03\x06\x00\t\tX", 8), 6 * 36, 0, Mark::None},
+        {"in the pitch then set, kept after it", QByteArray("\x1bM\x1b\x44\x04\x00\x1bP\tX", 10),
+         4 * 30, 0, Mark::None},
+        {"a stop not past the one before is ignored",
+         QByteArray("\x1b\x44\x05\x03\x07\x00\t\tX", 9), 7 * 36, 0, Mark::None},
+        {"ESC Q counts columns of the pitch now set",
+         QByteArray("\x1bM\x1bQ\x0a") + QByteArray(10, 'a') + "X", 0, 60, Mark::Wrapped},
+        {"and keeps its place when the pitch changes",
+         QByteArray("\x1bQ\x0a\x1bM") + QByteArray(12, 'a') + "X", 0, 60, Mark::Wrapped},
+        {"ESC l too", "\x0f\x1bl\x0a\x12\r\nX", 10 * 21, 60, Mark::None},
+        {"a margin closer than two columns is ignored", "\x1bQ\x01\x1bl\x4fX", 0, 0, Mark::None},
+        {"ESC B sets vertical stops for VT", QByteArray("\x1b\x42\x02\x05\x00\v\vX", 8), 0, 300,
+         Mark::None},
+        {"ESC b is skipped with its stops", QByteArray("\x1b\x62\x01\x02\x05\x00\vX", 8), 0, 60,
+         Mark::None},
+        {"ESC SP adds 1/180 inch a step",
+         "\x1b \x12"
+         "abX",
+         144, 0, Mark::None},
+        {"1/120 inch in draft",
+         "\x1bx0\x1b \x12"
+         "abX",
+         180, 0, Mark::None},
     };
     for (const Case& c : cases) {
         const auto pages = InterpretEscp(c.bytes);
@@ -279,9 +306,13 @@ TEST(EscpPage, NineAndTwentyFourPinPrintersCountTheirOwnSteps) {
         {"ESC A 12 on 9 pins is 1/6 inch", "\x1b\x41\x0c\nX", 9, 0, 60},
         {"ESC \\ 120 on 9 pins moves an inch", QByteArray("\x1b\\\x78\x00X", 5), 9, 360, 0},
         {"ESC \\ 120 on 24 pins moves 2/3 inch", QByteArray("\x1b\\\x78\x00X", 5), 24, 240, 0},
+        {"an inch in draft", QByteArray("\x1bx0\x1b\\\x78\x00X", 8), 24, 360, 0},
+        {"2/3 inch in letter quality again", QByteArray("\x1bx0\x1bx\x01\x1b\\\x78\x00X", 11), 24,
+         240, 0},
+        {"ESC x changes nothing on 9 pins", QByteArray("\x1bx\x01\x1b\\\x78\x00X", 8), 9, 360, 0},
     };
     for (const Case& c : cases) {
-        const auto pages = InterpretEscp(c.bytes, c.pins);
+        const auto pages = InterpretEscp(c.bytes, {c.pins});
         ASSERT_EQ(pages.size(), 1u) << c.what;
         ASSERT_EQ(pages[0].chars.size(), 1u) << c.what;
         EXPECT_EQ(pages[0].chars[0].x, c.x) << c.what;
@@ -289,15 +320,56 @@ TEST(EscpPage, NineAndTwentyFourPinPrintersCountTheirOwnSteps) {
     }
     // The form's fine top feed is shorter on 9 pins: every field sits higher.
     const QByteArray form = PaymentFormBytes(MakeRecord({"Abel"}));
-    EXPECT_EQ(InterpretEscp(form, 24).at(0).chars.at(0).y, Units(4.0 / 6 + 18 * 2.0 / 180));
-    EXPECT_EQ(InterpretEscp(form, 9).at(0).chars.at(0).y, Units(4.0 / 6 + 18 * 2.0 / 216));
+    EXPECT_EQ(InterpretEscp(form, {24}).at(0).chars.at(0).y, Units(4.0 / 6 + 18 * 2.0 / 180));
+    EXPECT_EQ(InterpretEscp(form, {9}).at(0).chars.at(0).y, Units(4.0 / 6 + 18 * 2.0 / 216));
     // Offsets on 9 pins count in its steps: 1.5 mm across is 7/120 inch,
     // 2 mm down 17/216 inch.
     const PlacedChar moved =
-        InterpretEscp(PaymentFormBytes(MakeRecord({"Abel"}), {15, 20, 9}), 9).at(0).chars.at(0);
-    const PlacedChar still = InterpretEscp(form, 9).at(0).chars.at(0);
+        InterpretEscp(PaymentFormBytes(MakeRecord({"Abel"}), {15, 20, 9}), {9}).at(0).chars.at(0);
+    const PlacedChar still = InterpretEscp(form, {9}).at(0).chars.at(0);
     EXPECT_EQ(moved.x - still.x, 21);
     EXPECT_EQ(moved.y - still.y, Units(17.0 / 216 + 4.0 / 6 + 18 * 2.0 / 216) - still.y);
+}
+
+// What becomes of a line that fills the last column, on the three kinds of
+// printer: where "X" lands (nowhere: -1), in 1/360 inch.
+TEST(EscpPage, AFullLineIsFedAsThePrinterDoes) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int wrap_y, feed_y, drop_y;
+    };
+    const QByteArray eighty(80, 'a');
+    const Case cases[] = {
+        {"a line of 79 columns, then CR LF", QByteArray(79, 'a') + "\r\nX", 60, 60, 60},
+        {"a full line, then CR LF", eighty + "\r\nX", 60, 120, 60},
+        {"a character past the margin", eighty + "X", 60, 60, -1},
+        {"a full line in condensed", QByteArray("\x0f") + QByteArray(137, 'a') + "\r\nX", 60, 120,
+         60},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [full_line, y] :
+             {std::pair{FullLine::Wrap, c.wrap_y}, std::pair{FullLine::Feed, c.feed_y},
+              std::pair{FullLine::Drop, c.drop_y}}) {
+            const auto pages = InterpretEscp(c.bytes, {24, full_line});
+            ASSERT_EQ(pages.size(), 1u) << c.what;
+            const PlacedChar* x = TheX(pages[0].chars);
+            EXPECT_EQ(x ? x->y : -1, y) << c.what << " " << int(full_line);
+        }
+    }
+    // The form never fills the last column on such a printer: a name as long
+    // as it may be lands where it does on the others, and so does the line
+    // after it.
+    PaymentRecord record = MakeRecord({"Abel"});
+    record[PaymentField::Emp_Name] = QString(71, u'N');
+    const FormOffset feeding{0, 0, 24, FullLine::Feed};
+    ASSERT_FALSE(FormLengthFailure(record, feeding));
+    const QByteArray form = PaymentFormBytes(record, feeding);
+    EXPECT_EQ(form, PaymentFormBytes(record));
+    const auto fed = InterpretEscp(form, feeding.Model()).at(0).chars;
+    const auto wrapped = InterpretEscp(form).at(0).chars;
+    ASSERT_EQ(fed.size(), wrapped.size());
+    EXPECT_EQ(fed.back().y, wrapped.back().y);
 }
 
 // The pitch commands set the width of what follows, and every command is

@@ -172,34 +172,41 @@ TEST_F(LoadSettingsTest, MissingKeyKeepsItsDefault) {
     EXPECT_EQ(settings.VersatzRechts, 0);
     EXPECT_EQ(settings.VersatzUnten, 0);
     EXPECT_EQ(settings.Nadeln, 24);
+    EXPECT_EQ(settings.VolleZeile, FullLine::Wrap);
     EXPECT_TRUE(settings.SepaSammelbuchung);
 }
 
 // The printer's offsets are whole tenths of a millimetre, at most 10 cm
-// either way; anything else leaves the form where it is. The SEPA choices
-// take 1/ja/true and 0/nein/false.
+// either way; anything else leaves the form where it is. A full line is
+// wrapped unless Vorschub or Abschneiden is named. The SEPA choices take
+// 1/ja/true and 0/nein/false.
 TEST_F(LoadSettingsTest, OffsetsAndChoicesAreReadStrictly) {
     const struct {
         const char* rechts;
         const char* unten;
+        const char* volle_zeile;
         int right;
         int down;
+        FullLine full_line;
     } cases[] = {
-        {"15", "-20", 15, -20},
-        {" +7 ", "0", 7, 0},
-        {"1,5", "abc", 0, 0},
-        {"5000", "-5000", 1000, -1000},
+        {"15", "-20", "Vorschub", 15, -20, FullLine::Feed},
+        {" +7 ", "0", " abschneiden ", 7, 0, FullLine::Drop},
+        {"1,5", "abc", "Umbruch", 0, 0, FullLine::Wrap},
+        {"5000", "-5000", "Zeilenvorschub", 1000, -1000, FullLine::Wrap},
     };
     for (const auto& c : cases) {
         Write(user_dir() + QStringLiteral("/Ueberw.Ini"),
-              QStringLiteral("[Drucker]\nNadeln=9\nVersatzRechts=%1\nVersatzUnten=%2\n[SEPA]\n"
+              QStringLiteral("[Drucker]\nNadeln=9\nVersatzRechts=%1\nVersatzUnten=%2\n"
+                             "VolleZeile=%3\n[SEPA]\n"
                              "Sammelbuchung=nein\nDateiJeBlock=ja\nAuftraggeber=Verein\n")
-                  .arg(QString::fromLatin1(c.rechts), QString::fromLatin1(c.unten))
+                  .arg(QString::fromLatin1(c.rechts), QString::fromLatin1(c.unten),
+                       QString::fromLatin1(c.volle_zeile))
                   .toUtf8());
         const Settings settings = LoadSettings();
         EXPECT_EQ(settings.VersatzRechts, c.right) << c.rechts;
         EXPECT_EQ(settings.VersatzUnten, c.down) << c.unten;
         EXPECT_EQ(settings.Nadeln, 9);
+        EXPECT_EQ(settings.VolleZeile, c.full_line) << c.volle_zeile;
         EXPECT_FALSE(settings.SepaSammelbuchung);
         EXPECT_TRUE(settings.SepaDateiJeBlock);
         EXPECT_EQ(settings.SepaAuftraggeber, QStringLiteral("Verein"));

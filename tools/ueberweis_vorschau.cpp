@@ -48,9 +48,12 @@ QByteArray ReadPrintFile(const QString& path) {
 
 int main(int argc, char** argv) {
     const char* usage =
-        "Aufruf: ueberweis-vorschau [--nadeln 9] DRUCKDATEI AUSGABE.png|AUSGABE.pdf\n"
+        "Aufruf: ueberweis-vorschau [--nadeln 9] [--volle-zeile vorschub|abschneiden]\n"
+        "                          DRUCKDATEI AUSGABE.png|AUSGABE.pdf\n"
         "  zeigt, wo der Drucker jedes Zeichen der Druckdatei hinsetzt; mit --nadeln 9\n"
-        "  wie ein 9-Nadel-Drucker (sonst 24 Nadeln).\n";
+        "  wie ein 9-Nadel-Drucker (sonst 24 Nadeln); mit --volle-zeile wie ein Drucker,\n"
+        "  der nach einer vollen Zeile gleich vorschiebt oder was über den Rand geht\n"
+        "  weglässt (sonst kommt es in die nächste Zeile).\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         std::fputs(
@@ -77,13 +80,27 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
-    int pins = 24;
-    if (args.size() == 4 && args[0] == QStringLiteral("--nadeln")) {
-        if (args[1] != QStringLiteral("9") && args[1] != QStringLiteral("24")) {
+    PrinterModel model;
+    while (args.size() > 2 && args[0].startsWith(QStringLiteral("--"))) {
+        const QString value = args[1].toLower();
+        if (args[0] == QStringLiteral("--nadeln") && (value == u"9" || value == u"24")) {
+            model.pins = value.toInt();
+        } else if (args[0] == QStringLiteral("--nadeln")) {
             err << "ueberweis-vorschau: --nadeln erwartet 9 oder 24, nicht „" << args[1] << "“.\n";
             return 2;
+        } else if (args[0] == QStringLiteral("--volle-zeile") &&
+                   (value == u"umbruch" || value == u"vorschub" || value == u"abschneiden")) {
+            model.full_line = value == u"vorschub"      ? FullLine::Feed
+                              : value == u"abschneiden" ? FullLine::Drop
+                                                        : FullLine::Wrap;
+        } else if (args[0] == QStringLiteral("--volle-zeile")) {
+            err << "ueberweis-vorschau: --volle-zeile erwartet umbruch, vorschub oder "
+                   "abschneiden, nicht „"
+                << args[1] << "“.\n";
+            return 2;
+        } else {
+            break;
         }
-        pins = args[1].toInt();
         args = args.mid(2);
     }
     if (args.size() != 2) {
@@ -91,7 +108,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const EscpDocument document = InterpretEscpDocument(ReadPrintFile(args[0]), {}, pins);
+        const EscpDocument document = InterpretEscpDocument(ReadPrintFile(args[0]), {}, model);
         const int written = WritePages(document.pages, args[1]);
         QTextStream out(stdout);
         out << written << (written == 1 ? " Seite" : " Seiten") << " nach " << args[1]
