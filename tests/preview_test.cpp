@@ -205,24 +205,27 @@ TEST(EscpPage, ControlCodes) {
     EXPECT_EQ(letters, QStringLiteral("äöüßÄÖÜ"));
 }
 
-// Where the head puts the character "X" after each stream, in 1/360 inch.
+// Where the head puts the character "X" after each stream, in 1/360 inch, on
+// a 24-pin printer and on a 9-pin one (the same place unless given).
 TEST(EscpPage, PositionsOfWrapsTabsFeedsAndSkippedSequences) {
     struct Case {
         const char* what;
         QByteArray bytes;
         int x, y;
         Mark mark;
+        int x9 = -1, y9 = -1;
     };
     const QByteArray eighty(80, 'a');
     const Case cases[] = {
         {"column 80 is the last", QByteArray(79, ' ') + "X", 79 * 36, 0, Mark::None},
         {"column 81 wraps to the next line", eighty + "X", 0, 60, Mark::Wrapped},
         {"a wrapped line stays marked after a space", eighty + " X", 36, 60, Mark::Wrapped},
-        {"the wrap uses the current spacing", "\x1b\x33\x05" + eighty + "X", 0, 10, Mark::Wrapped},
+        {"the wrap uses the current spacing", "\x1b\x33\x05" + eighty + "X", 0, 10, Mark::Wrapped,
+         0, 8},
         {"tab to column 9", "\tX", 8 * 36, 0, Mark::None},
         {"tab from column 9 to 17", "ab\tcdefgh\tX", 16 * 36, 0, Mark::None},
-        {"ESC J 30 feeds 30/180 inch", "\x1bJ\x1eX", 0, 60, Mark::None},
-        {"ESC A 12 sets 12/60 inch", "\x1b\x41\x0c\nX", 0, 72, Mark::None},
+        {"ESC J 30 feeds 30/180 inch", "\x1bJ\x1eX", 0, 60, Mark::None, 0, 50},
+        {"ESC A 12 sets 12/60 inch", "\x1b\x41\x0c\nX", 0, 72, Mark::None, 0, 60},
         {"ESC 0 sets 1/8 inch", "\x1b\x30\nX", 0, 45, Mark::None},
         {"style codes are skipped", "\x1b\x45\x1b\x46\x1b\x34\x1b\x35\x1bP\x1bM\x1b\x67X", 0, 0,
          Mark::None},
@@ -234,7 +237,7 @@ TEST(EscpPage, PositionsOfWrapsTabsFeedsAndSkippedSequences) {
          60, Mark::Wrapped},
         {"ESC $ 60 0 goes to 1 inch", QByteArray("\x1b$\x3c\x00X", 5), 360, 0, Mark::None},
         {"ESC \\ 180 0 moves 1 inch on", QByteArray("ab\x1b\\\xb4\x00X", 7), 72 + 360, 0,
-         Mark::None},
+         Mark::None, 72 + 540, 0},
         {"LF alone goes back to the left margin", "abc\nX", 0, 60, Mark::None},
         {"VT too, from the left margin set",
          "\x1bl\x05"
@@ -261,27 +264,29 @@ TEST(EscpPage, PositionsOfWrapsTabsFeedsAndSkippedSequences) {
         {"ESC SP adds 1/180 inch a step",
          "\x1b \x12"
          "abX",
-         144, 0, Mark::None},
+         144, 0, Mark::None, 180, 0},
         {"1/120 inch in draft",
          "\x1bx0\x1b \x12"
          "abX",
          180, 0, Mark::None},
     };
     for (const Case& c : cases) {
-        const auto pages = InterpretEscp(c.bytes);
-        ASSERT_EQ(pages.size(), 1u) << c.what;
-        if (c.bytes.contains('\x18')) {
-            EXPECT_EQ(pages[0].chars.size(), 1u) << c.what;  // a, b and c are gone
-        }
-        const auto& chars = pages[0].chars;
-        const PlacedChar* x = TheX(chars);
-        ASSERT_NE(x, nullptr) << c.what;
-        EXPECT_EQ(x->x, c.x) << c.what;
-        EXPECT_EQ(x->y, c.y) << c.what;
-        EXPECT_EQ(x->mark, c.mark) << c.what;
-        // Nothing but the letters a to h and the X: no parameter byte is drawn.
-        for (const PlacedChar& p : chars) {
-            EXPECT_TRUE(p.ch == u'X' || (p.ch >= u'a' && p.ch <= u'h')) << c.what;
+        for (const int pins : {24, 9}) {
+            const auto pages = InterpretEscp(c.bytes, {pins});
+            ASSERT_EQ(pages.size(), 1u) << c.what;
+            if (c.bytes.contains('\x18')) {
+                EXPECT_EQ(pages[0].chars.size(), 1u) << c.what;  // a, b and c are gone
+            }
+            const auto& chars = pages[0].chars;
+            const PlacedChar* x = TheX(chars);
+            ASSERT_NE(x, nullptr) << c.what;
+            EXPECT_EQ(x->x, pins == 9 && c.x9 >= 0 ? c.x9 : c.x) << c.what << " " << pins;
+            EXPECT_EQ(x->y, pins == 9 && c.y9 >= 0 ? c.y9 : c.y) << c.what << " " << pins;
+            EXPECT_EQ(x->mark, c.mark) << c.what;
+            // Nothing but the letters a to h and the X: no parameter byte is drawn.
+            for (const PlacedChar& p : chars) {
+                EXPECT_TRUE(p.ch == u'X' || (p.ch >= u'a' && p.ch <= u'h')) << c.what;
+            }
         }
     }
 }
