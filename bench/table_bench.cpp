@@ -40,15 +40,32 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgsProduct({BenchSizes()});
 }
 
+// Opening to the first record, keys read and every ordering sorted. Closing
+// and freeing the table is timed apart, in BM_Close.
 void BM_Open(benchmark::State& state) {
     const QString dir = TableWith(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        PaymentTable table;
-        table.Open(dir);
-        benchmark::DoNotOptimize(table.RecordCount());
+        auto table = std::make_unique<PaymentTable>();
+        table->Open(dir);
+        benchmark::DoNotOptimize(table->RecordCount());
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Open)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+void BM_Close(benchmark::State& state) {
+    const QString dir = TableWith(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<PaymentTable>();
+        table->Open(dir);
+        state.ResumeTiming();
+        table.reset();
+    }
+}
+BENCHMARK(BM_Close)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // The first search by name or ident after opening: opening sorts the
 // indexes, so this is as quick as any later search.

@@ -14,25 +14,66 @@ int Compare(const QString& a, const QString& b) {
     return a.compare(b);
 }
 
-// Keys compare byte by byte, a shorter key first: so do their first eight
-// bytes read as a big-endian number with zeros after the end.
-quint64 Prefix(const QByteArray& key, int from = 0) {
+// Keys compare byte by byte, a shorter key first: so do their bytes read in
+// blocks of eight as big-endian numbers with zeros after the end.
+quint64 Prefix(const char* key, qsizetype size, qsizetype from) {
     quint64 prefix = 0;
-    for (int i = from; i < from + 8; ++i) {
-        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    for (qsizetype i = from; i < from + 8; ++i) {
+        prefix = (prefix << 8) | (i < size ? static_cast<unsigned char>(key[i]) : 0u);
     }
     return prefix;
 }
 
-// A row for sorting: the first eight bytes of its first key beside it, and
-// where the whole key is, so that most comparisons touch neither the row nor
-// the key's own object.
+// A row for sorting: sixteen bytes of its first key beside it, and where the
+// whole key is, so that comparisons touch neither the row nor the key's own
+// object.
 struct SortItem {
     quint64 head;
+    quint64 next;
     const char* key;
     qsizetype size;
     const KeyEntry* entry;
+
+    void Load(qsizetype from) {
+        head = Prefix(key, size, from);
+        next = Prefix(key, size, from + 8);
+    }
+    bool operator<(const SortItem& other) const {
+        return head != other.head ? head < other.head : next < other.next;
+    }
+    bool SameBlock(const SortItem& other) const { return head == other.head && next == other.next; }
 };
+
+// Sorts items whose keys agree before byte from: by the sixteen bytes from
+// there, then each run that agrees on them as well by the next sixteen, so
+// that a key is read once for each block, not once for each comparison.
+// Keys that agree to their end go by length, then by less, the whole ordering.
+template <typename Less>
+void SortByKeys(std::vector<SortItem>::iterator begin, std::vector<SortItem>::iterator end,
+                qsizetype from, const Less& less) {
+    for (auto item = begin; item != end; ++item) {
+        item->Load(from);
+    }
+    std::sort(begin, end);
+    for (auto run = begin; run != end;) {
+        auto run_end = run + 1;
+        qsizetype longest = run->size;
+        while (run_end != end && run_end->SameBlock(*run)) {
+            longest = std::max(longest, run_end->size);
+            ++run_end;
+        }
+        if (run_end - run > 1) {
+            if (longest > from + 16) {
+                SortByKeys(run, run_end, from + 16, less);
+            } else {
+                std::sort(run, run_end, [&less](const SortItem& a, const SortItem& b) {
+                    return a.size != b.size ? a.size < b.size : less(a.entry, b.entry);
+                });
+            }
+        }
+        run = run_end;
+    }
+}
 
 }  // namespace
 
@@ -84,26 +125,10 @@ void Ordering::Assign(std::vector<const KeyEntry*> entries) {
     items.reserve(entries.size());
     for (const KeyEntry* entry : entries) {
         const QByteArray& key = FirstKey(entry);
-        items.push_back({Prefix(key), key.constData(), key.size(), entry});
+        items.push_back({0, 0, key.constData(), key.size(), entry});
     }
-    std::sort(items.begin(), items.end(), [this](const SortItem& a, const SortItem& b) {
-        if (a.head != b.head) {
-            return a.head < b.head;
-        }
-        // The same first eight bytes: the rest of the keys decides, as
-        // QByteArray's order does (a shorter key first when one begins the other).
-        const qsizetype common = std::min(a.size, b.size);
-        if (common > 8) {
-            const int c = std::memcmp(a.key + 8, b.key + 8, common - 8);
-            if (c != 0) {
-                return c < 0;
-            }
-        }
-        if (a.size != b.size) {
-            return a.size < b.size;
-        }
-        return Less(a.entry, b.entry);
-    });
+    SortByKeys(items.begin(), items.end(), 0,
+               [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
     rows_.resize(items.size());
     std::transform(items.begin(), items.end(), rows_.begin(),
                    [](const SortItem& item) { return item.entry; });

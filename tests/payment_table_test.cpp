@@ -9,8 +9,10 @@
 
 #include "AppError.h"
 #include "Collation.h"
+#include "KeyLoader.h"
 #include "PaymentTable.h"
 #include "Sqlite.h"
+#include "Store.h"
 #include "StoreFile.h"
 #include "TestSupport.h"
 
@@ -126,6 +128,84 @@ TEST_F(PaymentTableTest, EveryOperationOnAClosedTableFails) {
     };
     for (const auto& operation : operations) {
         EXPECT_EQ(ErrorOf(operation), kClosed);
+    }
+}
+
+// Sorting all rows at once puts them where inserting them one by one does,
+// for keys that share long beginnings, end inside one another, differ only
+// after many bytes or not at all.
+TEST(Ordering, SortingAllAtOnceAgreesWithInsertingOneByOne) {
+    const QString long_start = QStringLiteral("Gemeinschaftspraxis Dr. Mustermann und Partner ");
+    std::vector<std::pair<QString, QString>> texts = {
+        {QString(), QString()},  // an empty key
+        {QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("A"), QStringLiteral("b")},  // ties on the key, not the text
+        {QStringLiteral("a"), QStringLiteral("b")},  // a true tie: the row id decides
+        {QStringLiteral("Müller"), QStringLiteral("9")},
+        {QStringLiteral("Muller"), QStringLiteral("10")},
+        {QStringLiteral("Mueller"), QStringLiteral("010")},
+        {long_start, QStringLiteral("1")},
+        {long_start + u'x', QStringLiteral("1")},
+        {long_start + QChar(u'\0'), QStringLiteral("1")},
+        {QString(15, u'z'), QString(17, u'z')},
+        {QString(16, u'z'), QString(16, u'z')},
+        {QString(17, u'z'), QString(15, u'z')},
+    };
+    for (int i = 0; i < 300; ++i) {
+        // Runs of equal first blocks, with the rest decided late.
+        texts.push_back({long_start + QString::number((i * 7919) % 97),
+                         QStringLiteral("Name %1").arg((i * 104729) % 31)});
+    }
+    std::vector<KeyEntry> entries(texts.size());
+    std::vector<const KeyEntry*> rows;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        entries[i].rowid = static_cast<qint64>(texts.size() - i);
+        entries[i].name = texts[i].first;
+        entries[i].ident = texts[i].second;
+        entries[i].MakeKeys();
+        rows.push_back(&entries[i]);
+    }
+    for (const OrderingKind kind :
+         {OrderingKind::IdentName, OrderingKind::IIdent, OrderingKind::IName}) {
+        Ordering sorted(kind);
+        sorted.Assign(rows);
+        Ordering inserted(kind);
+        for (const KeyEntry* row : rows) {
+            inserted.Insert(row);
+        }
+        ASSERT_EQ(sorted.Size(), inserted.Size());
+        for (qsizetype i = 0; i < sorted.Size(); ++i) {
+            EXPECT_EQ(sorted.At(i), inserted.At(i)) << int(kind) << " at " << i;
+        }
+    }
+}
+
+// A table large enough to be read on two threads: every row gets its keys,
+// and every ordering comes out sorted.
+TEST_F(PaymentTableTest, ALargeTableIsReadWithEveryKeyAndSorted) {
+    std::vector<PaymentRecord> rows;
+    for (int i = 0; i < 60000; ++i) {
+        const int r = (i * 7919) % 60000;
+        rows.push_back(
+            NameIdent(QStringLiteral("Müller, Anna %1").arg(r), QString::number(r % 977)));
+    }
+    WriteStore(dir(), rows);
+    const std::unique_ptr<Store> store = OpenStore(dir());
+    const std::atomic<bool> never = false;
+    const LoadedKeys keys = LoadKeys(*store, never, true);
+    ASSERT_EQ(keys.entries.size(), rows.size());
+    for (const auto& [rowid, entry] : keys.entries) {
+        ASSERT_EQ(entry.ident_key, SortKey(entry.ident)) << rowid;
+        ASSERT_EQ(entry.name_key, SortKey(entry.name)) << rowid;
+    }
+    for (const Ordering& ordering : keys.orderings) {
+        ASSERT_EQ(ordering.Size(), static_cast<qsizetype>(rows.size()));
+        for (qsizetype i = 1; i < ordering.Size(); ++i) {
+            const QByteArray before = SortKey(ordering.KeyText(ordering.At(i - 1)));
+            const QByteArray after = SortKey(ordering.KeyText(ordering.At(i)));
+            ASSERT_LE(before, after) << int(ordering.Kind()) << " at " << i;
+            ASSERT_EQ(ordering.PositionOf(ordering.At(i)), i);
+        }
     }
 }
 
