@@ -24,7 +24,7 @@ void StopWhenCancelled(const std::atomic<bool>& cancel) {
 // published so far; the list must not grow past its capacity until Finish.
 class KeyMaker {
   public:
-    explicit KeyMaker(const std::vector<KeyEntry*>& rows) : rows_(rows) {}
+    explicit KeyMaker(const std::vector<const KeyEntry*>& rows) : rows_(rows) {}
     ~KeyMaker() { Finish(); }
     KeyMaker(const KeyMaker&) = delete;
     KeyMaker& operator=(const KeyMaker&) = delete;
@@ -64,7 +64,9 @@ class KeyMaker {
                 finished = finished_;
             }
             for (; next < until; ++next) {
-                rows_[next]->MakeKeys();
+                // The entries are the loader's own; the list holds them as the
+                // orderings take them.
+                const_cast<KeyEntry*>(rows_[next])->MakeKeys();
             }
             if (finished) {
                 return;
@@ -72,7 +74,7 @@ class KeyMaker {
         }
     }
 
-    const std::vector<KeyEntry*>& rows_;
+    const std::vector<const KeyEntry*>& rows_;
     std::mutex mutex_;
     std::condition_variable wake_;
     size_t published_ = 0;
@@ -86,7 +88,7 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
     LoadedKeys keys;
     // Taken before reading, so a write that slips in between is seen next time.
     keys.version = store.ChangeToken();
-    std::vector<KeyEntry*> rows;
+    std::vector<const KeyEntry*> rows;
     // Sized once, before the first row: every entry is made in its place,
     // and neither the map nor the list is copied while it grows.
     KeyMaker maker(rows);
@@ -127,17 +129,16 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
         keys_made_here_from_now();
     }
     StopWhenCancelled(cancel);
-    const std::vector<const KeyEntry*> sorting(rows.begin(), rows.end());
     auto& [by_ident_name, by_ident, by_name] = keys.orderings;
     // The name index is sorted on a thread of its own meanwhile (for a
     // small table after it).
     std::future<void> names;
     if (with_indexes) {
         names = std::async(
-            sorting.size() >= kRowsForTwoThreads ? std::launch::async : std::launch::deferred,
-            [&] { by_name.Assign(sorting); });
+            rows.size() >= kRowsForTwoThreads ? std::launch::async : std::launch::deferred,
+            [&] { by_name.Assign(rows); });
     }
-    by_ident_name.Assign(sorting);
+    by_ident_name.Assign(rows);
     if (with_indexes) {
         names.get();
         StopWhenCancelled(cancel);

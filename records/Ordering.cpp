@@ -24,19 +24,17 @@ quint64 Prefix(const char* key, qsizetype size, qsizetype from) {
     return prefix;
 }
 
-// A row for sorting: sixteen bytes of its first key beside it, and where the
-// whole key is, so that comparisons touch neither the row nor the key's own
-// object.
+// A row for sorting: sixteen bytes of its first key beside it, and the key's
+// length, so that comparisons touch neither the row nor the key.
 struct SortItem {
     quint64 head;
     quint64 next;
-    const char* key;
-    qsizetype size;
     const KeyEntry* entry;
+    qsizetype size;
 
-    void Load(qsizetype from) {
-        head = Prefix(key, size, from);
-        next = Prefix(key, size, from + 8);
+    void Load(const QByteArray& key, qsizetype from) {
+        head = Prefix(key.constData(), size, from);
+        next = Prefix(key.constData(), size, from + 8);
     }
     bool operator<(const SortItem& other) const {
         return head != other.head ? head < other.head : next < other.next;
@@ -48,11 +46,11 @@ struct SortItem {
 // there, then each run that agrees on them as well by the next sixteen, so
 // that a key is read once for each block, not once for each comparison.
 // Keys that agree to their end go by length, then by less, the whole ordering.
-template <typename Less>
+template <typename KeyOf, typename Less>
 void SortByKeys(std::vector<SortItem>::iterator begin, std::vector<SortItem>::iterator end,
-                qsizetype from, const Less& less) {
+                qsizetype from, const KeyOf& key_of, const Less& less) {
     for (auto item = begin; item != end; ++item) {
-        item->Load(from);
+        item->Load(key_of(item->entry), from);
     }
     std::sort(begin, end);
     for (auto run = begin; run != end;) {
@@ -64,7 +62,7 @@ void SortByKeys(std::vector<SortItem>::iterator begin, std::vector<SortItem>::it
         }
         if (run_end - run > 1) {
             if (longest > from + 16) {
-                SortByKeys(run, run_end, from + 16, less);
+                SortByKeys(run, run_end, from + 16, key_of, less);
             } else {
                 std::sort(run, run_end, [&less](const SortItem& a, const SortItem& b) {
                     return a.size != b.size ? a.size < b.size : less(a.entry, b.entry);
@@ -120,15 +118,16 @@ bool Ordering::Less(const KeyEntry* a, const KeyEntry* b) const {
     return c != 0 ? c < 0 : a->rowid < b->rowid;
 }
 
-void Ordering::Assign(std::vector<const KeyEntry*> entries) {
+void Ordering::Assign(const std::vector<const KeyEntry*>& entries) {
     std::vector<SortItem> items;
     items.reserve(entries.size());
     for (const KeyEntry* entry : entries) {
-        const QByteArray& key = FirstKey(entry);
-        items.push_back({0, 0, key.constData(), key.size(), entry});
+        items.push_back({0, 0, entry, FirstKey(entry).size()});
     }
-    SortByKeys(items.begin(), items.end(), 0,
-               [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+    SortByKeys(
+        items.begin(), items.end(), 0,
+        [this](const KeyEntry* entry) -> const QByteArray& { return FirstKey(entry); },
+        [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
     rows_.resize(items.size());
     std::transform(items.begin(), items.end(), rows_.begin(),
                    [](const SortItem& item) { return item.entry; });

@@ -31,7 +31,7 @@ class Ordering {
     explicit Ordering(OrderingKind kind) : kind_(kind) {}
 
     OrderingKind Kind() const { return kind_; }
-    void Assign(std::vector<const KeyEntry*> entries);
+    void Assign(const std::vector<const KeyEntry*>& entries);
     // The same rows as an ordering that is already sorted by Ident's key:
     // only each run of equal keys still needs sorting.
     void AssignRefining(const Ordering& by_ident);

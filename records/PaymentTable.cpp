@@ -178,7 +178,7 @@ Ordering& PaymentTable::Built(OrderingKind kind) {
         for (const auto& [rowid, entry] : entries_) {
             rows.push_back(&entry);
         }
-        ordering.Assign(std::move(rows));
+        ordering.Assign(rows);
     }
     built_[static_cast<int>(kind)] = true;
     return ordering;

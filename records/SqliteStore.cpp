@@ -14,10 +14,10 @@ namespace {
 class SqliteStore : public Store {
   public:
     explicit SqliteStore(const QString& path) : db_(path, SqliteDb::Mode::ReadWrite) {
-        // Full sync: a save reaches the disk before it counts as done. Reading
-        // through a memory map spares a system call for every page.
+        // Full sync: a save reaches the disk before it counts as done. The
+        // file is read, not mapped: reading the keys goes through every page,
+        // which mapped would stay in the program's memory.
         db_.Exec(QStringLiteral("PRAGMA synchronous = FULL"));
-        db_.Exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
         CheckSchema();
         scan_keys_.emplace(db_.Prepare(QStringLiteral("SELECT rowid, Ident, Emp_Name FROM DATEN")));
         version_.emplace(db_.Prepare(QStringLiteral("PRAGMA data_version")));
