@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-extern "C" {
-#include <paradox.h>
-}
+extern "C" {}
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,8 +17,12 @@ extern "C" {
 #include <cstring>
 
 #include "AppError.h"
+#include "PxApi.h"
 
 namespace {
+
+// pxlib's functions, for the child that reads the table.
+const PxApi* px = nullptr;
 
 // How long the reader may go without sending anything before it counts as hung.
 constexpr int kStallMilliseconds = 3000;
@@ -58,7 +60,7 @@ ParadoxValue Ascii(const char* text) {
 
 ParadoxValue DateValue(long days) {
     int year = 0, month = 0, day = 0;
-    PX_SdnToGregorian(days + kSdnOffset, &year, &month, &day);
+    px->PX_SdnToGregorian(days + kSdnOffset, &year, &month, &day);
     char text[32];
     std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
     return Ascii(text);
@@ -85,7 +87,7 @@ ParadoxValue ReadValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
     switch (type) {
         case pxfShort: {
             short number = 0;
-            if (PX_get_data_short(doc, data, field.px_flen, &number) > 0) {
+            if (px->PX_get_data_short(doc, data, field.px_flen, &number) > 0) {
                 value.kind = ParadoxValue::Kind::Integer;
                 value.integer = number;
             }
@@ -96,7 +98,7 @@ ParadoxValue ReadValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
         case pxfDate:
         case pxfTime: {
             long number = 0;
-            if (PX_get_data_long(doc, data, field.px_flen, &number) <= 0) {
+            if (px->PX_get_data_long(doc, data, field.px_flen, &number) <= 0) {
                 return value;
             }
             if (type == pxfDate) {
@@ -115,7 +117,7 @@ ParadoxValue ReadValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
         case pxfNumber:
         case pxfTimestamp: {
             double number = 0;
-            if (PX_get_data_double(doc, data, field.px_flen, &number) <= 0) {
+            if (px->PX_get_data_double(doc, data, field.px_flen, &number) <= 0) {
                 return value;
             }
             if (type == pxfTimestamp) {
@@ -133,7 +135,7 @@ ParadoxValue ReadValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
         }
         case pxfLogical: {
             char flag = 0;
-            if (PX_get_data_byte(doc, data, field.px_flen, &flag) > 0) {
+            if (px->PX_get_data_byte(doc, data, field.px_flen, &flag) > 0) {
                 value.kind = ParadoxValue::Kind::Integer;
                 value.integer = flag ? 1 : 0;
             }
@@ -141,8 +143,8 @@ ParadoxValue ReadValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
         }
         case pxfBCD: {
             char* text = nullptr;
-            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.px_fdc, &text) >
-                    0 &&
+            if (px->PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.px_fdc,
+                                    &text) > 0 &&
                 text) {
                 value = Ascii(text);
                 doc->free(doc, text);
@@ -192,8 +194,8 @@ class Sender {
 #endif
     Sender out(fd);
     std::FILE* file = std::fopen(path.constData(), "rb");
-    pxdoc_t* doc = file ? PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr) : nullptr;
-    if (!doc || PX_open_fp(doc, file) < 0) {
+    pxdoc_t* doc = file ? px->PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr) : nullptr;
+    if (!doc || px->PX_open_fp(doc, file) < 0) {
         ::_exit(3);
     }
     const pxhead_t* head = doc->px_head;
@@ -203,7 +205,7 @@ class Sender {
     out.Int(head->px_doscodepage);
     out.Int(head->px_recordsize);
     out.Int(head->px_numfields);
-    const pxfield_t* fields = PX_get_fields(doc);
+    const pxfield_t* fields = px->PX_get_fields(doc);
     for (int i = 0; i < head->px_numfields; ++i) {
         const size_t name_length = fields[i].px_fname ? std::strlen(fields[i].px_fname) : 0;
         out.Int(static_cast<unsigned char>(fields[i].px_ftype));
@@ -214,7 +216,7 @@ class Sender {
     }
     std::vector<char> record(head->px_recordsize);
     for (int n = 0; n < head->px_numrecords; ++n) {
-        if (!PX_get_record(doc, n, record.data())) {
+        if (!px->PX_get_record(doc, n, record.data())) {
             ::_exit(5);
         }
         int offset = 0;
@@ -300,6 +302,7 @@ ParadoxContents ReadParadoxTable(const QString& path, const ParadoxLayout& layou
                            "Dateien."));
     }
     const QByteArray native_path = QFile::encodeName(path);
+    px = &Px();  // loaded here, where its absence can be told, before the child needs it
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_fds[0]);

@@ -11,6 +11,7 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "RuntimeLibrary.h"
 
 namespace {
 
@@ -22,6 +23,33 @@ QString UserName() {
 }
 
 const QString kSepaDestinationPrefix = QStringLiteral("SEPA-Datei ");
+
+// OpenSSL's hashing, loaded when a file is first hashed: most starts of the
+// window hash nothing.
+#define UEBERWEIS_CRYPTO_FUNCTIONS(X) \
+    X(EVP_Digest)                     \
+    X(EVP_sha256)
+
+struct CryptoApi {
+    UEBERWEIS_CRYPTO_FUNCTIONS(UEBERWEIS_FUNCTION_SLOT)
+};
+
+CryptoApi LoadCrypto() {
+    RuntimeLibrary library("libcrypto.so.3", QStringLiteral("libcrypto fehlt."));
+    CryptoApi api{};
+    UEBERWEIS_CRYPTO_FUNCTIONS(UEBERWEIS_TAKE_FUNCTION)
+    library.RequireAll(QStringLiteral("libcrypto ist zu alt."));
+    return api;
+}
+
+// The loaded functions, or nullptr when the library is not there.
+const CryptoApi* Crypto() {
+    try {
+        return &LoadOnce(&LoadCrypto);
+    } catch (const AppError&) {
+        return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -46,11 +74,12 @@ bool IsSepaEntry(const JournalEntry& entry) {
 
 QString Sha256Hex(const QByteArray& bytes) {
     // OpenSSL's, which uses the processor's SHA instructions: a SEPA file of
-    // ten thousand orders is hashed in milliseconds.
+    // ten thousand orders is hashed in milliseconds. Qt's where it is missing.
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length,
-                   EVP_sha256(), nullptr) != 1) {
+    const CryptoApi* crypto = Crypto();
+    if (!crypto || crypto->EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest,
+                                      &length, crypto->EVP_sha256(), nullptr) != 1) {
         return QString::fromLatin1(
             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     }
