@@ -1,4 +1,4 @@
-#include "GiroCodeScan.h"
+#include "GiroCodeReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "AppError.h"
+#include "GiroCodeScan.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ bool IsPdf(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
 }
 
-}  // namespace
-
-std::vector<QByteArray> FindQrCodes(const QImage& image) {
+std::vector<QByteArray> CodesIn(const QImage& image) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
@@ -46,26 +44,32 @@ std::vector<QByteArray> FindQrCodes(const QImage& image) {
     return codes;
 }
 
-std::vector<QByteArray> FindQrCodes(const QString& path) {
+// The codes in the file at path; an error text when it cannot be read.
+std::vector<QByteArray> CodesIn(const QString& path, QString& error) {
     if (!QFileInfo(path).isFile()) {
-        throw AppError(QStringLiteral("Die Datei %1 gibt es nicht.").arg(Native(path)));
+        error = QStringLiteral("Die Datei %1 gibt es nicht.").arg(Native(path));
+        return {};
     }
     if (!IsPdf(path)) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QImage image = reader.read();
         if (image.isNull()) {
-            throw AppError(QStringLiteral("Die Datei %1 ist weder ein PDF noch ein Bild, das sich "
-                                          "lesen lässt (PNG, JPEG).")
-                               .arg(Native(path)));
+            error = QStringLiteral(
+                        "Die Datei %1 ist weder ein PDF noch ein Bild, das sich "
+                        "lesen lässt (PNG, JPEG).")
+                        .arg(Native(path));
+            return {};
         }
-        return FindQrCodes(image);
+        return CodesIn(image);
     }
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked()) {
-        throw AppError(QStringLiteral("Das PDF %1 lässt sich nicht öffnen (beschädigt oder mit "
-                                      "Kennwort geschützt).")
-                           .arg(Native(path)));
+        error = QStringLiteral(
+                    "Das PDF %1 lässt sich nicht öffnen (beschädigt oder mit "
+                    "Kennwort geschützt).")
+                    .arg(Native(path));
+        return {};
     }
     // Codes stand on the first pages of an invoice; the rest is not looked at.
     for (int i = 0; i < std::min(document->numPages(), kScannedPages); ++i) {
@@ -73,10 +77,26 @@ std::vector<QByteArray> FindQrCodes(const QString& path) {
         if (!page) {
             continue;
         }
-        std::vector<QByteArray> codes = FindQrCodes(page->renderToImage(kScanDpi, kScanDpi));
+        std::vector<QByteArray> codes = CodesIn(page->renderToImage(kScanDpi, kScanDpi));
         if (!codes.empty()) {
             return codes;
         }
     }
     return {};
+}
+
+}  // namespace
+
+extern "C" bool UeberweisFindQrCodes(const QString* path, const QImage* image,
+                                     std::vector<QByteArray>* codes, QString* error) {
+    // Nothing may be thrown across the module's edge.
+    try {
+        error->clear();
+        *codes = path ? CodesIn(*path, *error) : CodesIn(*image);
+        return error->isEmpty();
+    } catch (const std::exception& e) {
+        *error = QStringLiteral("Beim Lesen der GiroCodes ging etwas schief: %1")
+                     .arg(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
 }
