@@ -1,10 +1,39 @@
 #include "DbNavigator.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QToolButton>
 
+namespace {
+
+// The circular arrow of "refresh", drawn: no font of the form has one, and
+// searching the others for it would hold up the window's first picture.
+QIcon RefreshIcon(const QColor& colour) {
+    constexpr int kSize = 12;
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.4));
+    const QRectF circle(1.5, 1.5, kSize - 3, kSize - 3);
+    painter.drawArc(circle, 90 * 16, -300 * 16);  // from the top, clockwise
+    // The head at the arc's start, pointing on round the circle.
+    QPainterPath head;
+    head.moveTo(kSize / 2.0 - 0.5, 0);
+    head.lineTo(kSize / 2.0 + 3.5, 1.5);
+    head.lineTo(kSize / 2.0 - 0.5, 4.5);
+    head.closeSubpath();
+    painter.fillPath(head, colour);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
 DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent) {
-    static const char16_t* const kGlyphs[kActionCount] = {u"|◀", u"◀", u"▶", u"▶|",
-                                                          u"+",  u"–", u"↻"};
+    // From the form's own font: its pointers are the old bar's arrows.
+    static const char16_t* const kGlyphs[kActionCount] = {u"|◄", u"◄", u"►",   u"►|",
+                                                          u"+",  u"–", nullptr};
     static const char* const kNames[kActionCount] = {"First",  "Prior",  "Next",   "Last",
                                                      "Insert", "Delete", "Refresh"};
     // What a screen reader says for each glyph (the bar shows no hints).
@@ -14,7 +43,11 @@ DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < kActionCount; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(kNames[i]));
-        button->setText(QString::fromUtf16(kGlyphs[i]));
+        if (kGlyphs[i]) {
+            button->setText(QString::fromUtf16(kGlyphs[i]));
+        } else {
+            button->setIcon(RefreshIcon(palette().color(QPalette::ButtonText)));
+        }
         button->setAccessibleName(QString::fromUtf16(kSpoken[i]));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRepeat(i == Prior || i == Next);
