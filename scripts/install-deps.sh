@@ -14,7 +14,7 @@ run_packages=(
   libzxing-dev libqrencode-dev libpoppler-qt6-dev
   fonts-dejavu-core fonts-liberation2
 )
-test_packages=(libgtest-dev libbenchmark-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
+test_packages=(libgtest-dev libbenchmark-dev libxcb1-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
   cups-daemon cups-client cups postgresql zbar-tools qrencode python3-segno)
 package_packages=(dpkg-dev file lintian)
 
