@@ -8,7 +8,7 @@ scripts/install-deps.sh package
 build_dir=${BUILD_DIR:-build}
 if [ -f "$build_dir/CMakeCache.txt" ]; then
   cmake --build "$build_dir" -j "$(nproc)" --target ueberweis ueberweis-db ueberweis-vorschau \
-    documentation sepa_schema
+    girocode_reader documentation sepa_schema
 else
   scripts/build.sh run
 fi
@@ -18,6 +18,7 @@ deb=$(ls "$build_dir"/ueberweis_*.deb)
 echo "Paket: $deb"
 contents=$(dpkg-deb -c "$deb")
 for file in usr/bin/ueberweis usr/bin/ueberweis-db usr/bin/ueberweis-vorschau \
+            usr/lib/x86_64-linux-gnu/ueberweis/girocode-reader.so \
             usr/share/applications/ueberweis.desktop \
             usr/share/icons/hicolor/scalable/apps/ueberweis.svg \
             usr/share/man/man1/ueberweis.1.gz usr/share/man/man1/ueberweis-db.1.gz \
