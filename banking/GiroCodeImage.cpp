@@ -8,17 +8,41 @@
 #include <memory>
 
 #include "AppError.h"
+#include "RuntimeLibrary.h"
 
 namespace {
+
+// libqrencode, loaded when a code is first drawn: most starts draw none.
+#define UEBERWEIS_QRENCODE_FUNCTIONS(X) \
+    X(QRcode_encodeData)                \
+    X(QRcode_free)
+
+struct QrencodeApi {
+    UEBERWEIS_QRENCODE_FUNCTIONS(UEBERWEIS_FUNCTION_SLOT)
+};
+
+QrencodeApi LoadQrencode() {
+    RuntimeLibrary library("libqrencode.so.4",
+                           QStringLiteral("Für den GiroCode fehlt die Bibliothek libqrencode "
+                                          "(Paket libqrencode4)."));
+    QrencodeApi api{};
+    UEBERWEIS_QRENCODE_FUNCTIONS(UEBERWEIS_TAKE_FUNCTION)
+    library.RequireAll(QStringLiteral("Die Bibliothek libqrencode ist zu alt für den GiroCode."));
+    return api;
+}
+
+const QrencodeApi& Qrencode() {
+    return LoadOnce(&LoadQrencode);
+}
 
 constexpr int kQuietModules = 4;
 
 struct QrDeleter {
-    void operator()(QRcode* code) const { QRcode_free(code); }
+    void operator()(QRcode* code) const { Qrencode().QRcode_free(code); }
 };
 
 std::unique_ptr<QRcode, QrDeleter> Encode(const QByteArray& payload) {
-    std::unique_ptr<QRcode, QrDeleter> code(QRcode_encodeData(
+    std::unique_ptr<QRcode, QrDeleter> code(Qrencode().QRcode_encodeData(
         static_cast<int>(payload.size()),
         reinterpret_cast<const unsigned char*>(payload.constData()), 0, QR_ECLEVEL_M));
     if (!code) {

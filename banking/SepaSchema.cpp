@@ -13,8 +13,43 @@
 #include <mutex>
 
 #include "AppError.h"
+#include "RuntimeLibrary.h"
 
 namespace {
+
+// libxml2's schema check, loaded when a SEPA file is first checked: most
+// starts of the window write none.
+#define UEBERWEIS_XML_FUNCTIONS(X)        \
+    X(xmlParserInputBufferCreateMem)      \
+    X(xmlSchemaFree)                      \
+    X(xmlSchemaFreeParserCtxt)            \
+    X(xmlSchemaFreeValidCtxt)             \
+    X(xmlSchemaNewParserCtxt)             \
+    X(xmlSchemaNewValidCtxt)              \
+    X(xmlSchemaParse)                     \
+    X(xmlSchemaSetParserStructuredErrors) \
+    X(xmlSchemaSetValidOptions)           \
+    X(xmlSchemaSetValidStructuredErrors)  \
+    X(xmlSchemaValidateStream)
+
+struct XmlApi {
+    UEBERWEIS_XML_FUNCTIONS(UEBERWEIS_FUNCTION_SLOT)
+};
+
+XmlApi LoadXml() {
+    RuntimeLibrary library("libxml2.so.2",
+                           QStringLiteral("Für die Prüfung von SEPA-Dateien fehlt die Bibliothek "
+                                          "libxml2 (Paket libxml2)."));
+    XmlApi api{};
+    UEBERWEIS_XML_FUNCTIONS(UEBERWEIS_TAKE_FUNCTION)
+    library.RequireAll(
+        QStringLiteral("Die Bibliothek libxml2 ist zu alt für die Prüfung von SEPA-Dateien."));
+    return api;
+}
+
+const XmlApi& Xml() {
+    return LoadOnce(&LoadXml);
+}
 
 const char kSchemaName[] = "pain.001.001.09.xsd";
 
@@ -45,8 +80,11 @@ struct FirstError {
     }
 };
 
+// Holds the function itself: it may run when the program ends, after the
+// loaded functions' own record is gone.
 struct SchemaDeleter {
-    void operator()(xmlSchema* schema) const { xmlSchemaFree(schema); }
+    decltype(&xmlSchemaFree) free = nullptr;
+    void operator()(xmlSchema* schema) const { free(schema); }
 };
 
 // The parsed schema, read once.
@@ -63,11 +101,14 @@ xmlSchema* Schema() {
                                       "nicht vollständig installiert.")
                            .arg(QString::fromLatin1(kSchemaName)));
     }
-    xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(QFile::encodeName(path).constData());
+    const XmlApi& libxml = Xml();
+    xmlSchemaParserCtxt* parser =
+        libxml.xmlSchemaNewParserCtxt(QFile::encodeName(path).constData());
     FirstError error;
-    xmlSchemaSetParserStructuredErrors(parser, &FirstError::Take, &error);
-    schema.reset(xmlSchemaParse(parser));
-    xmlSchemaFreeParserCtxt(parser);
+    libxml.xmlSchemaSetParserStructuredErrors(parser, &FirstError::Take, &error);
+    schema = std::unique_ptr<xmlSchema, SchemaDeleter>(libxml.xmlSchemaParse(parser),
+                                                       SchemaDeleter{libxml.xmlSchemaFree});
+    libxml.xmlSchemaFreeParserCtxt(parser);
     if (!schema) {
         throw AppError(QStringLiteral("Das Schema %1 für SEPA-Dateien lässt sich nicht lesen: %2")
                            .arg(QDir::toNativeSeparators(path), error.text));
@@ -95,21 +136,22 @@ QString SepaSchemaPath() {
 
 QString SepaSchemaProblem(const QByteArray& xml) {
     xmlSchema* schema = Schema();
+    const XmlApi& libxml = Xml();
     FirstError error;
     // Checked as it is read, without building a tree of the document; never
     // reaching out to the network.
-    xmlParserInputBuffer* input = xmlParserInputBufferCreateMem(
+    xmlParserInputBuffer* input = libxml.xmlParserInputBufferCreateMem(
         xml.constData(), static_cast<int>(xml.size()), XML_CHAR_ENCODING_UTF8);
     if (!input) {
         throw AppError(QStringLiteral("Für die Prüfung der SEPA-Datei fehlt Speicher."));
     }
-    xmlSchemaValidCtxt* validator = xmlSchemaNewValidCtxt(schema);
-    xmlSchemaSetValidStructuredErrors(validator, &FirstError::Take, &error);
-    xmlSchemaSetValidOptions(validator, 0);
+    xmlSchemaValidCtxt* validator = libxml.xmlSchemaNewValidCtxt(schema);
+    libxml.xmlSchemaSetValidStructuredErrors(validator, &FirstError::Take, &error);
+    libxml.xmlSchemaSetValidOptions(validator, 0);
     // Frees input, whatever the outcome.
     const int result =
-        xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_UTF8, nullptr, nullptr);
-    xmlSchemaFreeValidCtxt(validator);
+        libxml.xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_UTF8, nullptr, nullptr);
+    libxml.xmlSchemaFreeValidCtxt(validator);
     if (result != 0 && error.text.isEmpty()) {
         return QStringLiteral("Das Dokument entspricht nicht dem Schema.");
     }
