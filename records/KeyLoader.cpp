@@ -89,9 +89,9 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
     // Taken before reading, so a write that slips in between is seen next time.
     keys.version = store.ChangeToken();
     std::vector<const KeyEntry*> rows;
+    KeyMaker maker(rows);
     // Sized once, before the first row: every entry is made in its place,
     // and neither the map nor the list is copied while it grows.
-    KeyMaker maker(rows);
     const auto expect = [&](size_t count) {
         keys.entries.reserve(count);
         rows.reserve(count);
@@ -134,16 +134,18 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
     // small table after it).
     std::future<void> names;
     if (with_indexes) {
+        Ordering& names_ordering = by_name;
         names = std::async(
             rows.size() >= kRowsForTwoThreads ? std::launch::async : std::launch::deferred,
-            [&] { by_name.Assign(rows); });
+            [&names_ordering, &rows] { names_ordering.Assign(rows); });
     }
     by_ident_name.Assign(rows);
     if (with_indexes) {
+        // Already sorted by Ident's key: only ties need sorting. Done while
+        // the names are still being sorted.
+        by_ident.AssignRefining(by_ident_name);
         names.get();
         StopWhenCancelled(cancel);
-        // Already sorted by Ident's key: only ties need sorting.
-        by_ident.AssignRefining(by_ident_name);
     }
     keys.sorted = {true, with_indexes, with_indexes};
     return keys;

@@ -15,35 +15,47 @@ int Compare(const QString& a, const QString& b) {
 }
 
 // Keys compare byte by byte, a shorter key first: so do their bytes read in
-// blocks of eight as big-endian numbers with zeros after the end.
-quint64 Prefix(const char* key, qsizetype size, qsizetype from) {
-    quint64 prefix = 0;
-    for (qsizetype i = from; i < from + 8; ++i) {
-        prefix = (prefix << 8) | (i < size ? static_cast<unsigned char>(key[i]) : 0u);
+// blocks as big-endian numbers with zeros after the end.
+template <typename Number>
+Number Prefix(const char* key, qsizetype size, qsizetype from) {
+    Number prefix = 0;
+    for (qsizetype i = from; i < from + qsizetype(sizeof(Number)); ++i) {
+        prefix = Number(prefix << 8) | (i < size ? static_cast<unsigned char>(key[i]) : 0u);
     }
     return prefix;
 }
 
-// A row for sorting: sixteen bytes of its first key beside it, and the key's
-// length, so that comparisons touch neither the row nor the key.
+// How many bytes of a key a sort item holds.
+constexpr qsizetype kBlock = 20;
+
+// A row for sorting: twenty bytes of its first key beside it (most keys
+// whole), and the key's length, so that comparisons touch neither the row
+// nor the key. 32 bytes.
 struct SortItem {
     quint64 head;
     quint64 next;
+    quint32 tail;
+    quint32 size;
     const KeyEntry* entry;
-    qsizetype size;
 
     void Load(const QByteArray& key, qsizetype from) {
-        head = Prefix(key.constData(), size, from);
-        next = Prefix(key.constData(), size, from + 8);
+        head = Prefix<quint64>(key.constData(), size, from);
+        next = Prefix<quint64>(key.constData(), size, from + 8);
+        tail = Prefix<quint32>(key.constData(), size, from + 16);
     }
     bool operator<(const SortItem& other) const {
-        return head != other.head ? head < other.head : next < other.next;
+        if (head != other.head) {
+            return head < other.head;
+        }
+        return next != other.next ? next < other.next : tail < other.tail;
     }
-    bool SameBlock(const SortItem& other) const { return head == other.head && next == other.next; }
+    bool SameBlock(const SortItem& other) const {
+        return head == other.head && next == other.next && tail == other.tail;
+    }
 };
 
-// Sorts items whose keys agree before byte from: by the sixteen bytes from
-// there, then each run that agrees on them as well by the next sixteen, so
+// Sorts items whose keys agree before byte from: by the block of bytes from
+// there, then each run that agrees on them as well by the next block, so
 // that a key is read once for each block, not once for each comparison.
 // Keys that agree to their end go by length, then by less, the whole ordering.
 template <typename KeyOf, typename Less>
@@ -55,14 +67,14 @@ void SortByKeys(std::vector<SortItem>::iterator begin, std::vector<SortItem>::it
     std::sort(begin, end);
     for (auto run = begin; run != end;) {
         auto run_end = run + 1;
-        qsizetype longest = run->size;
+        quint32 longest = run->size;
         while (run_end != end && run_end->SameBlock(*run)) {
             longest = std::max(longest, run_end->size);
             ++run_end;
         }
         if (run_end - run > 1) {
-            if (longest > from + 16) {
-                SortByKeys(run, run_end, from + 16, key_of, less);
+            if (longest > from + kBlock) {
+                SortByKeys(run, run_end, from + kBlock, key_of, less);
             } else {
                 std::sort(run, run_end, [&less](const SortItem& a, const SortItem& b) {
                     return a.size != b.size ? a.size < b.size : less(a.entry, b.entry);
@@ -122,7 +134,7 @@ void Ordering::Assign(const std::vector<const KeyEntry*>& entries) {
     std::vector<SortItem> items;
     items.reserve(entries.size());
     for (const KeyEntry* entry : entries) {
-        items.push_back({0, 0, entry, FirstKey(entry).size()});
+        items.push_back({0, 0, 0, static_cast<quint32>(FirstKey(entry).size()), entry});
     }
     SortByKeys(
         items.begin(), items.end(), 0,
