@@ -54,6 +54,20 @@ QString ReadSettingsText(const QString& path) {
     return DecodeIniBytes(file.readAll());
 }
 
+std::optional<FullLine> FullLineNamed(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower == u"umbruch") {
+        return FullLine::Wrap;
+    }
+    if (lower == u"vorschub") {
+        return FullLine::Feed;
+    }
+    if (lower == u"abschneiden") {
+        return FullLine::Drop;
+    }
+    return std::nullopt;
+}
+
 Settings LoadSettingsFile(const QString& path) {
     Settings settings;
     const QString text = ReadSettingsText(path);
@@ -77,14 +91,11 @@ Settings LoadSettingsFile(const QString& path) {
                                   .trimmed() == QStringLiteral("9")
                           ? 9
                           : 24;
-    const QString full_line =
-        IniValue(text, QStringLiteral("Drucker"), QStringLiteral("VolleZeile"))
-            .value_or(QString())
-            .trimmed()
-            .toLower();
-    settings.VolleZeile = full_line == u"vorschub"      ? FullLine::Feed
-                          : full_line == u"abschneiden" ? FullLine::Drop
-                                                        : FullLine::Wrap;
+    settings.VolleZeile =
+        FullLineNamed(IniValue(text, QStringLiteral("Drucker"), QStringLiteral("VolleZeile"))
+                          .value_or(QString())
+                          .trimmed())
+            .value_or(FullLine::Wrap);
     const QString sepa = QStringLiteral("SEPA");
     settings.SepaAuftraggeber =
         IniValue(text, sepa, QStringLiteral("Auftraggeber")).value_or(QString());

@@ -3,11 +3,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What a printer does with a line whose last column is printed: feed only
 // when another character comes (it goes to the next line), feed at once (so
 // the CR LF after a full line adds a blank line), or drop the characters past
 // the margin.
 enum class FullLine { Wrap, Feed, Drop };
+
+// The behaviour a name stands for, in any case: "Umbruch", "Vorschub" or
+// "Abschneiden"; nothing for any other text.
+std::optional<FullLine> FullLineNamed(const QString& name);
 
 // The values of "Ueberw.Ini", as written there (or their defaults).
 struct Settings {

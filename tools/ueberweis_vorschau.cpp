@@ -88,16 +88,15 @@ int main(int argc, char** argv) {
         } else if (args[0] == QStringLiteral("--nadeln")) {
             err << "ueberweis-vorschau: --nadeln erwartet 9 oder 24, nicht „" << args[1] << "“.\n";
             return 2;
-        } else if (args[0] == QStringLiteral("--volle-zeile") &&
-                   (value == u"umbruch" || value == u"vorschub" || value == u"abschneiden")) {
-            model.full_line = value == u"vorschub"      ? FullLine::Feed
-                              : value == u"abschneiden" ? FullLine::Drop
-                                                        : FullLine::Wrap;
         } else if (args[0] == QStringLiteral("--volle-zeile")) {
-            err << "ueberweis-vorschau: --volle-zeile erwartet umbruch, vorschub oder "
-                   "abschneiden, nicht „"
-                << args[1] << "“.\n";
-            return 2;
+            const std::optional<FullLine> full_line = FullLineNamed(value);
+            if (!full_line) {
+                err << "ueberweis-vorschau: --volle-zeile erwartet umbruch, vorschub oder "
+                       "abschneiden, nicht „"
+                    << args[1] << "“.\n";
+                return 2;
+            }
+            model.full_line = *full_line;
         } else {
             break;
         }
