@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "AppError.h"
+
 // A shared library opened at run time rather than linked, for what only some
 // offices use: the program starts quicker without it.
 class RuntimeLibrary {
@@ -45,4 +47,15 @@ const Api& LoadOnce(Api (*load)()) {
         api = load();
     }
     return *api;
+}
+
+// The same, or nullptr when the library cannot be loaded: for callers that
+// do without it.
+template <typename Api>
+const Api* TryLoadOnce(Api (*load)()) {
+    try {
+        return &LoadOnce(load);
+    } catch (const AppError&) {
+        return nullptr;
+    }
 }

@@ -1,6 +1,5 @@
 #include "CupsApi.h"
 
-#include "AppError.h"
 #include "RuntimeLibrary.h"
 
 namespace {
@@ -23,9 +22,5 @@ const CupsApi& Cups() {
 }
 
 const CupsApi* TryCups() {
-    try {
-        return &Cups();
-    } catch (const AppError&) {
-        return nullptr;
-    }
+    return TryLoadOnce(&Load);
 }

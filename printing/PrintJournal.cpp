@@ -42,15 +42,6 @@ CryptoApi LoadCrypto() {
     return api;
 }
 
-// The loaded functions, or nullptr when the library is not there.
-const CryptoApi* Crypto() {
-    try {
-        return &LoadOnce(&LoadCrypto);
-    } catch (const AppError&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 QString JournalDestination(const PrintTarget& target) {
@@ -77,7 +68,7 @@ QString Sha256Hex(const QByteArray& bytes) {
     // ten thousand orders is hashed in milliseconds. Qt's where it is missing.
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    const CryptoApi* crypto = Crypto();
+    const CryptoApi* crypto = TryLoadOnce(&LoadCrypto);
     if (!crypto || crypto->EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest,
                                       &length, crypto->EVP_sha256(), nullptr) != 1) {
         return QString::fromLatin1(
