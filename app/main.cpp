@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "EarlyFontConfiguration.h"
 #include "GermanQtTexts.h"
 #include "QtDialogs.h"
 #include "TForm1.h"
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
     // A printer pipe whose reader went away is an output error like any
     // other, reported to the user, not a reason to end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    EarlyFontConfiguration fonts;
     QApplication app(argc, argv);
+    fonts.Wait();
     QApplication::setApplicationName(QStringLiteral("ueberweis"));
     QApplication::setDesktopFileName(QStringLiteral("ueberweis"));
     InstallGermanQtTexts(app);

@@ -3,13 +3,16 @@
 
 #include <QApplication>
 
+#include "EarlyFontConfiguration.h"
 #include "FirstPaint.h"
 #include "GermanQtTexts.h"
 #include "QtDialogs.h"
 #include "TForm1.h"
 
 int main(int argc, char** argv) {
+    EarlyFontConfiguration fonts;
     QApplication app(argc, argv);
+    fonts.Wait();
     InstallGermanQtTexts(app);
     QtDialogs dialogs;
     TForm1 form(dialogs);

@@ -11,7 +11,7 @@ run_packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libsqlite3-dev pxlib-dev libcups2-dev libpq-dev libxml2-dev libssl-dev libhbci4j-core-java
-  libzxing-dev libqrencode-dev libpoppler-qt6-dev
+  libzxing-dev libqrencode-dev libpoppler-qt6-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(libgtest-dev libbenchmark-dev libxcb1-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
