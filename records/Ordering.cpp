@@ -177,6 +177,16 @@ void Ordering::Remove(const KeyEntry* entry) {
     }
 }
 
+void Ordering::Reposition(qsizetype position) {
+    const auto less = [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); };
+    const auto at = rows_.begin() + position;
+    if (at != rows_.begin() && less(*at, *(at - 1))) {
+        std::rotate(std::upper_bound(rows_.begin(), at, *at, less), at, at + 1);
+    } else if (at + 1 != rows_.end() && less(*(at + 1), *at)) {
+        std::rotate(at, at + 1, std::lower_bound(at + 1, rows_.end(), *at, less));
+    }
+}
+
 qsizetype Ordering::PositionOf(const KeyEntry* entry) const {
     auto at = std::lower_bound(rows_.begin(), rows_.end(), entry,
                                [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });

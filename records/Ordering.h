@@ -39,6 +39,8 @@ class Ordering {
     // Where Insert would put entry, counted among the rows there are now.
     qsizetype InsertPosition(const KeyEntry* entry) const;
     void Remove(const KeyEntry* entry);
+    // The row at position has new keys: moves it to where they sort.
+    void Reposition(qsizetype position);
 
     qsizetype Size() const { return static_cast<qsizetype>(rows_.size()); }
     const KeyEntry* At(qsizetype position) const { return rows_[position]; }

@@ -418,21 +418,39 @@ void PaymentTable::DropRow(qint64 rowid) {
 }
 
 void PaymentTable::ReplaceRow(qint64 rowid, const PaymentRecord& record) {
-    const qsizetype from = Active().PositionOf(&entries_.at(rowid));
-    const KeyEntry entry = MakeEntry(rowid, record);
+    KeyEntry& stored = entries_.at(rowid);
+    const qsizetype from = Active().PositionOf(&stored);
+    if (stored.ident == record[PaymentField::Ident] &&
+        stored.name == record[PaymentField::Emp_Name]) {
+        // The keys are the same: the row keeps its place in every ordering.
+        ForgetWindow();
+        emit RowValuesChanged(from);
+        return;
+    }
+    KeyEntry entry = MakeEntry(rowid, record);
     // Counted among the rows before the move, the old one still in place.
     const qsizetype to = Active().InsertPosition(&entry);
     const bool moves = to != from && to != from + 1;
     if (moves) {
         emit AboutToMoveRow(from, to);
     }
-    ForgetKeys(rowid);
-    StoreKeys(rowid, record);
+    // The entry changes where it is; each ordering then shifts only the rows
+    // between its old place and its new one, not the rest of a large table.
+    std::array<qsizetype, std::tuple_size_v<Orderings>> places{};
+    for (size_t i = 0; i < orderings_.size(); ++i) {
+        places[i] = built_[i] ? orderings_[i].PositionOf(&stored) : -1;
+    }
+    stored = std::move(entry);
+    for (size_t i = 0; i < orderings_.size(); ++i) {
+        if (places[i] >= 0) {
+            orderings_[i].Reposition(places[i]);
+        }
+    }
     ForgetWindow();
     if (moves) {
         emit RowMoved();
     }
-    emit RowValuesChanged(Active().PositionOf(&entries_.at(rowid)));
+    emit RowValuesChanged(Active().PositionOf(&stored));
 }
 
 void PaymentTable::StoreKeys(qint64 rowid, const PaymentRecord& record) {

@@ -209,6 +209,69 @@ TEST_F(PaymentTableTest, ALargeTableIsReadWithEveryKeyAndSorted) {
     }
 }
 
+// Saved edits move their row in every ordering to where a table opened
+// afresh has it: to the front, to the end, a step either way, not at all,
+// and by a change of the amount only.
+TEST_F(PaymentTableTest, SavedEditsMoveTheirRowWhereOpeningAfreshPutsIt) {
+    std::vector<PaymentRecord> rows;
+    for (int i = 0; i < 40; ++i) {
+        rows.push_back(NameIdent(QStringLiteral("Name %1").arg(i, 2, 10, QLatin1Char('0')),
+                                 QString::number(i % 7)));
+    }
+    Open(rows);
+    struct Edit {
+        const char* index;  // ordering the edit is made in; none: the opening one
+        qsizetype position;
+        PaymentField field;
+        const char* text;
+    };
+    const auto same_as_afresh = [this](const QStringList& indexes) {
+        PaymentTable afresh;
+        afresh.Open(dir());
+        for (const QString& index : indexes) {
+            if (!index.isEmpty()) {
+                table_.SelectIndex(index);
+                afresh.SelectIndex(index);
+            }
+            ASSERT_EQ(table_.RecordCount(), afresh.RecordCount());
+            for (qsizetype i = 0; i < afresh.RecordCount(); ++i) {
+                ASSERT_TRUE(table_.RecordAt(i) == afresh.RecordAt(i))
+                    << index.toStdString() << " at " << i;
+            }
+        }
+    };
+    const auto make = [this](const Edit& edit) {
+        if (*edit.index) {
+            table_.SelectIndex(QString::fromLatin1(edit.index));
+        }
+        table_.MoveTo(edit.position);
+        table_.Edit();
+        table_.SetField(edit.field, QString::fromLatin1(edit.text));
+        table_.CommitAndReload();
+        EXPECT_EQ(table_.Field(edit.field), QString::fromLatin1(edit.text)) << edit.text;
+    };
+    for (const Edit& edit : {
+             Edit{"", 5, PaymentField::Ident, "6"},            // to a later ident
+             Edit{"", 39, PaymentField::Ident, "0"},           // from the end to the front
+             Edit{"", 20, PaymentField::Emp_Name, "Name 99"},  // within the same ident
+             Edit{"", 3, PaymentField::Betrag, "12,50"},       // not a key at all
+         }) {
+        make(edit);
+    }
+    same_as_afresh({QString()});
+    for (const Edit& edit : {
+             Edit{"IName", 20, PaymentField::Emp_Name, "Aaron"},     // to the front
+             Edit{"IName", 0, PaymentField::Emp_Name, "Zuse"},       // from the front to the end
+             Edit{"IName", 10, PaymentField::Emp_Name, "Name 10a"},  // a step back
+             Edit{"IName", 12, PaymentField::Emp_Name, "Name 10"},   // a step forward
+             Edit{"IIdent", 17, PaymentField::Emp_Name, "Name 17"},  // the same text again
+             Edit{"IIdent", 30, PaymentField::Ident, "1"},           // to another ident
+         }) {
+        make(edit);
+    }
+    same_as_afresh({QStringLiteral("IIdent"), QStringLiteral("IName")});
+}
+
 TEST_F(PaymentTableTest, OpeningInTheBackgroundWaitsWhereTheKeysAreNeeded) {
     std::vector<PaymentRecord> rows;
     for (int i = 0; i < 3000; ++i) {
