@@ -195,6 +195,36 @@ void BM_SaveEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveEdit)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
+// A new name that sorts a few rows further on: the row moves in the name
+// index, and back again in the next iteration.
+void BM_SaveRenamed(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    table.SelectIndex(QStringLiteral("IName"));
+    table.MoveTo(table.RecordCount() / 4);
+    const QString name = table.Field(PaymentField::Emp_Name);
+    int i = 0;
+    for (auto _ : state) {
+        table.Edit();
+        table.SetField(PaymentField::Emp_Name, ++i % 2 ? name + QStringLiteral("9") : name);
+        table.CommitAndReload();
+    }
+}
+BENCHMARK(BM_SaveRenamed)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+// A new order entered and saved, then deleted: each goes into, or out of,
+// all three orderings.
+void BM_InsertAndDelete(benchmark::State& state) {
+    PaymentTable& table = OpenTable(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        table.Insert();
+        table.SetField(PaymentField::Emp_Name, QStringLiteral("Müller, Anna neu"));
+        table.SetField(PaymentField::Ident, QStringLiteral("500"));
+        table.CommitAndReload();
+        table.Delete();
+    }
+}
+BENCHMARK(BM_InsertAndDelete)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
 // The yardstick for saving: one UPDATE of one row in its own transaction,
 // with the same full sync, on the same file.
 void BM_BareUpdate(benchmark::State& state) {
