@@ -1,42 +1,49 @@
 #include "Collation.h"
 
+#include <algorithm>
 #include <array>
 
+#include <QVarLengthArray>
+
 namespace {
+
+char* Append(char* out, const QByteArray& bytes) {
+    return std::copy(bytes.cbegin(), bytes.cend(), out);
+}
 
 // Digit runs are written as this marker, the count of significant digits and
 // the digits, so that a longer number sorts after a shorter one.
 constexpr char kNumberMarker = '0';
 
-void AppendNumber(QByteArray& key, const QString& text, qsizetype begin, qsizetype end) {
-    while (begin < end - 1 && text.at(begin) == u'0') {
+char* AppendNumber(char* out, const char16_t* text, qsizetype begin, qsizetype end) {
+    while (begin < end - 1 && text[begin] == u'0') {
         ++begin;
     }
     qsizetype digits = end - begin;
-    if (digits == 1 && text.at(begin) == u'0') {
+    if (digits == 1 && text[begin] == u'0') {
         digits = 0;
         begin = end;
     }
-    key.append(kNumberMarker);
-    key.append(static_cast<char>(0x30 + std::min<qsizetype>(digits, 0xCF)));
+    *out++ = kNumberMarker;
+    *out++ = static_cast<char>(0x30 + std::min<qsizetype>(digits, 0xCF));
     for (qsizetype i = begin; i < end; ++i) {
-        key.append(static_cast<char>(text.at(i).unicode()));
+        *out++ = static_cast<char>(text[i]);
     }
+    return out;
 }
 
-void AppendFolded(QByteArray& key, QChar c) {
+QByteArray Folded(QChar c) {
     if (c.unicode() == 0x00DF || c.unicode() == 0x1E9E) {  // ß and capital ß
-        key.append("ss", 2);
-        return;
+        return QByteArrayLiteral("ss");
     }
     QChar base = c;
     if (c.decompositionTag() == QChar::Canonical) {
         base = c.decomposition().at(0);
     }
     if (base.isMark()) {
-        return;
+        return QByteArray();
     }
-    key.append(QString(base.toCaseFolded()).toUtf8());
+    return QString(base.toCaseFolded()).toUtf8();
 }
 
 // The folded form of every Latin-1 letter, worked out once: nearly every
@@ -45,38 +52,47 @@ const QByteArray& FoldedLatin1(char16_t u) {
     static const std::array<QByteArray, 0x80> folded = [] {
         std::array<QByteArray, 0x80> table;
         for (char16_t c = 0x80; c <= 0xFF; ++c) {
-            AppendFolded(table[c - 0x80], QChar(c));
+            table[c - 0x80] = Folded(QChar(c));
         }
         return table;
     }();
     return folded[u - 0x80];
 }
 
+bool IsDigit(char16_t u) {
+    return u >= u'0' && u <= u'9';
+}
+
 }  // namespace
 
 QByteArray SortKey(const QString& text) {
-    QByteArray key;
-    key.reserve(text.size() + 4);
     const qsizetype n = text.size();
+    // A table of a million rows makes two million keys as it opens: each is
+    // written into a buffer on the stack and copied out once. No UTF-16 unit
+    // takes more than three bytes (a digit run: two more than its digits).
+    QVarLengthArray<char, 3 * 64> buffer(3 * n);
+    char* const begin = buffer.data();
+    char* out = begin;
+    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0; i < n;) {
-        const char16_t u = text.at(i).unicode();
-        if (u >= u'0' && u <= u'9') {
-            qsizetype end = i;
-            while (end < n && text.at(end).unicode() >= u'0' && text.at(end).unicode() <= u'9') {
+        const char16_t u = chars[i];
+        if (IsDigit(u)) {
+            qsizetype end = i + 1;
+            while (end < n && IsDigit(chars[end])) {
                 ++end;
             }
-            AppendNumber(key, text, i, end);
+            out = AppendNumber(out, chars, i, end);
             i = end;
             continue;
         }
         if (u < 0x80) {
-            key.append(static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+            *out++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
         } else if (u <= 0xFF) {
-            key.append(FoldedLatin1(u));
+            out = Append(out, FoldedLatin1(u));
         } else {
-            AppendFolded(key, text.at(i));
+            out = Append(out, Folded(QChar(u)));
         }
         ++i;
     }
-    return key;
+    return QByteArray(begin, out - begin);
 }
