@@ -35,7 +35,8 @@ QString TableWith(int n) {
         db.Exec(QStringLiteral("BEGIN"));
         RecordInserter insert(db);
         for (int i = 0; i < n; ++i) {
-            const int r = (i * 7919) % n;
+            // In 64 bits: i * 7919 passes the range of int at a million rows.
+            const int r = static_cast<int>(qint64(i) * 7919 % n);
             insert.Insert(PaymentRecord{
                 {QStringLiteral("%1, Anna %2").arg(QString::fromUtf8(kSurnames[r % 20])).arg(r),
                  QString::number(1000000 + r), QStringLiteral("37040044"),
