@@ -138,8 +138,7 @@ void Ordering::Assign(const std::vector<const KeyEntry*>& entries) {
     }
     SortByKeys(
         items.begin(), items.end(), 0,
-        [this](const KeyEntry* entry) -> const QByteArray& { return FirstKey(entry); },
-        [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+        [this](const KeyEntry* entry) -> const QByteArray& { return FirstKey(entry); }, RowLess());
     rows_.resize(items.size());
     std::transform(items.begin(), items.end(), rows_.begin(),
                    [](const SortItem& item) { return item.entry; });
@@ -147,7 +146,7 @@ void Ordering::Assign(const std::vector<const KeyEntry*>& entries) {
 
 void Ordering::AssignRefining(const Ordering& by_ident) {
     rows_ = by_ident.rows_;
-    auto less = [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); };
+    const auto less = RowLess();
     for (auto run = rows_.begin(); run != rows_.end();) {
         auto end = run + 1;
         while (end != rows_.end() && (*end)->ident_key == (*run)->ident_key) {
@@ -165,8 +164,7 @@ void Ordering::Insert(const KeyEntry* entry) {
 }
 
 qsizetype Ordering::InsertPosition(const KeyEntry* entry) const {
-    auto at = std::lower_bound(rows_.begin(), rows_.end(), entry,
-                               [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+    auto at = std::lower_bound(rows_.begin(), rows_.end(), entry, RowLess());
     return at - rows_.begin();
 }
 
@@ -178,7 +176,7 @@ void Ordering::Remove(const KeyEntry* entry) {
 }
 
 void Ordering::Reposition(qsizetype position) {
-    const auto less = [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); };
+    const auto less = RowLess();
     const auto at = rows_.begin() + position;
     if (at != rows_.begin() && less(*at, *(at - 1))) {
         std::rotate(std::upper_bound(rows_.begin(), at, *at, less), at, at + 1);
@@ -188,8 +186,7 @@ void Ordering::Reposition(qsizetype position) {
 }
 
 qsizetype Ordering::PositionOf(const KeyEntry* entry) const {
-    auto at = std::lower_bound(rows_.begin(), rows_.end(), entry,
-                               [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); });
+    auto at = std::lower_bound(rows_.begin(), rows_.end(), entry, RowLess());
     if (at != rows_.end() && *at == entry) {
         return at - rows_.begin();
     }

@@ -57,6 +57,10 @@ class Ordering {
   private:
     const QByteArray& FirstKey(const KeyEntry* entry) const;
     bool Less(const KeyEntry* a, const KeyEntry* b) const;
+    // Less as a comparison for the standard algorithms.
+    auto RowLess() const {
+        return [this](const KeyEntry* a, const KeyEntry* b) { return Less(a, b); };
+    }
 
     OrderingKind kind_;
     std::vector<const KeyEntry*> rows_;
