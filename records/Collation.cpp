@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 namespace {
@@ -15,7 +17,8 @@ char* Append(char* out, const QByteArray& bytes) {
 // the digits, so that a longer number sorts after a shorter one.
 constexpr char kNumberMarker = '0';
 
-char* AppendNumber(char* out, const char16_t* text, qsizetype begin, qsizetype end) {
+template <typename Unit>
+char* AppendNumber(char* out, const Unit* text, qsizetype begin, qsizetype end) {
     while (begin < end - 1 && text[begin] == u'0') {
         ++begin;
     }
@@ -63,17 +66,10 @@ bool IsDigit(char16_t u) {
     return u >= u'0' && u <= u'9';
 }
 
-}  // namespace
-
-QByteArray SortKey(const QString& text) {
-    const qsizetype n = text.size();
-    // A table of a million rows makes two million keys as it opens: each is
-    // written into a buffer on the stack and copied out once. No UTF-16 unit
-    // takes more than three bytes (a digit run: two more than its digits).
-    QVarLengthArray<char, 3 * 64> buffer(3 * n);
-    char* const begin = buffer.data();
-    char* out = begin;
-    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.utf16());
+// The key of n UTF-16 units, or of n ASCII bytes: the same code for both, so
+// that a text read from the store as bytes gets the key its QString gets.
+template <typename Unit>
+char* WriteKey(const Unit* chars, qsizetype n, char* out) {
     for (qsizetype i = 0; i < n;) {
         const char16_t u = chars[i];
         if (IsDigit(u)) {
@@ -94,5 +90,74 @@ QByteArray SortKey(const QString& text) {
         }
         ++i;
     }
-    return QByteArray(begin, out - begin);
+    return out;
+}
+
+// Eight bytes at a time: no byte of ASCII has its top bit set.
+bool IsAscii(QByteArrayView bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    quint64 bits = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        bits |= word;
+    }
+    for (; at != end; ++at) {
+        bits |= static_cast<unsigned char>(*at);
+    }
+    return (bits & 0x8080808080808080u) == 0;
+}
+
+// Decodes UTF-8 made of one- and two-byte sequences (ASCII and the Latin
+// letters of nearly every name) into units; false at anything else, which
+// is left to Qt's decoder.
+bool DecodeShortUtf8(QByteArrayView utf8, char16_t* units, qsizetype* count) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            units[n++] = lead;
+            continue;
+        }
+        if (lead < 0xC2 || lead > 0xDF || i + 1 == utf8.size()) {
+            return false;
+        }
+        const auto trail = static_cast<unsigned char>(utf8[++i]);
+        if ((trail & 0xC0) != 0x80) {
+            return false;
+        }
+        units[n++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (trail & 0x3F));
+    }
+    *count = n;
+    return true;
+}
+
+}  // namespace
+
+QByteArray SortKey(const QString& text) {
+    // Written into a buffer on the stack and copied out once.
+    QVarLengthArray<char, 3 * 64> buffer(MaxSortKeySize(text.size()));
+    const char* end = WriteSortKey(text, buffer.data());
+    return QByteArray(buffer.data(), end - buffer.data());
+}
+
+char* WriteSortKey(QStringView text, char* out) {
+    return WriteKey(text.utf16(), text.size(), out);
+}
+
+char* WriteSortKeyOfUtf8(QByteArrayView utf8, char* out) {
+    if (IsAscii(utf8)) {
+        return WriteKey(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out);
+    }
+    // Valid UTF-8 never has more UTF-16 units than bytes.
+    QVarLengthArray<char16_t, 128> units(utf8.size());
+    qsizetype count = 0;
+    if (!DecodeShortUtf8(utf8, units.data(), &count)) {
+        // Like QString::fromUtf8, it drops a byte order mark at the start.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar* begin = reinterpret_cast<QChar*>(units.data());
+        count = decoder.appendToBuffer(reinterpret_cast<QChar*>(units.data()), utf8) - begin;
+    }
+    return WriteKey(units.data(), count, out);
 }

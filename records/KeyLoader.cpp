@@ -1,134 +1,113 @@
 #include "KeyLoader.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <future>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "Store.h"
 
 namespace {
 
-// Below this many rows a second thread costs more than it saves.
-constexpr size_t kRowsForTwoThreads = 50000;
+// The rows of one share of the store, with the bytes of their texts and keys.
+struct Share {
+    std::vector<KeyEntry> rows;
+    ByteArena bytes;
+};
 
-void StopWhenCancelled(const std::atomic<bool>& cancel) {
-    if (cancel.load(std::memory_order_relaxed)) {
-        throw KeyLoadCancelled();
-    }
-}
+// The most rows a share makes room for before it has read them.
+constexpr qint64 kMostRowsReserved = qint64(1) << 21;
 
-// Makes the entries' collation keys on a thread of its own while the store
-// is still being read: the two take about as long. It works on the rows
-// published so far; the list must not grow past its capacity until Finish.
-class KeyMaker {
+// Thrown in a share when another one failed: its error is the one to tell.
+struct StoppedByOtherShare {};
+
+// Reads the shares at once, the first on this thread. A failure or a cancel
+// in one stops the others.
+class ShareReader {
   public:
-    explicit KeyMaker(const std::vector<const KeyEntry*>& rows) : rows_(rows) {}
-    ~KeyMaker() { Finish(); }
-    KeyMaker(const KeyMaker&) = delete;
-    KeyMaker& operator=(const KeyMaker&) = delete;
+    ShareReader(const std::vector<KeyScan>& scans, const std::atomic<bool>& cancel)
+        : scans_(scans), cancel_(cancel), shares_(scans.size()) {}
 
-    void Start() {
-        thread_ = std::thread([this] { Run(); });
-    }
-    bool Running() const { return thread_.joinable(); }
-    void Publish(size_t count) {
-        {
-            const std::lock_guard lock(mutex_);
-            published_ = count;
+    std::vector<Share> ReadAll() {
+        if (scans_.empty()) {
+            return {};
         }
-        wake_.notify_one();
-    }
-    // Waits until every published row has its keys.
-    void Finish() {
-        if (thread_.joinable()) {
-            {
-                const std::lock_guard lock(mutex_);
-                finished_ = true;
-            }
-            wake_.notify_one();
-            thread_.join();
+        std::vector<std::future<void>> others;
+        for (size_t i = 1; i < scans_.size(); ++i) {
+            others.push_back(std::async(std::launch::async, [this, i] { Read(i); }));
         }
+        Read(0);
+        for (auto& other : others) {
+            other.get();
+        }
+        if (error_) {
+            std::rethrow_exception(error_);
+        }
+        return std::move(shares_);
     }
 
   private:
-    void Run() {
-        for (size_t next = 0;;) {
-            size_t until = 0;
-            bool finished = false;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return published_ > next || finished_; });
-                until = published_;
-                finished = finished_;
+    void Read(size_t i) {
+        Share& share = shares_[i];
+        try {
+            // Room for the rows the store expects, up to a bound: the list
+            // is not copied as it grows, and what stays unused is never
+            // touched, so it costs no memory.
+            share.rows.reserve(
+                static_cast<size_t>(std::clamp<qint64>(scans_[i].rows, 0, kMostRowsReserved)));
+            scans_[i].read([&](qint64 rowid, QByteArrayView ident, QByteArrayView name) {
+                if (cancel_.load(std::memory_order_relaxed)) {
+                    throw KeyLoadCancelled();
+                }
+                if (failed_.load(std::memory_order_relaxed)) {
+                    throw StoppedByOtherShare();
+                }
+                share.rows.push_back(MakeKeyEntry(share.bytes, rowid, ident, name));
+            });
+        } catch (const StoppedByOtherShare&) {
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            if (!error_) {
+                error_ = std::current_exception();
             }
-            for (; next < until; ++next) {
-                // The entries are the loader's own; the list holds them as the
-                // orderings take them.
-                const_cast<KeyEntry*>(rows_[next])->MakeKeys();
-            }
-            if (finished) {
-                return;
-            }
+            failed_ = true;
         }
     }
 
-    const std::vector<const KeyEntry*>& rows_;
+    const std::vector<KeyScan>& scans_;
+    const std::atomic<bool>& cancel_;
+    std::vector<Share> shares_;
+    std::atomic<bool> failed_ = false;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    size_t published_ = 0;
-    bool finished_ = false;
-    std::thread thread_;
+    std::exception_ptr error_;
 };
+
+// The shares' rows, with all their bytes.
+KeyEntries Joined(std::vector<Share> shares) {
+    std::vector<std::vector<KeyEntry>> parts;
+    ByteArena bytes;
+    for (Share& share : shares) {
+        parts.push_back(std::move(share.rows));
+        bytes.Adopt(std::move(share.bytes));
+    }
+    KeyEntries entries;
+    entries.Assign(std::move(parts), std::move(bytes));
+    return entries;
+}
 
 }  // namespace
 
-LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_indexes) {
+LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_indexes,
+                    qint64 rows_per_thread) {
     LoadedKeys keys;
     // Taken before reading, so a write that slips in between is seen next time.
     keys.version = store.ChangeToken();
-    std::vector<const KeyEntry*> rows;
-    KeyMaker maker(rows);
-    // Sized once, before the first row: every entry is made in its place,
-    // and neither the map nor the list is copied while it grows.
-    const auto expect = [&](size_t count) {
-        keys.entries.reserve(count);
-        rows.reserve(count);
-        if (count >= kRowsForTwoThreads) {
-            maker.Start();
-        }
-    };
-    const auto keys_made_here_from_now = [&] {
-        maker.Publish(rows.size());
-        maker.Finish();
-    };
-    store.ScanKeys(expect, [&](qint64 rowid, QString ident, QString name) {
-        StopWhenCancelled(cancel);
-        auto [at, inserted] = keys.entries.try_emplace(rowid);
-        if (maker.Running() && (!inserted || rows.size() == rows.capacity())) {
-            // A row read twice, or more rows than counted: the rest is done
-            // here, so that nothing changes under the other thread.
-            keys_made_here_from_now();
-        }
-        KeyEntry& entry = at->second;
-        entry.rowid = rowid;
-        entry.ident = std::move(ident);
-        entry.name = std::move(name);
-        if (!maker.Running()) {
-            entry.MakeKeys();
-        }
-        if (inserted) {
-            rows.push_back(&entry);
-            if (maker.Running() && rows.size() % 1024 == 0) {
-                maker.Publish(rows.size());
-            }
-        }
-    });
-    if (maker.Running()) {
-        keys_made_here_from_now();
+    const std::vector<KeyScan> scans = store.KeyScans(rows_per_thread, 2);
+    keys.entries = Joined(ShareReader(scans, cancel).ReadAll());
+    if (cancel.load(std::memory_order_relaxed)) {
+        throw KeyLoadCancelled();
     }
-    StopWhenCancelled(cancel);
+    const std::vector<const KeyEntry*> rows = keys.entries.All();
     auto& [by_ident_name, by_ident, by_name] = keys.orderings;
     // The name index is sorted on a thread of its own meanwhile (for a
     // small table after it).
@@ -136,7 +115,7 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
     if (with_indexes) {
         Ordering& names_ordering = by_name;
         names = std::async(
-            rows.size() >= kRowsForTwoThreads ? std::launch::async : std::launch::deferred,
+            qint64(rows.size()) >= rows_per_thread ? std::launch::async : std::launch::deferred,
             [&names_ordering, &rows] { names_ordering.Assign(rows); });
     }
     by_ident_name.Assign(rows);
@@ -145,7 +124,9 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
         // the names are still being sorted.
         by_ident.AssignRefining(by_ident_name);
         names.get();
-        StopWhenCancelled(cancel);
+        if (cancel.load(std::memory_order_relaxed)) {
+            throw KeyLoadCancelled();
+        }
     }
     keys.sorted = {true, with_indexes, with_indexes};
     return keys;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <unordered_map>
 
+#include "KeyEntries.h"
 #include "Ordering.h"
 
 class Store;
@@ -12,9 +12,8 @@ class Store;
 struct LoadedKeys {
     // The store's change token taken before reading.
     qint64 version = -1;
-    // Node-based: the orderings point into it, and moving the map keeps the
-    // entries where they are.
-    std::unordered_map<qint64, KeyEntry> entries;
+    // The orderings point into it; moving it keeps the entries where they are.
+    KeyEntries entries;
     // By OrderingKind; sorted says which of them are.
     Orderings orderings = OneOfEachKind();
     std::array<bool, 3> sorted = {false, false, false};
@@ -23,7 +22,12 @@ struct LoadedKeys {
 // Thrown out of LoadKeys when cancel was set during the reading.
 struct KeyLoadCancelled {};
 
+// Below this many rows a second thread costs more than it saves.
+constexpr qint64 kRowsForTwoThreads = 50000;
+
 // Reads the keys and sorts them in the opening ordering, and in the indexes
 // as well when with_indexes: on a thread of its own once the window is up
 // (nothing else may use the store meanwhile), or where they are needed first.
-LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_indexes);
+// A large table is read in two shares at once, each by a thread of its own.
+LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_indexes,
+                    qint64 rows_per_thread = kRowsForTwoThreads);

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QtEndian>
+
 #include "Collation.h"
 
 namespace {
 
-int Compare(const QByteArray& a, const QByteArray& b) {
-    return a.compare(b);
-}
-int Compare(const QString& a, const QString& b) {
+// Keys and texts alike compare byte by byte, a shorter one first; for the
+// UTF-8 texts that is the order of their code points.
+int Compare(QByteArrayView a, QByteArrayView b) {
     return a.compare(b);
 }
 
@@ -18,6 +19,9 @@ int Compare(const QString& a, const QString& b) {
 // blocks as big-endian numbers with zeros after the end.
 template <typename Number>
 Number Prefix(const char* key, qsizetype size, qsizetype from) {
+    if (from + qsizetype(sizeof(Number)) <= size) {
+        return qFromBigEndian<Number>(key + from);
+    }
     Number prefix = 0;
     for (qsizetype i = from; i < from + qsizetype(sizeof(Number)); ++i) {
         prefix = Number(prefix << 8) | (i < size ? static_cast<unsigned char>(key[i]) : 0u);
@@ -26,43 +30,46 @@ Number Prefix(const char* key, qsizetype size, qsizetype from) {
 }
 
 // How many bytes of a key a sort item holds.
-constexpr qsizetype kBlock = 20;
+constexpr qsizetype kBlock = 24;
 
-// A row for sorting: twenty bytes of its first key beside it (most keys
-// whole), and the key's length, so that comparisons touch neither the row
-// nor the key. 32 bytes.
+// A row for sorting: 24 bytes of its first key beside it (most keys whole),
+// the key's length and the row's place in the list being sorted, so that
+// comparisons touch neither the row nor the key. 32 bytes: a million of
+// them are sorted, and memory that is touched first costs time as well.
 struct SortItem {
     quint64 head;
     quint64 next;
-    quint32 tail;
+    quint64 third;
     quint32 size;
-    const KeyEntry* entry;
+    quint32 index;
 
-    void Load(const QByteArray& key, qsizetype from) {
+    void Load(QByteArrayView key, qsizetype from) {
         head = Prefix<quint64>(key.constData(), size, from);
         next = Prefix<quint64>(key.constData(), size, from + 8);
-        tail = Prefix<quint32>(key.constData(), size, from + 16);
+        third = Prefix<quint64>(key.constData(), size, from + 16);
     }
     bool operator<(const SortItem& other) const {
         if (head != other.head) {
             return head < other.head;
         }
-        return next != other.next ? next < other.next : tail < other.tail;
+        return next != other.next ? next < other.next : third < other.third;
     }
     bool SameBlock(const SortItem& other) const {
-        return head == other.head && next == other.next && tail == other.tail;
+        return head == other.head && next == other.next && third == other.third;
     }
 };
+
+using SortItems = std::vector<SortItem>::iterator;
 
 // Sorts items whose keys agree before byte from: by the block of bytes from
 // there, then each run that agrees on them as well by the next block, so
 // that a key is read once for each block, not once for each comparison.
 // Keys that agree to their end go by length, then by less, the whole ordering.
 template <typename KeyOf, typename Less>
-void SortByKeys(std::vector<SortItem>::iterator begin, std::vector<SortItem>::iterator end,
-                qsizetype from, const KeyOf& key_of, const Less& less) {
+void SortByKeys(SortItems begin, SortItems end, qsizetype from, const KeyOf& key_of,
+                const Less& less) {
     for (auto item = begin; item != end; ++item) {
-        item->Load(key_of(item->entry), from);
+        item->Load(key_of(item->index), from);
     }
     std::sort(begin, end);
     for (auto run = begin; run != end;) {
@@ -77,7 +84,7 @@ void SortByKeys(std::vector<SortItem>::iterator begin, std::vector<SortItem>::it
                 SortByKeys(run, run_end, from + kBlock, key_of, less);
             } else {
                 std::sort(run, run_end, [&less](const SortItem& a, const SortItem& b) {
-                    return a.size != b.size ? a.size < b.size : less(a.entry, b.entry);
+                    return a.size != b.size ? a.size < b.size : less(a.index, b.index);
                 });
             }
         }
@@ -87,61 +94,66 @@ void SortByKeys(std::vector<SortItem>::iterator begin, std::vector<SortItem>::it
 
 }  // namespace
 
-void KeyEntry::MakeKeys() {
-    ident_key = SortKey(ident);
-    name_key = SortKey(name);
+QByteArrayView Ordering::FirstKey(const KeyEntry* entry) const {
+    return kind_ == OrderingKind::IName ? entry->NameKey() : entry->IdentKey();
 }
 
-const QByteArray& Ordering::FirstKey(const KeyEntry* entry) const {
-    return kind_ == OrderingKind::IName ? entry->name_key : entry->ident_key;
-}
-
-const QString& Ordering::KeyText(const KeyEntry* entry) const {
-    return kind_ == OrderingKind::IName ? entry->name : entry->ident;
+QByteArrayView Ordering::KeyText(const KeyEntry* entry) const {
+    return kind_ == OrderingKind::IName ? entry->Name() : entry->Ident();
 }
 
 bool Ordering::Less(const KeyEntry* a, const KeyEntry* b) const {
     int c = 0;
     switch (kind_) {
         case OrderingKind::IdentName:
-            c = Compare(a->ident_key, b->ident_key);
+            c = Compare(a->IdentKey(), b->IdentKey());
             if (c == 0)
-                c = Compare(a->name_key, b->name_key);
+                c = Compare(a->NameKey(), b->NameKey());
             if (c == 0)
-                c = Compare(a->ident, b->ident);
+                c = Compare(a->Ident(), b->Ident());
             if (c == 0)
-                c = Compare(a->name, b->name);
+                c = Compare(a->Name(), b->Name());
             break;
         case OrderingKind::IIdent:
-            c = Compare(a->ident_key, b->ident_key);
+            c = Compare(a->IdentKey(), b->IdentKey());
             if (c == 0)
-                c = Compare(a->ident, b->ident);
+                c = Compare(a->Ident(), b->Ident());
             break;
         case OrderingKind::IName:
-            c = Compare(a->name_key, b->name_key);
+            c = Compare(a->NameKey(), b->NameKey());
             if (c == 0)
-                c = Compare(a->name, b->name);
+                c = Compare(a->Name(), b->Name());
             if (c == 0)
-                c = Compare(a->ident_key, b->ident_key);
+                c = Compare(a->IdentKey(), b->IdentKey());
             if (c == 0)
-                c = Compare(a->ident, b->ident);
+                c = Compare(a->Ident(), b->Ident());
             break;
     }
     return c != 0 ? c < 0 : a->rowid < b->rowid;
 }
 
 void Ordering::Assign(const std::vector<const KeyEntry*>& entries) {
-    std::vector<SortItem> items;
-    items.reserve(entries.size());
-    for (const KeyEntry* entry : entries) {
-        items.push_back({0, 0, 0, static_cast<quint32>(FirstKey(entry).size()), entry});
+    std::vector<SortItem> items(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        items[i].size = static_cast<quint32>(FirstKey(entries[i]).size());
+        items[i].index = static_cast<quint32>(i);
     }
-    SortByKeys(
-        items.begin(), items.end(), 0,
-        [this](const KeyEntry* entry) -> const QByteArray& { return FirstKey(entry); }, RowLess());
+    const auto less = [&entries, row_less = RowLess()](quint32 a, quint32 b) {
+        return row_less(entries[a], entries[b]);
+    };
+    // Which key comes first is settled here, once, not for every byte read.
+    if (kind_ == OrderingKind::IName) {
+        SortByKeys(
+            items.begin(), items.end(), 0, [&entries](quint32 i) { return entries[i]->NameKey(); },
+            less);
+    } else {
+        SortByKeys(
+            items.begin(), items.end(), 0, [&entries](quint32 i) { return entries[i]->IdentKey(); },
+            less);
+    }
     rows_.resize(items.size());
     std::transform(items.begin(), items.end(), rows_.begin(),
-                   [](const SortItem& item) { return item.entry; });
+                   [&entries](const SortItem& item) { return entries[item.index]; });
 }
 
 void Ordering::AssignRefining(const Ordering& by_ident) {
@@ -149,7 +161,7 @@ void Ordering::AssignRefining(const Ordering& by_ident) {
     const auto less = RowLess();
     for (auto run = rows_.begin(); run != rows_.end();) {
         auto end = run + 1;
-        while (end != rows_.end() && (*end)->ident_key == (*run)->ident_key) {
+        while (end != rows_.end() && (*end)->IdentKey() == (*run)->IdentKey()) {
             ++end;
         }
         if (end - run > 1) {
@@ -198,14 +210,15 @@ qsizetype Ordering::PositionOf(const KeyEntry* entry) const {
 qsizetype Ordering::LowerBound(const QByteArray& key) const {
     auto at = std::lower_bound(
         rows_.begin(), rows_.end(), key,
-        [this](const KeyEntry* a, const QByteArray& k) { return FirstKey(a) < k; });
+        [this](const KeyEntry* a, const QByteArray& k) { return Compare(FirstKey(a), k) < 0; });
     return at - rows_.begin();
 }
 
 qsizetype Ordering::FindExact(const QString& text) const {
     const QByteArray key = SortKey(text);
+    const QByteArray utf8 = text.toUtf8();
     for (qsizetype i = LowerBound(key); i < Size() && FirstKey(rows_[i]) == key; ++i) {
-        if (KeyText(rows_[i]) == text) {
+        if (KeyText(rows_[i]) == utf8) {
             return i;
         }
     }

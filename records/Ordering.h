@@ -6,17 +6,7 @@
 #include <array>
 #include <vector>
 
-// The key fields of one stored row, with their collation keys.
-struct KeyEntry {
-    qint64 rowid = 0;
-    QString ident;
-    QString name;
-    QByteArray ident_key;
-    QByteArray name_key;
-
-    // Fills in the keys from ident and name.
-    void MakeKeys();
-};
+#include "KeyEntry.h"
 
 // The three orderings of the table: the opening one over "Ident;Emp_Name",
 // the index IIdent (by Ident) and the index IName (by Emp_Name). Ties are
@@ -47,15 +37,15 @@ class Ordering {
     // Position of an entry that is in this ordering, or -1.
     qsizetype PositionOf(const KeyEntry* entry) const;
 
-    // The first field of the ordering: Ident, or Emp_Name for IName.
-    const QString& KeyText(const KeyEntry* entry) const;
+    // The first field of the ordering, UTF-8: Ident, or Emp_Name for IName.
+    QByteArrayView KeyText(const KeyEntry* entry) const;
     // First position whose first field's key is at or after the given key.
     qsizetype LowerBound(const QByteArray& key) const;
     // Position of the first row whose first field equals text exactly, or -1.
     qsizetype FindExact(const QString& text) const;
 
   private:
-    const QByteArray& FirstKey(const KeyEntry* entry) const;
+    QByteArrayView FirstKey(const KeyEntry* entry) const;
     bool Less(const KeyEntry* a, const KeyEntry* b) const;
     // Less as a comparison for the standard algorithms.
     auto RowLess() const {

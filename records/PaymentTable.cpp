@@ -116,13 +116,13 @@ void PaymentTable::Close() {
         ReleaseLock();
     }
     locked_rowid_ = 0;
-    const bool had_rows = !entries_.empty();
+    const bool had_rows = !entries_.Empty();
     if (had_rows) {
         emit AboutToResetRows();
     }
     store_.reset();
     open_ = false;
-    entries_.clear();
+    entries_.Clear();
     for (Ordering& ordering : orderings_) {
         ordering.Assign({});
     }
@@ -156,9 +156,9 @@ void PaymentTable::TakeKeys(LoadedKeys keys) {
     built_ = keys.sorted;
     Built(ordering_);
     ForgetWindow();
-    auto found = entries_.find(rowid);
-    position_ = found != entries_.end()
-                    ? Active().PositionOf(&found->second)
+    const KeyEntry* found = entries_.Find(rowid);
+    position_ = found != nullptr
+                    ? Active().PositionOf(found)
                     : std::max<qsizetype>(0, std::min(old_position, Active().Size() - 1));
     emit RowsReset();
     Go(position_);
@@ -173,12 +173,7 @@ Ordering& PaymentTable::Built(OrderingKind kind) {
         // Already sorted by Ident's key: only ties need sorting.
         ordering.AssignRefining(OrderingOf(OrderingKind::IdentName));
     } else {
-        std::vector<const KeyEntry*> rows;
-        rows.reserve(entries_.size());
-        for (const auto& [rowid, entry] : entries_) {
-            rows.push_back(&entry);
-        }
-        ordering.Assign(rows);
+        ordering.Assign(entries_.All());
     }
     built_[static_cast<int>(kind)] = true;
     return ordering;
@@ -243,7 +238,7 @@ void PaymentTable::Edit() {
     if (state_ != RecordState::Browsing) {
         return;
     }
-    if (entries_.empty()) {
+    if (entries_.Empty()) {
         Insert();
         return;
     }
@@ -303,7 +298,7 @@ void PaymentTable::Delete() {
         return;
     }
     state_ = RecordState::Browsing;
-    if (entries_.empty()) {
+    if (entries_.Empty()) {
         Go(0);
         return;
     }
@@ -340,7 +335,7 @@ void PaymentTable::Post() {
     // Only now, once the store has it, is the change no longer pending.
     state_ = RecordState::Browsing;
     ReleaseLock();
-    position_ = Active().PositionOf(&entries_.at(current_rowid_));
+    position_ = Active().PositionOf(&entries_.At(current_rowid_));
 }
 
 void PaymentTable::SaveEdit() {
@@ -387,47 +382,34 @@ void PaymentTable::SaveInsert() {
     AddRow(current_rowid_, current_);
 }
 
-namespace {
-
-KeyEntry MakeEntry(qint64 rowid, const PaymentRecord& record) {
-    KeyEntry entry;
-    entry.rowid = rowid;
-    entry.ident = record[PaymentField::Ident];
-    entry.name = record[PaymentField::Emp_Name];
-    entry.MakeKeys();
-    return entry;
-}
-
-}  // namespace
-
 // Each of these changes the rows in memory as the store now holds them, and
 // says so before and after, in the positions of the current ordering.
 void PaymentTable::AddRow(qint64 rowid, const PaymentRecord& record) {
     const KeyEntry entry = MakeEntry(rowid, record);
     emit AboutToInsertRow(Active().InsertPosition(&entry));
-    StoreKeys(rowid, record);
+    StoreKeys(entry);
     ForgetWindow();
     emit RowInserted();
 }
 
 void PaymentTable::DropRow(qint64 rowid) {
-    emit AboutToRemoveRow(Active().PositionOf(&entries_.at(rowid)));
+    emit AboutToRemoveRow(Active().PositionOf(&entries_.At(rowid)));
     ForgetKeys(rowid);
     ForgetWindow();
     emit RowRemoved();
 }
 
 void PaymentTable::ReplaceRow(qint64 rowid, const PaymentRecord& record) {
-    KeyEntry& stored = entries_.at(rowid);
+    KeyEntry& stored = entries_.At(rowid);
     const qsizetype from = Active().PositionOf(&stored);
-    if (stored.ident == record[PaymentField::Ident] &&
-        stored.name == record[PaymentField::Emp_Name]) {
+    if (stored.Ident() == record[PaymentField::Ident].toUtf8() &&
+        stored.Name() == record[PaymentField::Emp_Name].toUtf8()) {
         // The keys are the same: the row keeps its place in every ordering.
         ForgetWindow();
         emit RowValuesChanged(from);
         return;
     }
-    KeyEntry entry = MakeEntry(rowid, record);
+    const KeyEntry entry = MakeEntry(rowid, record);
     // Counted among the rows before the move, the old one still in place.
     const qsizetype to = Active().InsertPosition(&entry);
     const bool moves = to != from && to != from + 1;
@@ -440,7 +422,7 @@ void PaymentTable::ReplaceRow(qint64 rowid, const PaymentRecord& record) {
     for (size_t i = 0; i < orderings_.size(); ++i) {
         places[i] = built_[i] ? orderings_[i].PositionOf(&stored) : -1;
     }
-    stored = std::move(entry);
+    stored = entry;
     for (size_t i = 0; i < orderings_.size(); ++i) {
         if (places[i] >= 0) {
             orderings_[i].Reposition(places[i]);
@@ -453,26 +435,30 @@ void PaymentTable::ReplaceRow(qint64 rowid, const PaymentRecord& record) {
     emit RowValuesChanged(Active().PositionOf(&stored));
 }
 
-void PaymentTable::StoreKeys(qint64 rowid, const PaymentRecord& record) {
-    auto [it, inserted] = entries_.insert_or_assign(rowid, MakeEntry(rowid, record));
+KeyEntry PaymentTable::MakeEntry(qint64 rowid, const PaymentRecord& record) {
+    return entries_.Make(rowid, record[PaymentField::Ident], record[PaymentField::Emp_Name]);
+}
+
+void PaymentTable::StoreKeys(const KeyEntry& entry) {
+    const KeyEntry& stored = entries_.Put(entry);
     for (size_t i = 0; i < orderings_.size(); ++i) {
         if (built_[i]) {
-            orderings_[i].Insert(&it->second);
+            orderings_[i].Insert(&stored);
         }
     }
 }
 
 void PaymentTable::ForgetKeys(qint64 rowid) {
-    auto found = entries_.find(rowid);
-    if (found == entries_.end()) {
+    const KeyEntry* found = entries_.Find(rowid);
+    if (found == nullptr) {
         return;
     }
     for (size_t i = 0; i < orderings_.size(); ++i) {
         if (built_[i]) {
-            orderings_[i].Remove(&found->second);
+            orderings_[i].Remove(found);
         }
     }
-    entries_.erase(found);
+    entries_.Remove(rowid);
 }
 
 void PaymentTable::Go(qsizetype position) {
@@ -643,7 +629,7 @@ void PaymentTable::SelectIndex(const QString& name) {
     emit AboutToResetRows();
     ordering_ = kind;
     if (current_rowid_ != 0) {
-        position_ = Active().PositionOf(&entries_.at(current_rowid_));
+        position_ = Active().PositionOf(&entries_.At(current_rowid_));
     }
     ForgetWindow();
     emit RowsReset();

@@ -9,10 +9,10 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "Journal.h"
+#include "KeyEntries.h"
 #include "KeyLoader.h"
 #include "Ordering.h"
 #include "Store.h"
@@ -170,7 +170,9 @@ class PaymentTable : public QObject, public Journal {
     void AddRow(qint64 rowid, const PaymentRecord& record);
     void DropRow(qint64 rowid);
     void ReplaceRow(qint64 rowid, const PaymentRecord& record);
-    void StoreKeys(qint64 rowid, const PaymentRecord& record);
+    // An entry for the record's keys, its bytes kept with the table's entries.
+    KeyEntry MakeEntry(qint64 rowid, const PaymentRecord& record);
+    void StoreKeys(const KeyEntry& entry);
     void ForgetKeys(qint64 rowid);
     void Go(qsizetype position);
     void LoadCurrent();
@@ -185,7 +187,7 @@ class PaymentTable : public QObject, public Journal {
     QString path_;
     qint64 data_version_ = -1;
 
-    std::unordered_map<qint64, KeyEntry> entries_;
+    KeyEntries entries_;
     Orderings orderings_ = OneOfEachKind();
     // Opening sorts all three; reading again after another workstation wrote
     // sorts the indexes not in use when they are next selected.

@@ -327,6 +327,10 @@ QString Text(const PGresult* result, int row, int column) {
                              Pg().PQgetlength(result, row, column));
 }
 
+QByteArrayView Utf8(const PGresult* result, int row, int column) {
+    return {Pg().PQgetvalue(result, row, column), Pg().PQgetlength(result, row, column)};
+}
+
 qint64 Int64(const PGresult* result, int row, int column) {
     return QByteArray(Pg().PQgetvalue(result, row, column)).toLongLong();
 }
@@ -431,15 +435,17 @@ class PgStore : public Store {
         db_.SetWait(std::move(wait), silence_limit_ms);
     }
 
-    void ScanKeys(const std::function<void(size_t)>& expect,
-                  const std::function<void(qint64, QString, QString)>& visit) override {
-        Result rows =
-            Exec(QStringLiteral("SELECT \"RowId\", \"Ident\", \"Emp_Name\" FROM \"DATEN\""));
-        const int count = Pg().PQntuples(rows.get());
-        expect(static_cast<size_t>(count));
-        for (int r = 0; r < count; ++r) {
-            visit(Int64(rows.get(), r, 0), Text(rows.get(), r, 1), Text(rows.get(), r, 2));
-        }
+    // One share: the server sends every row in one answer anyway.
+    std::vector<KeyScan> KeyScans(qint64 /*rows_per_share*/, int /*most*/) override {
+        return {
+            {0, [this](const KeyVisitor& visit) {
+                 Result rows = Exec(
+                     QStringLiteral("SELECT \"RowId\", \"Ident\", \"Emp_Name\" FROM \"DATEN\""));
+                 const int count = Pg().PQntuples(rows.get());
+                 for (int r = 0; r < count; ++r) {
+                     visit(Int64(rows.get(), r, 0), Utf8(rows.get(), r, 1), Utf8(rows.get(), r, 2));
+                 }
+             }}};
     }
 
     void ScanFields(const std::vector<PaymentField>& fields,

@@ -152,6 +152,11 @@ QString SqliteStatement::Text(int column) const {
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement_, column)) : QString();
 }
 
+QByteArrayView SqliteStatement::Utf8(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(statement_, column)) : QByteArrayView();
+}
+
 int SqliteStatement::ColumnCount() const {
     return sqlite3_column_count(statement_);
 }

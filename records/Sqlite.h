@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <utility>
@@ -89,6 +90,8 @@ class SqliteStatement {
     void Reset();
 
     QString Text(int column) const;
+    // The text's UTF-8 bytes as SQLite holds them, until the next step.
+    QByteArrayView Utf8(int column) const;
     qint64 Int64(int column) const;
     int ColumnCount() const;
 

@@ -1,6 +1,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "AppError.h"
@@ -11,6 +13,22 @@
 
 namespace {
 
+const QString kScanKeys =
+    QStringLiteral("SELECT rowid, Ident, Emp_Name FROM DATEN WHERE rowid BETWEEN ?1 AND ?2");
+
+void ScanKeyRange(SqliteStatement& scan, qint64 from, qint64 to, const KeyVisitor& visit) {
+    // A scan that visit breaks off starts afresh next time.
+    struct ResetAfter {
+        SqliteStatement& statement;
+        ~ResetAfter() { statement.Reset(); }
+    } reset{scan};
+    scan.Bind(1, from);
+    scan.Bind(2, to);
+    while (scan.Step()) {
+        visit(scan.Int64(0), scan.Utf8(1), scan.Utf8(2));
+    }
+}
+
 class SqliteStore : public Store {
   public:
     explicit SqliteStore(const QString& path) : db_(path, SqliteDb::Mode::ReadWrite) {
@@ -19,29 +37,49 @@ class SqliteStore : public Store {
         // which mapped would stay in the program's memory.
         db_.Exec(QStringLiteral("PRAGMA synchronous = FULL"));
         CheckSchema();
-        scan_keys_.emplace(db_.Prepare(QStringLiteral("SELECT rowid, Ident, Emp_Name FROM DATEN")));
+        scan_keys_.emplace(db_.Prepare(kScanKeys));
         version_.emplace(db_.Prepare(QStringLiteral("PRAGMA data_version")));
     }
 
     QString Path() const override { return db_.Path(); }
 
-    void ScanKeys(const std::function<void(size_t)>& expect,
-                  const std::function<void(qint64, QString, QString)>& visit) override {
-        // Counting walks the pages the scan then reads anyway, and spares
-        // the caller growing its tables row by row.
-        SqliteStatement count = db_.Prepare(QStringLiteral("SELECT count(*) FROM DATEN"));
-        if (!count.Step()) {
+    // Shares split the range of row ids evenly: in a table that grew by
+    // adding rows, so are the rows. The first and the last share reach to
+    // the ends, for rows added meanwhile. The first is read on this
+    // connection, the others each on one of their own.
+    std::vector<KeyScan> KeyScans(qint64 rows_per_share, int most) override {
+        SqliteStatement range = db_.Prepare(QStringLiteral(
+            "SELECT (SELECT min(rowid) FROM DATEN), (SELECT max(rowid) FROM DATEN)"));
+        if (!range.Step()) {
             db_.Fail(1);
         }
-        expect(static_cast<size_t>(count.Int64(0)));
-        // A scan that visit breaks off starts from the top next time.
-        struct ResetAfter {
-            SqliteStatement& statement;
-            ~ResetAfter() { statement.Reset(); }
-        } reset{*scan_keys_};
-        while (scan_keys_->Step()) {
-            visit(scan_keys_->Int64(0), scan_keys_->Text(1), scan_keys_->Text(2));
+        const qint64 first = range.Int64(0);
+        const __int128 span = __int128(range.Int64(1)) - first + 1;
+        const int shares = static_cast<int>(
+            std::clamp<__int128>(span / std::max<qint64>(rows_per_share, 1), 1, std::max(most, 1)));
+        std::vector<KeyScan> scans;
+        for (int i = 0; i < shares; ++i) {
+            const qint64 from = i == 0 ? std::numeric_limits<qint64>::min()
+                                       : static_cast<qint64>(first + span * i / shares);
+            const qint64 to = i + 1 == shares
+                                  ? std::numeric_limits<qint64>::max()
+                                  : static_cast<qint64>(first + span * (i + 1) / shares - 1);
+            // Row ids are unique: a share holds at most as many rows as its
+            // part of the range has ids.
+            const auto rows = static_cast<qint64>(span / shares + 1);
+            if (i == 0) {
+                scans.push_back({rows, [this, from, to](const KeyVisitor& visit) {
+                                     ScanKeyRange(*scan_keys_, from, to, visit);
+                                 }});
+            } else {
+                scans.push_back({rows, [path = db_.Path(), from, to](const KeyVisitor& visit) {
+                                     SqliteDb own(path, SqliteDb::Mode::ReadWrite);
+                                     SqliteStatement scan = own.Prepare(kScanKeys);
+                                     ScanKeyRange(scan, from, to, visit);
+                                 }});
+            }
         }
+        return scans;
     }
 
     void ScanFields(const std::vector<PaymentField>& fields,

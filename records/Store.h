@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,17 @@
 // Asked while the store waits for its server, with the milliseconds waited so
 // far; false gives up.
 using ServerWait = std::function<bool(int waited_ms)>;
+
+// Ident and Emp_Name as the store keeps them, UTF-8; the views last until
+// the call returns.
+using KeyVisitor = std::function<void(qint64 rowid, QByteArrayView ident, QByteArrayView name)>;
+// Reads one share of the rows' keys.
+struct KeyScan {
+    // How many rows the share may hold, as far as the store can tell
+    // without reading them; 0 when it cannot.
+    qint64 rows = 0;
+    std::function<void(const KeyVisitor& visit)> read;
+};
 
 // Where the payment records are kept. PaymentTable sees the store only
 // through this, so that another engine can sit beside the SQLite file.
@@ -29,10 +41,12 @@ class Store {
     // calls this only). A file waits for nobody.
     virtual void SetWait(ServerWait /*wait*/, int /*silence_limit_ms*/) {}
 
-    // The row id, Ident and Emp_Name of every row; expect learns how many
-    // rows there are before the first one comes.
-    virtual void ScanKeys(const std::function<void(size_t)>& expect,
-                          const std::function<void(qint64, QString, QString)>& visit) = 0;
+    // The row id, Ident and Emp_Name of every row, in shares that may be read
+    // at the same time, each on a thread of its own: at most `most` of
+    // them, of about rows_per_share rows or more, every row in exactly one.
+    // A store that cannot split its rows gives one. Nothing else may use the
+    // store until every share has been read.
+    virtual std::vector<KeyScan> KeyScans(qint64 rows_per_share, int most) = 0;
     // The row id and these fields of every row, in the store's own order:
     // one pass, the quickest way to read everything.
     virtual void ScanFields(const std::vector<PaymentField>& fields,

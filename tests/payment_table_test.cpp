@@ -5,10 +5,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <map>
 
 #include "AppError.h"
+#include "ByteArena.h"
 #include "Collation.h"
+#include "KeyEntries.h"
 #include "KeyLoader.h"
 #include "PaymentTable.h"
 #include "Sqlite.h"
@@ -36,6 +41,20 @@ class PaymentTableTest : public ::testing::Test {
         WriteStore(dir(), rows);
         table_.Open(dir());
     }
+    // A store of 3000 rows with 8 KiB overwritten at this fraction of the
+    // file: the schema on the first page stays whole, the rows' pages do not.
+    void WriteStoreDamagedAt(double fraction) {
+        std::vector<PaymentRecord> rows;
+        for (int i = 0; i < 3000; ++i) {
+            rows.push_back(NameIdent(QStringLiteral("Name %1").arg(i), QString::number(i)));
+        }
+        WriteStore(dir(), rows);
+        QFile file(StoreFilePath(dir()));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 40000);
+        file.seek(static_cast<qint64>(static_cast<double>(file.size()) * fraction));
+        file.write(QByteArray(8192, '\xff'));
+    }
     QTemporaryDir tmp_;
     PaymentTable table_;
 };
@@ -56,6 +75,92 @@ TEST(Collation, SortsAsAGermanOfficeExpects) {
     EXPECT_EQ(SortKey(QStringLiteral("MÜLLER")), SortKey(QStringLiteral("müller")));
     EXPECT_EQ(SortKey(QStringLiteral("Straße")), SortKey(QStringLiteral("STRASSE")));
     EXPECT_EQ(SortKey(QStringLiteral("007")), SortKey(QStringLiteral("7")));
+}
+
+// Keys made from the bytes the store holds are the keys of the texts read
+// from them, and bytes that are not UTF-8 are kept as they read.
+TEST(Collation, KeysOfStoredBytesAreTheKeysOfTheirTexts) {
+    const QByteArray texts[] = {
+        "",
+        "Zander 0042",
+        "M\xC3\xBCller, J\xC3\xBCrgen",
+        "STRA\xC3\x9F"
+        "E",
+        "\xE1\xBA\x9E"
+        "e",                 // capital sharp s, three bytes
+        "Cafe\xCC\x81",      // a combining accent
+        "\xE2\x82\xAC 100",  // the euro sign
+        "\xF0\x9F\x98\x80 Gr\xC3\xBC\xC3\x9F"
+        "e",  // four bytes: two units
+        "\xEF\xBB\xBFmit BOM",
+        "\xC5\x81\xC3\xB3\x64\xC5\xBA",  // letters beyond Latin-1 in two bytes
+        // Not UTF-8: a lone trail byte, a cut sequence, an overlong form, Latin-1.
+        "a\x80z",
+        "Ende \xC3",
+        "\xC0\xAF",
+        "M\xFCller",
+    };
+    for (const QByteArray& bytes : texts) {
+        ByteArena arena;
+        const KeyEntry entry = MakeKeyEntry(arena, 1, QByteArrayView(bytes), QByteArrayView(bytes));
+        const QString text = QString::fromUtf8(bytes);
+        const std::string shown = bytes.toHex(' ').toStdString();
+        EXPECT_EQ(entry.Ident().toByteArray(), text.toUtf8()) << shown;
+        EXPECT_EQ(entry.IdentKey().toByteArray(), SortKey(text)) << shown;
+        EXPECT_EQ(entry.NameKey().toByteArray(), SortKey(text)) << shown;
+    }
+}
+
+// Rows read in parts in any order are found by their row id, of a row read
+// twice the last reading counts, and rows removed and added later are
+// found or not.
+TEST(KeyEntries, FindEveryRowByItsRowId) {
+    ByteArena bytes;
+    const auto entry = [&](qint64 rowid, const char* name) {
+        return MakeKeyEntry(bytes, rowid, QByteArrayView("1"), QByteArrayView(name));
+    };
+    std::vector<std::vector<KeyEntry>> parts = {
+        {entry(30, "c"), entry(10, "a"), entry(20, "b")},  // out of order
+        {entry(-5, "minus"), entry(40, "d")},              // overlaps the first
+        {entry(50, "e"), entry(50, "e again")},            // read twice
+        {},
+        {entry(45, "between")},  // after an empty part, before the one before it
+    };
+    KeyEntries entries;
+    entries.Assign(std::move(parts), std::move(bytes));
+    const std::map<qint64, QByteArray> expected = {{-5, "minus"},  {10, "a"}, {20, "b"},
+                                                   {30, "c"},      {40, "d"}, {45, "between"},
+                                                   {50, "e again"}};
+    const auto check = [&](const std::map<qint64, QByteArray>& rows) {
+        ASSERT_EQ(entries.Size(), rows.size());
+        ASSERT_EQ(entries.All().size(), rows.size());
+        for (const auto& [rowid, name] : rows) {
+            ASSERT_NE(entries.Find(rowid), nullptr) << rowid;
+            EXPECT_EQ(entries.Find(rowid)->Name().toByteArray(), name) << rowid;
+        }
+        for (const qint64 missing : {-6LL, 0LL, 15LL, 47LL, 70LL}) {
+            if (!rows.contains(missing)) {
+                EXPECT_EQ(entries.Find(missing), nullptr) << missing;
+            }
+        }
+    };
+    check(expected);
+
+    std::map<qint64, QByteArray> now = expected;
+    entries.Remove(20);
+    now.erase(20);
+    check(now);
+    const KeyEntry* read = entries.Find(30);
+    EXPECT_EQ(&entries.Put(entries.Make(30, QStringLiteral("1"), QStringLiteral("c neu"))), read);
+    now[30] = "c neu";
+    entries.Put(entries.Make(20, QStringLiteral("1"), QStringLiteral("b neu")));
+    now[20] = "b neu";
+    entries.Put(entries.Make(70, QStringLiteral("1"), QStringLiteral("neu")));
+    now[70] = "neu";
+    check(now);
+    entries.Remove(70);
+    now.erase(70);
+    check(now);
 }
 
 TEST_F(PaymentTableTest, OpeningRefusesWhatItCannotUseAndChangesNothing) {
@@ -150,20 +255,24 @@ TEST(Ordering, SortingAllAtOnceAgreesWithInsertingOneByOne) {
         {QString(15, u'z'), QString(17, u'z')},
         {QString(16, u'z'), QString(16, u'z')},
         {QString(17, u'z'), QString(15, u'z')},
+        {QString(23, u'z'), QString(25, u'z')},
+        {QString(24, u'z'), QString(24, u'z')},
+        {QString(25, u'z'), QString(23, u'z')},
     };
     for (int i = 0; i < 300; ++i) {
         // Runs of equal first blocks, with the rest decided late.
         texts.push_back({long_start + QString::number((i * 7919) % 97),
                          QStringLiteral("Name %1").arg((i * 104729) % 31)});
     }
-    std::vector<KeyEntry> entries(texts.size());
-    std::vector<const KeyEntry*> rows;
+    ByteArena bytes;
+    std::vector<KeyEntry> entries;
     for (size_t i = 0; i < texts.size(); ++i) {
-        entries[i].rowid = static_cast<qint64>(texts.size() - i);
-        entries[i].name = texts[i].first;
-        entries[i].ident = texts[i].second;
-        entries[i].MakeKeys();
-        rows.push_back(&entries[i]);
+        entries.push_back(MakeKeyEntry(bytes, static_cast<qint64>(texts.size() - i),
+                                       texts[i].second, texts[i].first));
+    }
+    std::vector<const KeyEntry*> rows;
+    for (const KeyEntry& entry : entries) {
+        rows.push_back(&entry);
     }
     for (const OrderingKind kind :
          {OrderingKind::IdentName, OrderingKind::IIdent, OrderingKind::IName}) {
@@ -192,21 +301,70 @@ TEST_F(PaymentTableTest, ALargeTableIsReadWithEveryKeyAndSorted) {
     WriteStore(dir(), rows);
     const std::unique_ptr<Store> store = OpenStore(dir());
     const std::atomic<bool> never = false;
-    const LoadedKeys keys = LoadKeys(*store, never, true);
-    ASSERT_EQ(keys.entries.size(), rows.size());
-    for (const auto& [rowid, entry] : keys.entries) {
-        ASSERT_EQ(entry.ident_key, SortKey(entry.ident)) << rowid;
-        ASSERT_EQ(entry.name_key, SortKey(entry.name)) << rowid;
+    const LoadedKeys keys = LoadKeys(*store, never, true, 20000);
+    ASSERT_EQ(keys.entries.Size(), rows.size());
+    for (const KeyEntry* entry : keys.entries.All()) {
+        ASSERT_EQ(entry->IdentKey(), SortKey(QString::fromUtf8(entry->Ident()))) << entry->rowid;
+        ASSERT_EQ(entry->NameKey(), SortKey(QString::fromUtf8(entry->Name()))) << entry->rowid;
     }
     for (const Ordering& ordering : keys.orderings) {
         ASSERT_EQ(ordering.Size(), static_cast<qsizetype>(rows.size()));
         for (qsizetype i = 1; i < ordering.Size(); ++i) {
-            const QByteArray before = SortKey(ordering.KeyText(ordering.At(i - 1)));
-            const QByteArray after = SortKey(ordering.KeyText(ordering.At(i)));
+            const QByteArray before =
+                SortKey(QString::fromUtf8(ordering.KeyText(ordering.At(i - 1))));
+            const QByteArray after = SortKey(QString::fromUtf8(ordering.KeyText(ordering.At(i))));
             ASSERT_LE(before, after) << int(ordering.Kind()) << " at " << i;
             ASSERT_EQ(ordering.PositionOf(ordering.At(i)), i);
         }
     }
+}
+
+// A table whose row ids lie far apart, negative ones too, read in two
+// shares at once: every row is read once, and the orderings are those of
+// reading it all at once.
+TEST_F(PaymentTableTest, ReadingInSharesGivesWhatReadingAtOnceGives) {
+    std::vector<PaymentRecord> rows;
+    for (int i = 0; i < 3000; ++i) {
+        rows.push_back(NameIdent(QStringLiteral("Name %1").arg((i * 7919) % 701),
+                                 QString::number((i * 104729) % 1009)));
+    }
+    WriteStore(dir(), rows);
+    {
+        SqliteDb db(StoreFilePath(dir()), SqliteDb::Mode::ReadWrite);
+        db.Exec(QStringLiteral("UPDATE DATEN SET rowid = (rowid - 1500) * 1000000007"));
+    }
+    const std::unique_ptr<Store> store = OpenStore(dir());
+    std::vector<qint64> read;
+    const std::vector<KeyScan> scans = store->KeyScans(100, 2);
+    ASSERT_EQ(scans.size(), 2u);
+    for (const KeyScan& scan : scans) {
+        scan.read([&](qint64 rowid, QByteArrayView, QByteArrayView) { read.push_back(rowid); });
+    }
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(std::adjacent_find(read.begin(), read.end()), read.end());
+    EXPECT_EQ(read.size(), rows.size());
+
+    const std::atomic<bool> never = false;
+    const LoadedKeys at_once = LoadKeys(*store, never, true, std::numeric_limits<qint64>::max());
+    const LoadedKeys in_shares = LoadKeys(*store, never, true, 100);
+    ASSERT_EQ(in_shares.entries.Size(), rows.size());
+    for (size_t kind = 0; kind < at_once.orderings.size(); ++kind) {
+        const Ordering& expected = at_once.orderings[kind];
+        const Ordering& actual = in_shares.orderings[kind];
+        ASSERT_EQ(actual.Size(), expected.Size());
+        for (qsizetype i = 0; i < expected.Size(); ++i) {
+            ASSERT_EQ(actual.At(i)->rowid, expected.At(i)->rowid) << kind << " at " << i;
+        }
+    }
+}
+
+TEST_F(PaymentTableTest, ADamagedTableReadInSharesIsReported) {
+    // Among the rows of the second share, read on a thread of its own.
+    WriteStoreDamagedAt(0.75);
+    const std::unique_ptr<Store> store = OpenStore(dir());
+    const std::atomic<bool> never = false;
+    const QString message = ErrorOf([&] { LoadKeys(*store, never, true, 500); });
+    EXPECT_TRUE(message.contains(StoreFilePath(dir()))) << message.toStdString();
 }
 
 // Saved edits move their row in every ordering to where a table opened
@@ -321,20 +479,7 @@ TEST_F(PaymentTableTest, OpeningInTheBackgroundWaitsWhereTheKeysAreNeeded) {
 }
 
 TEST_F(PaymentTableTest, ADamagedTableFoundWhileReadingTheKeysIsReportedAndClosed) {
-    std::vector<PaymentRecord> rows;
-    for (int i = 0; i < 3000; ++i) {
-        rows.push_back(NameIdent(QStringLiteral("Name %1").arg(i), QString::number(i)));
-    }
-    WriteStore(dir(), rows);
-    {
-        // The schema on the first page stays whole; the rows' pages do not.
-        QFile file(StoreFilePath(dir()));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const qint64 size = file.size();
-        ASSERT_GT(size, 40000);
-        file.seek(size / 2);
-        file.write(QByteArray(8192, '\xff'));
-    }
+    WriteStoreDamagedAt(0.5);
     table_.BeginOpen(dir());
     const QString message = ErrorOf([&] { table_.First(); });
     EXPECT_TRUE(message.contains(StoreFilePath(dir()))) << message.toStdString();
