@@ -93,22 +93,6 @@ char* WriteKey(const Unit* chars, qsizetype n, char* out) {
     return out;
 }
 
-// Eight bytes at a time: no byte of ASCII has its top bit set.
-bool IsAscii(QByteArrayView bytes) {
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    quint64 bits = 0;
-    for (; end - at >= 8; at += 8) {
-        quint64 word;
-        std::memcpy(&word, at, sizeof word);
-        bits |= word;
-    }
-    for (; at != end; ++at) {
-        bits |= static_cast<unsigned char>(*at);
-    }
-    return (bits & 0x8080808080808080u) == 0;
-}
-
 // Decodes UTF-8 made of one- and two-byte sequences (ASCII and the Latin
 // letters of nearly every name) into units; false at anything else, which
 // is left to Qt's decoder.
@@ -134,6 +118,22 @@ bool DecodeShortUtf8(QByteArrayView utf8, char16_t* units, qsizetype* count) {
 }
 
 }  // namespace
+
+bool IsAscii(QByteArrayView bytes) {
+    // Eight bytes at a time: no byte of ASCII has its top bit set.
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    quint64 bits = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        bits |= word;
+    }
+    for (; at != end; ++at) {
+        bits |= static_cast<unsigned char>(*at);
+    }
+    return (bits & 0x8080808080808080u) == 0;
+}
 
 QByteArray SortKey(const QString& text) {
     // Written into a buffer on the stack and copied out once.

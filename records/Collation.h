@@ -24,3 +24,6 @@ char* WriteSortKey(QStringView text, char* out);
 // The same for valid UTF-8: the key of QString::fromUtf8(utf8), which has
 // no more units than utf8 has bytes.
 char* WriteSortKeyOfUtf8(QByteArrayView utf8, char* out);
+
+// Whether every byte is ASCII: such bytes are valid UTF-8, one unit each.
+bool IsAscii(QByteArrayView bytes);

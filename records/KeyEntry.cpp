@@ -13,7 +13,7 @@ namespace {
 // reads (bytes that are not UTF-8 repaired, a byte order mark at the start
 // dropped) in spare.
 QByteArrayView AsRead(QByteArrayView text, QByteArray& spare) {
-    if (text.isValidUtf8() && !text.startsWith("\xEF\xBB\xBF")) {
+    if (IsAscii(text) || (text.isValidUtf8() && !text.startsWith("\xEF\xBB\xBF"))) {
         return text;
     }
     spare = QString::fromUtf8(text).toUtf8();
