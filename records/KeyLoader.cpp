@@ -109,20 +109,17 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
     }
     const std::vector<const KeyEntry*> rows = keys.entries.All();
     auto& [by_ident_name, by_ident, by_name] = keys.orderings;
-    // The name index is sorted on a thread of its own meanwhile (for a
-    // small table after it).
-    std::future<void> names;
-    if (with_indexes) {
+    if (!with_indexes) {
+        by_ident_name.Assign(rows);
+    } else {
+        // The name index is sorted on a thread of its own meanwhile (for a
+        // small table after it).
         Ordering& names_ordering = by_name;
-        names = std::async(
+        std::future<void> names = std::async(
             qint64(rows.size()) >= rows_per_thread ? std::launch::async : std::launch::deferred,
             [&names_ordering, &rows] { names_ordering.Assign(rows); });
-    }
-    by_ident_name.Assign(rows);
-    if (with_indexes) {
-        // Already sorted by Ident's key: only ties need sorting. Done while
-        // the names are still being sorted.
-        by_ident.AssignRefining(by_ident_name);
+        // Both by Ident's key first: the index differs only where keys tie.
+        by_ident_name.AssignWithRefined(rows, by_ident);
         names.get();
         if (cancel.load(std::memory_order_relaxed)) {
             throw KeyLoadCancelled();

@@ -64,10 +64,11 @@ using SortItems = std::vector<SortItem>::iterator;
 // Sorts items whose keys agree before byte from: by the block of bytes from
 // there, then each run that agrees on them as well by the next block, so
 // that a key is read once for each block, not once for each comparison.
-// Keys that agree to their end go by length, then by less, the whole ordering.
-template <typename KeyOf, typename Less>
+// Keys that agree to their end go by length, then by less, the whole ordering;
+// each run of them is told to on_ties, with any other keys of its length.
+template <typename KeyOf, typename Less, typename OnTies>
 void SortByKeys(SortItems begin, SortItems end, qsizetype from, const KeyOf& key_of,
-                const Less& less) {
+                const Less& less, const OnTies& on_ties) {
     for (auto item = begin; item != end; ++item) {
         item->Load(key_of(item->index), from);
     }
@@ -81,11 +82,12 @@ void SortByKeys(SortItems begin, SortItems end, qsizetype from, const KeyOf& key
         }
         if (run_end - run > 1) {
             if (longest > from + kBlock) {
-                SortByKeys(run, run_end, from + kBlock, key_of, less);
+                SortByKeys(run, run_end, from + kBlock, key_of, less, on_ties);
             } else {
                 std::sort(run, run_end, [&less](const SortItem& a, const SortItem& b) {
                     return a.size != b.size ? a.size < b.size : less(a.index, b.index);
                 });
+                on_ties(run, run_end);
             }
         }
         run = run_end;
@@ -133,6 +135,20 @@ bool Ordering::Less(const KeyEntry* a, const KeyEntry* b) const {
 }
 
 void Ordering::Assign(const std::vector<const KeyEntry*>& entries) {
+    Sort(entries, nullptr);
+}
+
+void Ordering::AssignWithRefined(const std::vector<const KeyEntry*>& entries, Ordering& refined) {
+    std::vector<std::pair<qsizetype, qsizetype>> ties;
+    Sort(entries, &ties);
+    refined.rows_ = rows_;
+    for (const auto& [begin, end] : ties) {
+        std::sort(refined.rows_.begin() + begin, refined.rows_.begin() + end, refined.RowLess());
+    }
+}
+
+void Ordering::Sort(const std::vector<const KeyEntry*>& entries,
+                    std::vector<std::pair<qsizetype, qsizetype>>* ties) {
     std::vector<SortItem> items(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         items[i].size = static_cast<quint32>(FirstKey(entries[i]).size());
@@ -141,15 +157,20 @@ void Ordering::Assign(const std::vector<const KeyEntry*>& entries) {
     const auto less = [&entries, row_less = RowLess()](quint32 a, quint32 b) {
         return row_less(entries[a], entries[b]);
     };
+    const auto on_ties = [&](SortItems begin, SortItems end) {
+        if (ties != nullptr) {
+            ties->emplace_back(begin - items.begin(), end - items.begin());
+        }
+    };
     // Which key comes first is settled here, once, not for every byte read.
     if (kind_ == OrderingKind::IName) {
         SortByKeys(
             items.begin(), items.end(), 0, [&entries](quint32 i) { return entries[i]->NameKey(); },
-            less);
+            less, on_ties);
     } else {
         SortByKeys(
             items.begin(), items.end(), 0, [&entries](quint32 i) { return entries[i]->IdentKey(); },
-            less);
+            less, on_ties);
     }
     rows_.resize(items.size());
     std::transform(items.begin(), items.end(), rows_.begin(),

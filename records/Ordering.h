@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "KeyEntry.h"
@@ -22,6 +23,10 @@ class Ordering {
 
     OrderingKind Kind() const { return kind_; }
     void Assign(const std::vector<const KeyEntry*>& entries);
+    // Assign, and in the same pass refined, an ordering by the same first
+    // key that breaks its ties otherwise (IIdent beside IdentName): only the
+    // runs of equal keys are sorted again for it.
+    void AssignWithRefined(const std::vector<const KeyEntry*>& entries, Ordering& refined);
     // The same rows as an ordering that is already sorted by Ident's key:
     // only each run of equal keys still needs sorting.
     void AssignRefining(const Ordering& by_ident);
@@ -45,6 +50,10 @@ class Ordering {
     qsizetype FindExact(const QString& text) const;
 
   private:
+    // Sorts entries into rows_; ties, if given, learns where the runs of
+    // equal first keys lie.
+    void Sort(const std::vector<const KeyEntry*>& entries,
+              std::vector<std::pair<qsizetype, qsizetype>>* ties);
     QByteArrayView FirstKey(const KeyEntry* entry) const;
     bool Less(const KeyEntry* a, const KeyEntry* b) const;
     // Less as a comparison for the standard algorithms.

@@ -238,7 +238,8 @@ TEST_F(PaymentTableTest, EveryOperationOnAClosedTableFails) {
 
 // Sorting all rows at once puts them where inserting them one by one does,
 // for keys that share long beginnings, end inside one another, differ only
-// after many bytes or not at all.
+// after many bytes or not at all; so does sorting the index by Ident in the
+// pass that sorts the opening ordering.
 TEST(Ordering, SortingAllAtOnceAgreesWithInsertingOneByOne) {
     const QString long_start = QStringLiteral("Gemeinschaftspraxis Dr. Mustermann und Partner ");
     std::vector<std::pair<QString, QString>> texts = {
@@ -286,6 +287,16 @@ TEST(Ordering, SortingAllAtOnceAgreesWithInsertingOneByOne) {
         for (qsizetype i = 0; i < sorted.Size(); ++i) {
             EXPECT_EQ(sorted.At(i), inserted.At(i)) << int(kind) << " at " << i;
         }
+    }
+    // The index by Ident, sorted in the same pass as the opening ordering.
+    Ordering by_ident_name(OrderingKind::IdentName);
+    Ordering refined(OrderingKind::IIdent);
+    by_ident_name.AssignWithRefined(rows, refined);
+    Ordering by_ident(OrderingKind::IIdent);
+    by_ident.Assign(rows);
+    ASSERT_EQ(refined.Size(), by_ident.Size());
+    for (qsizetype i = 0; i < by_ident.Size(); ++i) {
+        EXPECT_EQ(refined.At(i), by_ident.At(i)) << "refined at " << i;
     }
 }
 
