@@ -9,6 +9,12 @@
 
 namespace {
 
+void StopWhenCancelled(const std::atomic<bool>& cancel) {
+    if (cancel.load(std::memory_order_relaxed)) {
+        throw KeyLoadCancelled();
+    }
+}
+
 // The rows of one share of the store, with the bytes of their texts and keys.
 struct Share {
     std::vector<KeyEntry> rows;
@@ -56,9 +62,7 @@ class ShareReader {
             share.rows.reserve(
                 static_cast<size_t>(std::clamp<qint64>(scans_[i].rows, 0, kMostRowsReserved)));
             scans_[i].read([&](qint64 rowid, QByteArrayView ident, QByteArrayView name) {
-                if (cancel_.load(std::memory_order_relaxed)) {
-                    throw KeyLoadCancelled();
-                }
+                StopWhenCancelled(cancel_);
                 if (failed_.load(std::memory_order_relaxed)) {
                     throw StoppedByOtherShare();
                 }
@@ -104,9 +108,7 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
     keys.version = store.ChangeToken();
     const std::vector<KeyScan> scans = store.KeyScans(rows_per_thread, 2);
     keys.entries = Joined(ShareReader(scans, cancel).ReadAll());
-    if (cancel.load(std::memory_order_relaxed)) {
-        throw KeyLoadCancelled();
-    }
+    StopWhenCancelled(cancel);
     const std::vector<const KeyEntry*> rows = keys.entries.All();
     auto& [by_ident_name, by_ident, by_name] = keys.orderings;
     if (!with_indexes) {
@@ -121,9 +123,7 @@ LoadedKeys LoadKeys(Store& store, const std::atomic<bool>& cancel, bool with_ind
         // Both by Ident's key first: the index differs only where keys tie.
         by_ident_name.AssignWithRefined(rows, by_ident);
         names.get();
-        if (cancel.load(std::memory_order_relaxed)) {
-            throw KeyLoadCancelled();
-        }
+        StopWhenCancelled(cancel);
     }
     keys.sorted = {true, with_indexes, with_indexes};
     return keys;
