@@ -156,8 +156,8 @@ char* WriteSortKeyOfUtf8(QByteArrayView utf8, char* out) {
     if (!DecodeShortUtf8(utf8, units.data(), &count)) {
         // Like QString::fromUtf8, it drops a byte order mark at the start.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QChar* begin = reinterpret_cast<QChar*>(units.data());
-        count = decoder.appendToBuffer(reinterpret_cast<QChar*>(units.data()), utf8) - begin;
+        QChar* const begin = reinterpret_cast<QChar*>(units.data());
+        count = decoder.appendToBuffer(begin, utf8) - begin;
     }
     return WriteKey(units.data(), count, out);
 }

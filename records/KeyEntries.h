@@ -9,9 +9,8 @@
 // The key entries of a table by row id. The rows read at opening lie in a
 // few arrays (one for each share of the store read at once) in row id order
 // and are found by halving them; rows added later each get a node of their
-// own. Either way an entry stays where it is while the
-// table is open, so the orderings can point at it; moving the whole keeps
-// them where they are too.
+// own. Either way an entry stays where it is while the table is open, so the
+// orderings can point at it; moving the whole keeps them where they are too.
 class KeyEntries {
   public:
     // The rows read from the store, in parts in any order, and the arena
