@@ -116,17 +116,22 @@ std::optional<QString> QtDialogs::AskSaveFileName(const QString& caption, const 
     return Chosen(QFileDialog::getSaveFileName(Parent(), caption, suggested, filter));
 }
 
-bool QtDialogs::KeepWaiting(const QString& text) {
+bool QtDialogs::KeepWaiting(const QString& caption, const QString& text) {
+    if (waiting_ && waiting_label_->text() != text) {
+        // One command may wait for the table first and for the printer next.
+        waiting_->setWindowTitle(caption);
+        waiting_label_->setText(text);
+    }
     if (!waiting_) {
         // Application-modal: while it waits, no other command can start.
         waiting_ = std::make_unique<QProgressDialog>(Parent());
-        auto* label = new QLabel(text);
-        label->setWordWrap(true);
-        label->setFixedWidth(420);
-        waiting_->setLabel(label);
+        waiting_label_ = new QLabel(text);
+        waiting_label_->setWordWrap(true);
+        waiting_label_->setFixedWidth(420);
+        waiting_->setLabel(waiting_label_);
         waiting_->setCancelButtonText(QStringLiteral("Abbrechen"));
         waiting_->setRange(0, 0);
-        waiting_->setWindowTitle(kWaitingCaption);
+        waiting_->setWindowTitle(caption);
         waiting_->setWindowModality(Qt::ApplicationModal);
         waiting_->setMinimumDuration(0);
         waiting_->show();

@@ -20,7 +20,7 @@ class QtDialogs : public Dialogs {
     std::optional<QString> AskText(const InputRequest& request) override;
     std::optional<QString> AskSaveFileName(const QString& caption, const QString& suggested,
                                            const QString& filter) override;
-    bool KeepWaiting(const QString& text) override;
+    bool KeepWaiting(const QString& caption, const QString& text) override;
     void EndWaiting() override;
     bool AskYesNo(const QString& caption, const QString& text) override;
     void ShowList(const ListRequest& request) override;
@@ -38,4 +38,5 @@ class QtDialogs : public Dialogs {
 
     QWidget* window_ = nullptr;
     std::unique_ptr<QProgressDialog> waiting_;
+    class QLabel* waiting_label_ = nullptr;  // owned by waiting_
 };

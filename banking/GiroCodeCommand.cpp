@@ -102,7 +102,10 @@ ImageRequest CurrentOrderGiroCode(PaymentTable& table) {
                        "Mit der Banking-App scannen, um die Anordnung (Ident %1) dort "
                        "zu bezahlen.")
                        .arg(order[PaymentField::Ident].trimmed());
-    const std::optional<JournalEntry> last = LastOutputOf(table, order);
+    // A code to pay with is shown only where the journal could be asked.
+    const std::optional<JournalEntry> last =
+        JournalStep(QStringLiteral("Der GiroCode wird nicht gezeigt"),
+                    [&] { return table.LastPrintOf(order); });
     if (last) {
         request.note += u'\n' + AlreadyOutQuestion(order, *last, QString()).trimmed() +
                         QStringLiteral(" Nicht zweimal bezahlen!");

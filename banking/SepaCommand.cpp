@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <map>
 
 #include "AppError.h"
 #include "CountText.h"
@@ -16,6 +19,12 @@ namespace {
 QString OrderName(const PaymentRecord& record) {
     return QStringLiteral("Ident %1 (%2)")
         .arg(record[PaymentField::Ident].trimmed(), record[PaymentField::Emp_Name].trimmed());
+}
+
+// An order as the journal tells orders apart: Ident, Betrag and Leer.
+QString OrderKey(const PaymentRecord& record) {
+    return record[PaymentField::Ident] + u'\x1f' + record[PaymentField::Betrag] + u'\x1f' +
+           record[PaymentField::Leer];
 }
 
 // The files to write: one, or one per block numbered after path.
@@ -61,74 +70,116 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
         return std::nullopt;
     }
     // An order that went out before goes again only when the user says so.
-    std::vector<SepaTransfer> agreed;
-    for (SepaTransfer& transfer : transfers) {
-        const std::optional<JournalEntry> last = LastOutputOf(journal_, transfer.record);
-        if (!last ||
-            dialogs_.AskYesNo(
-                AlreadyOutCaption(*last),
-                AlreadyOutQuestion(transfer.record, *last,
-                                   QStringLiteral("Nochmals in eine SEPA-Datei aufnehmen?")))) {
-            agreed.push_back(std::move(transfer));
-        }
-    }
-    if (agreed.empty()) {
-        return std::nullopt;
-    }
-
-    // Every file is made and checked before the first is written.
-    const std::vector<SepaBlock> blocks = SepaBlocks(agreed);
-    const QStringList paths = FilePaths(request.path, blocks.size(), request.file_per_block);
+    // The check and the entries are one step: when another workstation put
+    // one of the orders out in between, it is asked about afresh. A journal
+    // that cannot be read or written lets no file out.
+    const QString not_done = QStringLiteral("Die SEPA-Datei wurde nicht geschrieben");
+    std::map<std::pair<size_t, qint64>, bool> answers;  // by order and newest entry asked about
+    std::vector<SepaBlock> blocks;
+    QStringList paths;
     std::vector<std::vector<SepaBlock>> files;
-    if (paths.size() == 1) {
-        files.push_back(blocks);
-    } else {
-        for (const SepaBlock& block : blocks) {
-            files.push_back({block});
-        }
-    }
     std::vector<QByteArray> documents;
-    for (const auto& file_blocks : files) {
-        documents.push_back(SepaDocument(file_blocks, request.options, now, NewSepaMessageId(now)));
-        const QString problem = SepaSchemaProblem(documents.back());
-        if (!problem.isEmpty()) {
-            throw AppError(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben: sie entspricht "
-                                          "nicht dem Schema pain.001.001.09. %1")
-                               .arg(problem));
+    std::vector<std::vector<qint64>> numbers;  // each file's entries
+    for (;;) {
+        std::vector<SepaTransfer> agreed;
+        QHash<QString, qint64> newest_seen;  // by order
+        for (size_t i = 0; i < transfers.size(); ++i) {
+            const SepaTransfer& transfer = transfers[i];
+            const std::optional<JournalEntry> last =
+                JournalStep(not_done, [&] { return journal_.LastPrintOf(transfer.record); });
+            if (last) {
+                const auto key = std::make_pair(i, last->number);
+                if (!answers.count(key)) {
+                    answers[key] = dialogs_.AskYesNo(
+                        AlreadyOutCaption(*last),
+                        AlreadyOutQuestion(
+                            transfer.record, *last,
+                            QStringLiteral("Nochmals in eine SEPA-Datei aufnehmen?")));
+                }
+                if (!answers[key]) {
+                    continue;
+                }
+            }
+            agreed.push_back(transfer);
+            newest_seen.insert(OrderKey(transfer.record), last ? last->number : 0);
         }
+        if (agreed.empty()) {
+            return std::nullopt;
+        }
+
+        // Every file is made and checked before the first is written.
+        blocks = SepaBlocks(agreed);
+        paths = FilePaths(request.path, blocks.size(), request.file_per_block);
+        files.clear();
+        if (paths.size() == 1) {
+            files.push_back(blocks);
+        } else {
+            for (const SepaBlock& block : blocks) {
+                files.push_back({block});
+            }
+        }
+        documents.clear();
+        for (const auto& file_blocks : files) {
+            documents.push_back(
+                SepaDocument(file_blocks, request.options, now, NewSepaMessageId(now)));
+            const QString problem = SepaSchemaProblem(documents.back());
+            if (!problem.isEmpty()) {
+                throw AppError(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben: sie "
+                                              "entspricht nicht dem Schema pain.001.001.09. %1")
+                                   .arg(problem));
+            }
+        }
+
+        // The entries of every file go in together, before the first file is
+        // there: a file that appears is never missing from the journal.
+        std::vector<JournalEntry> entries;
+        std::vector<qint64> seen;
+        std::vector<size_t> per_file;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            // One moment, user and fingerprint for all orders of the file.
+            const JournalEntry output =
+                OutputEntry(SepaDestination(paths[i]), Sha256Hex(documents[i]));
+            size_t count = 0;
+            for (const SepaBlock& block : files[i]) {
+                for (const SepaTransfer& transfer : block) {
+                    entries.push_back(EntryFor(transfer.record, transfer.rowid, output));
+                    seen.push_back(newest_seen.value(OrderKey(transfer.record)));
+                    ++count;
+                }
+            }
+            per_file.push_back(count);
+        }
+        const std::optional<std::vector<qint64>> begun =
+            JournalStep(not_done, [&] { return journal_.BeginPrintsIfNewest(entries, seen); });
+        if (!begun) {
+            continue;
+        }
+        numbers.clear();
+        auto next = begun->begin();
+        for (size_t count : per_file) {
+            numbers.emplace_back(next, next + static_cast<std::ptrdiff_t>(count));
+            next += static_cast<std::ptrdiff_t>(count);
+        }
+        break;
     }
 
     SepaResult result;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString destination = SepaDestination(paths[i]);
-        // One moment, user and fingerprint for all orders of the file.
-        const JournalEntry output = OutputEntry(destination, Sha256Hex(documents[i]));
-        std::vector<JournalEntry> entries;
-        for (const SepaBlock& block : files[i]) {
-            for (const SepaTransfer& transfer : block) {
-                entries.push_back(EntryFor(transfer.record, transfer.rowid, output));
-            }
-        }
-        // The entries go in together, before the file is there: a file that
-        // appears is never missing from the journal.
-        std::vector<qint64> numbers;
-        try {
-            numbers = journal_.BeginPrints(entries);
-        } catch (const AppError& error) {
-            result.journal_trouble = error.Message();
-        }
         try {
             WriteFileWhole(paths[i], documents[i]);
         } catch (const AppError&) {
+            // This file and those after it never appeared.
             try {
-                journal_.ForgetPrints(numbers);
+                for (size_t rest = static_cast<size_t>(i); rest < numbers.size(); ++rest) {
+                    journal_.ForgetPrints(numbers[rest]);
+                }
             } catch (const AppError&) {
                 // They stay "begonnen": the next export asks once more than needed.
             }
             throw;
         }
         try {
-            journal_.FinishPrints(numbers);
+            journal_.FinishPrints(numbers[static_cast<size_t>(i)]);
         } catch (const AppError& error) {
             result.journal_trouble = error.Message();
         }
@@ -168,7 +219,9 @@ QString SepaResultText(const SepaResult& result) {
             QStringLiteral("\n\nSo kommt der Text bei der Bank an:\n") + result.changes.join(u'\n');
     }
     if (!result.journal_trouble.isEmpty()) {
-        text += QStringLiteral("\n\nDas Druckprotokoll ließ sich nicht schreiben: %1")
+        text += QStringLiteral(
+                    "\n\nIm Druckprotokoll ließen sich die Anordnungen nicht als fertig "
+                    "vermerken; die nächste Ausgabe fragt deshalb nach: %1")
                     .arg(result.journal_trouble);
     }
     text += QStringLiteral(

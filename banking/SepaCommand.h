@@ -30,7 +30,7 @@ struct SepaResult {
     qint64 cents = 0;
     QStringList executions;   // the execution dates, "16.12.2026"
     QStringList changes;      // texts that reach the bank otherwise than stored
-    QString journal_trouble;  // what kept the journal from being written, if anything
+    QString journal_trouble;  // what kept the entries from being marked done, if anything
 };
 
 // The caption of the question whether to leave out the orders that cannot go
@@ -45,8 +45,9 @@ inline const QString kSepaLeaveOutCaption = QStringLiteral("Nicht jede Anordnung
 // out). The finished document is checked against the schema before a file
 // is written; each file is written whole under a temporary name and then
 // renamed, and its orders are journaled around it ("SEPA-Datei PATH", the
-// file's SHA-256). Failures raise AppError, and nothing of a failed file is
-// left behind or journaled.
+// file's SHA-256). No file is written unless the journal could be read and
+// every entry begun. Failures raise AppError, and nothing of a failed file
+// is left behind or journaled.
 class SepaCommand {
   public:
     SepaCommand(Dialogs& dialogs, Journal& journal) : dialogs_(dialogs), journal_(journal) {}

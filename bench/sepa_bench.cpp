@@ -63,6 +63,10 @@ class NoJournal : public Journal {
     void FinishPrint(qint64) override {}
     void ForgetPrint(qint64) override {}
     std::optional<JournalEntry> LastPrintOf(const PaymentRecord&) override { return std::nullopt; }
+    std::optional<std::vector<qint64>> BeginPrintsIfNewest(const std::vector<JournalEntry>& entries,
+                                                           const std::vector<qint64>&) override {
+        return BeginPrints(entries);
+    }
 
   private:
     qint64 number_ = 0;

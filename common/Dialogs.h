@@ -9,6 +9,8 @@
 #include <vector>
 
 inline const QString kWaitingCaption = QStringLiteral("Warten auf den Drucker");
+inline const QString kServerWaitingCaption = QStringLiteral("Warten auf den Datenbankserver");
+inline const QString kLockWaitingCaption = QStringLiteral("Warten auf die Tabelle");
 
 // The icon beside a message.
 enum class MessageIcon { None, Information, Warning, Critical, Question };
@@ -68,10 +70,11 @@ class Dialogs {
     // A file name to save under, or nothing when the user cancelled.
     virtual std::optional<QString> AskSaveFileName(const QString& caption, const QString& suggested,
                                                    const QString& filter) = 0;
-    // A note that the program waits for a device, with "Abbrechen": shown at
-    // the first call, asked again while the wait goes on (keeping the window
-    // drawn), closed by EndWaiting. False once the user chose "Abbrechen".
-    virtual bool KeepWaiting(const QString& text) = 0;
+    // A note that the program waits for a device, a server or a lock, with
+    // "Abbrechen": shown at the first call, asked again while the wait goes
+    // on (keeping the window drawn), closed by EndWaiting. False once the
+    // user chose "Abbrechen".
+    virtual bool KeepWaiting(const QString& caption, const QString& text) = 0;
     virtual void EndWaiting() = 0;
     // A question with "Ja" and "Nein", "Nein" the default; true for "Ja".
     virtual bool AskYesNo(const QString& caption, const QString& text) = 0;

@@ -22,6 +22,9 @@ bool RunCommand(Dialogs& dialogs, const std::function<void()>& command) {
     } catch (const std::exception& error) {
         message = QString::fromLocal8Bit(error.what());
     }
+    // A note that the command waited is closed first: it would otherwise
+    // stand over the message until OK.
+    dialogs.EndWaiting();
     dialogs.ShowMessage(
         {kApplicationTitle, ErrorReportText(message), MessageIcon::Critical, false});
     return false;

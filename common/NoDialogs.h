@@ -13,7 +13,7 @@ class NoDialogs : public Dialogs {
                                            const QString&) override {
         return std::nullopt;
     }
-    bool KeepWaiting(const QString&) override { return true; }
+    bool KeepWaiting(const QString&, const QString&) override { return true; }
     void EndWaiting() override {}
     bool AskYesNo(const QString&, const QString&) override { return false; }
     void ShowList(const ListRequest&) override {}

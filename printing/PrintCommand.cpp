@@ -1,5 +1,7 @@
 #include "PrintCommand.h"
 
+#include <map>
+
 #include "AccountCheck.h"
 #include "AppError.h"
 #include "CalibrationPage.h"
@@ -34,28 +36,53 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
         return MessageRequest{QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning,
                               false};
     }
+    const JournalEntry entry =
+        MakeJournalEntry(record, rowid, JournalDestination(target), Sha256Hex(form.bytes));
     // An order printed before (or possibly printed) is printed again only
-    // when the user says so.
-    const std::optional<JournalEntry> last = LastOutputOf(journal_, record);
-    if (last && !dialogs_.AskYesNo(AlreadyOutCaption(*last),
-                                   ReprintQuestion(record, *last) + AccountProblemLines(record))) {
-        return std::nullopt;
+    // when the user says so. The check and the entry are one step: when
+    // another workstation put the order out in between, it is asked about
+    // afresh. A journal that cannot be read or written lets nothing out.
+    std::map<qint64, bool> answers;  // by the newest entry asked about
+    std::optional<qint64> number;
+    while (!number) {
+        const std::optional<JournalEntry> last =
+            JournalStep(QStringLiteral("Das Formular wurde nicht gedruckt"),
+                        [&] { return journal_.LastPrintOf(record); });
+        if (last) {
+            const auto answer = answers.find(last->number);
+            const bool again =
+                answer != answers.end()
+                    ? answer->second
+                    : (answers[last->number] = dialogs_.AskYesNo(
+                           AlreadyOutCaption(*last),
+                           ReprintQuestion(record, *last) + AccountProblemLines(record)));
+            if (!again) {
+                return std::nullopt;
+            }
+        }
+        const std::optional<std::vector<qint64>> begun = JournalStep(
+            QStringLiteral("Das Formular wurde nicht gedruckt"),
+            [&] { return journal_.BeginPrintsIfNewest({entry}, {last ? last->number : 0}); });
+        if (begun) {
+            number = begun->front();
+        }
     }
     // The window never freezes on a printer that takes nothing: after a
     // moment it says so and offers "Abbrechen"; the form goes on by itself as
     // soon as the printer takes data again. (The caller closes the note.)
     const QString note = WaitingNote(target);
     const OutputWait wait = [this, &note](int waited_ms) {
-        return waited_ms < kPatienceMs || dialogs_.KeepWaiting(note);
+        return waited_ms < kPatienceMs || dialogs_.KeepWaiting(kWaitingCaption, note);
     };
     const QString journal_trouble =
-        PrintWithJournal(journal_, record, rowid, target, form.bytes, wait);
+        SendWithEntry(journal_, *number, record[PaymentField::Ident], target, form.bytes, wait);
     if (journal_trouble.isEmpty()) {
         return std::nullopt;
     }
     return MessageRequest{QStringLiteral("Druckprotokoll"),
-                          QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll "
-                                         "ließ sich nicht schreiben: %1")
+                          QStringLiteral("Das Formular ist gedruckt, aber im Druckprotokoll ließ "
+                                         "es sich nicht als fertig vermerken; der nächste Druck "
+                                         "dieser Anordnung fragt deshalb nach: %1")
                               .arg(journal_trouble),
                           MessageIcon::Warning, false};
 }
@@ -64,7 +91,7 @@ MessageRequest PrintCalibrationPage(Dialogs& dialogs, const PrintTarget& target)
     const QString note = WaitingNote(target);
     SendForm(target, QStringLiteral("Justierseite"), CalibrationPageBytes(target.offset),
              [&dialogs, &note](int waited_ms) {
-                 return waited_ms < kPatienceMs || dialogs.KeepWaiting(note);
+                 return waited_ms < kPatienceMs || dialogs.KeepWaiting(kWaitingCaption, note);
              });
     return {QStringLiteral("Justierseite"),
             QStringLiteral("Die Justierseite ist gedruckt. Sie auf ein leeres Formular legen und "
@@ -73,22 +100,13 @@ MessageRequest PrintCalibrationPage(Dialogs& dialogs, const PrintTarget& target)
             MessageIcon::Information, false};
 }
 
-QString PrintWithJournal(Journal& journal, const PaymentRecord& record, qint64 rowid,
-                         const PrintTarget& target, const QByteArray& form,
-                         const OutputWait& wait) {
-    QString trouble;
-    qint64 number = 0;
-    try {
-        number = journal.BeginPrint(
-            MakeJournalEntry(record, rowid, JournalDestination(target), Sha256Hex(form)));
-    } catch (const AppError& error) {
-        trouble = error.Message();
-    }
+QString SendWithEntry(Journal& journal, qint64 number, const QString& ident,
+                      const PrintTarget& target, const QByteArray& form, const OutputWait& wait) {
     bool anything_sent = false;
     try {
-        SendForm(target, record[PaymentField::Ident], form, wait, &anything_sent);
+        SendForm(target, ident, form, wait, &anything_sent);
     } catch (const AppError&) {
-        if (number != 0 && !anything_sent) {
+        if (!anything_sent) {
             try {
                 journal.ForgetPrint(number);
             } catch (const AppError&) {
@@ -97,14 +115,22 @@ QString PrintWithJournal(Journal& journal, const PaymentRecord& record, qint64 r
         }
         throw;
     }
-    if (number != 0) {
-        try {
-            journal.FinishPrint(number);
-        } catch (const AppError& error) {
-            trouble = error.Message();
-        }
+    try {
+        journal.FinishPrint(number);
+    } catch (const AppError& error) {
+        return error.Message();
     }
-    return trouble;
+    return {};
+}
+
+QString PrintWithJournal(Journal& journal, const PaymentRecord& record, qint64 rowid,
+                         const PrintTarget& target, const QByteArray& form,
+                         const OutputWait& wait) {
+    const qint64 number = JournalStep(QStringLiteral("Das Formular wurde nicht gedruckt"), [&] {
+        return journal.BeginPrint(
+            MakeJournalEntry(record, rowid, JournalDestination(target), Sha256Hex(form)));
+    });
+    return SendWithEntry(journal, number, record[PaymentField::Ident], target, form, wait);
 }
 
 QString AccountProblemLines(const PaymentRecord& record) {

@@ -49,7 +49,8 @@ void SendForm(const PrintTarget& target, const QString& ident, const QByteArray&
         return;
     }
     if (target.queue) {
-        SendToQueue(target.name, QStringLiteral("Auszahlungsanordnung %1").arg(ident), bytes, wait);
+        SendToQueue(target.name, QStringLiteral("Auszahlungsanordnung %1").arg(ident), bytes, wait,
+                    kQueueLimitMs, anything_sent);
         return;
     }
     const QString& device = target.name;

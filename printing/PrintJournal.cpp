@@ -104,12 +104,9 @@ JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry ou
     return output;
 }
 
-std::optional<JournalEntry> LastOutputOf(Journal& journal, const PaymentRecord& record) {
-    try {
-        return journal.LastPrintOf(record);
-    } catch (const AppError&) {
-        return std::nullopt;
-    }
+QString JournalFailureMessage(const QString& not_done, const QString& reason) {
+    return QStringLiteral("%1, denn das Druckprotokoll ließ sich nicht lesen oder schreiben: %2")
+        .arg(not_done, reason);
 }
 
 QString AmountText(const QString& betrag) {

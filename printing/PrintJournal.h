@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "AppError.h"
 #include "Dialogs.h"
 #include "Journal.h"
 #include "PaymentRecord.h"
@@ -34,9 +35,18 @@ JournalEntry OutputEntry(const QString& destination, const QString& sha256);
 // output made the entry of record (row rowid).
 JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry output);
 
-// The newest entry of record's order in journal, or nothing, also when the
-// journal cannot be read: a journal that cannot be read holds nothing back.
-std::optional<JournalEntry> LastOutputOf(Journal& journal, const PaymentRecord& record);
+QString JournalFailureMessage(const QString& not_done, const QString& reason);
+// Runs step, a read or write of the journal before an output. A journal
+// that fails holds the output back: its error is raised again as "<not
+// done>, denn das Druckprotokoll ließ sich nicht lesen oder schreiben: …".
+template <class Step>
+auto JournalStep(const QString& not_done, Step&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const AppError& error) {
+        throw AppError(JournalFailureMessage(not_done, error.Message()));
+    }
+}
 
 // An amount as the question shows it: "1234,56" as "1.234,56 EUR". A text
 // that is no plain amount is shown as it stands.

@@ -242,7 +242,7 @@ PrintTarget PrinterFrom(const Settings& settings) {
 }
 
 void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes,
-                 const OutputWait& wait, int limit_ms) {
+                 const OutputWait& wait, int limit_ms, bool* handed_over) {
     if (!TryCups()) {
         throw AppError(
             QStringLiteral("An diesem Rechner ist kein Druckdienst (CUPS) eingerichtet: die "
@@ -296,15 +296,29 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
         throw AppError(silent() ? *silent() : FailureMessage(queue));
     }
     // Raw: the print service hands the bytes to the printer as they are.
-    const bool sent =
+    const bool written =
         Cups().cupsStartDocument(http.get(), name.constData(), job, job_title.constData(),
                                  CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE &&
         Cups().cupsWriteRequestData(http.get(), bytes.constData(),
-                                    static_cast<size_t>(bytes.size())) == HTTP_STATUS_CONTINUE &&
-        Cups().cupsFinishDocument(http.get(), name.constData()) == IPP_STATUS_OK;
-    if (!sent) {
-        const QString message = silent() ? *silent() : FailureMessage(queue);
+                                    static_cast<size_t>(bytes.size())) == HTTP_STATUS_CONTINUE;
+    // From here on the service has the form: whatever fails now, the job
+    // may still come out (a cancel may come too late or not arrive).
+    if (written && handed_over) {
+        *handed_over = true;
+    }
+    // A request given up while waiting may leave the last status as it was:
+    // a wait that ended unanswered is no success.
+    if (!written || Cups().cupsFinishDocument(http.get(), name.constData()) != IPP_STATUS_OK ||
+        silent()) {
+        QString message = silent() ? *silent() : FailureMessage(queue);
         Cups().cupsCancelJob2(http.get(), name.constData(), job, 0);  // nothing half printed
+        if (written) {
+            message = QStringLiteral(
+                          "Der Druckdienst (CUPS) hat das Formular angenommen, den Druck aber "
+                          "nicht bestätigt; es wird möglicherweise doch gedruckt. Bitte am "
+                          "Drucker nachsehen, bevor es erneut gedruckt wird (Warteschlange „%1“).")
+                          .arg(queue);
+        }
         throw AppError(message);
     }
 }

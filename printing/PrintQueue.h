@@ -61,14 +61,19 @@ QStringList PrintQueueNames();
 // The printer devices this computer has (parallel and USB ports).
 QStringList PrinterDevices();
 
+// How long a print service that does not answer is waited for.
+inline constexpr int kQueueLimitMs = 20000;
+
 // Sends bytes to queue as one raw job (the print service passes them on
-// unchanged), named title. Either the whole job is sent, or it is cancelled
-// and nothing prints. Raises AppError with a German message that names the
-// queue and what to do. A service that does not answer is given up after
-// limit_ms; wait, when given, is asked from half a second on whether to
-// wait longer.
+// unchanged), named title. Either the whole job is sent, or it is cancelled.
+// Raises AppError with a German message that names the queue and what to
+// do. A service that does not answer is given up after limit_ms; wait, when
+// given, is asked from half a second on whether to wait longer.
+// handed_over, when given, says whether the service took the form's bytes:
+// after that a failure may still print it.
 void SendToQueue(const QString& queue, const QString& title, const QByteArray& bytes,
-                 const OutputWait& wait = {}, int limit_ms = 20000);
+                 const OutputWait& wait = {}, int limit_ms = kQueueLimitMs,
+                 bool* handed_over = nullptr);
 
 // The German message for a device path that does not exist, naming the
 // printer devices and queues there are.

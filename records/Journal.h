@@ -26,6 +26,7 @@ struct JournalEntry {
     QString host;
     QString sha256;        // of the bytes sent, in hex
     bool finished = true;  // Stand: "fertig", or "begonnen" while the form goes out
+    qint64 number = 0;     // the journal's own number for the entry, once it is stored
 };
 
 inline const QString kJournalBegun = QStringLiteral("begonnen");
@@ -60,6 +61,13 @@ class Journal {
             ForgetPrint(number);
         }
     }
+    // Begins the entries only while the newest entry of each one's order is
+    // still the one the user was asked about (newest_seen: its number, 0 for
+    // none), check and entries in one step that no other workstation can
+    // come between. Nothing, and nothing begun, when another output of one
+    // of the orders came in meanwhile.
+    virtual std::optional<std::vector<qint64>> BeginPrintsIfNewest(
+        const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) = 0;
 };
 
 // The entries as the journal takes them first: "begonnen".
@@ -136,5 +144,7 @@ inline JournalEntry JournalEntryFrom(const QStringList& values) {
     e.sha256 = values.value(10);
     // Journals from before the column was there hold only finished prints.
     e.finished = values.value(11) != kJournalBegun;
+    // Read after the columns: the store's own number of the row.
+    e.number = values.value(kJournalColumns.size()).toLongLong();
     return e;
 }

@@ -668,6 +668,12 @@ std::vector<qint64> PaymentTable::BeginPrints(const std::vector<JournalEntry>& e
     return store_->AddToJournal(Begun(entries));
 }
 
+std::optional<std::vector<qint64>> PaymentTable::BeginPrintsIfNewest(
+    const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) {
+    Ready();
+    return store_->AddToJournalIfNewest(Begun(entries), newest_seen);
+}
+
 void PaymentTable::FinishPrints(const std::vector<qint64>& numbers) {
     Ready();
     store_->FinishJournalEntries(numbers);

@@ -110,9 +110,10 @@ class PaymentTable : public QObject, public Journal {
     // The current record's row id in the store; 0 for none or a new one.
     qint64 CurrentRowId() const { return current_rowid_; }
 
-    // Whom a table on a server asks while it waits for an answer (the
-    // window's note with "Abbrechen"), and how long the server may stay
-    // silent before a command gives up. For this thread's commands only.
+    // Whom the table asks while it waits for a server's answer or for
+    // another program's lock (the window's note with "Abbrechen"), and how
+    // long a server may stay silent before a command gives up. For this
+    // thread's commands only.
     void SetServerWait(ServerWait wait, int silence_limit_ms = 30000);
 
     // After a SaveConflict: saves what was typed over what the other
@@ -129,6 +130,8 @@ class PaymentTable : public QObject, public Journal {
     std::vector<qint64> BeginPrints(const std::vector<JournalEntry>& entries) override;
     void FinishPrints(const std::vector<qint64>& numbers) override;
     void ForgetPrints(const std::vector<qint64>& numbers) override;
+    std::optional<std::vector<qint64>> BeginPrintsIfNewest(
+        const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) override;
     // Newest first: every print, or those of the current record.
     std::vector<JournalEntry> Prints(bool of_current_record_only);
 

@@ -1,11 +1,15 @@
 #include "Sqlite.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <thread>
 
 #include <sqlite3.h>
 
 #include "AppError.h"
+#include "Patience.h"
 
 QString StoreErrorMessage(int code, const QString& text, const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
@@ -24,6 +28,12 @@ QString StoreErrorMessage(int code, const QString& text, const QString& path) {
             return QStringLiteral("Der Datenträger der Tabelle %1 ist voll.").arg(shown);
         case 14:  // SQLITE_CANTOPEN
             return QStringLiteral("Die Tabelle %1 kann nicht geöffnet werden.").arg(shown);
+        case 1:  // SQLITE_ERROR: a table another program removed, or never made
+            if (text.startsWith(QStringLiteral("no such table: "))) {
+                return QStringLiteral("In der Datei %1 fehlt die Tabelle %2.")
+                    .arg(shown, text.mid(15));
+            }
+            return QStringLiteral("Datenbankfehler bei der Tabelle %1: %2").arg(shown, text);
         case 19:  // SQLITE_CONSTRAINT: a rule of the table
             return QStringLiteral(
                        "Die Tabelle %1 hat die Änderung abgelehnt (Regel der Tabelle: "
@@ -53,6 +63,35 @@ SqliteDb::SqliteDb(const QString& path, Mode mode, const QString& shown_path)
     sqlite3_busy_timeout(handle_, 2000);
 }
 
+int SqliteDb::OnBusy(void* data, int tries) {
+    auto* wait = static_cast<LockWait*>(data);
+    if (tries == 0) {
+        wait->waited.start();
+    }
+    const int waited_ms = static_cast<int>(wait->waited.elapsed());
+    if (wait->thread != std::this_thread::get_id()) {
+        // Another thread's connection: the plain two seconds.
+        if (waited_ms >= 2000) {
+            return 0;
+        }
+    } else if (waited_ms >= kPatienceMs && !wait->ask(waited_ms)) {
+        return 0;
+    }
+    sqlite3_sleep(20);
+    return 1;
+}
+
+void SqliteDb::SetLockWait(std::function<bool(int waited_ms)> wait) {
+    if (!wait) {
+        lock_wait_.reset();
+        sqlite3_busy_timeout(handle_, 2000);
+        return;
+    }
+    lock_wait_ =
+        std::make_unique<LockWait>(LockWait{std::move(wait), std::this_thread::get_id(), {}});
+    sqlite3_busy_handler(handle_, &SqliteDb::OnBusy, lock_wait_.get());
+}
+
 SqliteDb::~SqliteDb() {
     sqlite3_close_v2(handle_);
 }
@@ -62,6 +101,7 @@ SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
         sqlite3_close_v2(handle_);
         handle_ = std::exchange(other.handle_, nullptr);
         path_ = std::move(other.path_);
+        lock_wait_ = std::move(other.lock_wait_);
     }
     return *this;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <thread>
 #include <utility>
 
 struct sqlite3;
@@ -42,11 +46,20 @@ class SqliteDb {
     // Raises the German message for the last failure, with code as its result code.
     [[noreturn]] void Fail(int code) const;
 
+    // Whom to ask, with the milliseconds waited, while another connection
+    // holds the file locked (asked on this thread only; false gives up).
+    // Without it a lock is waited for two seconds.
+    void SetLockWait(std::function<bool(int waited_ms)> wait);
+
+    // How a transaction takes the file: at its first write, or at once
+    // (nobody else can write until it ends, so what it reads stays true).
+    enum class Begin { Deferred, Immediate };
     // Runs work in one transaction: committed when it returns, rolled back
     // when it raises.
     template <class Work>
-    void InTransaction(Work&& work) {
-        Exec(QStringLiteral("BEGIN"));
+    void InTransaction(Work&& work, Begin begin = Begin::Deferred) {
+        Exec(begin == Begin::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                       : QStringLiteral("BEGIN"));
         try {
             work();
         } catch (...) {
@@ -64,8 +77,17 @@ class SqliteDb {
   private:
     void RollBack() noexcept;
 
+    struct LockWait {
+        std::function<bool(int)> ask;
+        std::thread::id thread;
+        QElapsedTimer waited;
+    };
+    static int OnBusy(void* data, int tries);
+
     sqlite3* handle_ = nullptr;
     QString path_;
+    // On the heap, so that the busy handler's pointer survives a move.
+    std::unique_ptr<LockWait> lock_wait_;
 };
 
 // One prepared statement; finalized with its owner, reset after every run

@@ -209,67 +209,89 @@ class SqliteStore : public Store {
         return version;
     }
 
+    void SetWait(ServerWait wait, int /*silence_limit_ms*/) override {
+        if (!wait) {
+            db_.SetLockWait({});
+            return;
+        }
+        db_.SetLockWait([wait = std::move(wait)](int waited_ms) {
+            return wait(waited_ms, StoreWaitCause::Lock);
+        });
+    }
+
     qint64 AddToJournal(const JournalEntry& entry) override {
         return AddToJournal(std::vector<JournalEntry>{entry}).front();
     }
 
     std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) override {
         std::vector<qint64> numbers;
-        db_.InTransaction([&] {
-            if (!JournalExists()) {
-                for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER"))) {
-                    db_.Exec(sql);
-                }
-                journal_exists_ = true;
-            }
-            QStringList marks;
-            for (qsizetype i = 0; i < kJournalColumns.size(); ++i) {
-                marks << QStringLiteral("?");
-            }
-            SqliteStatement insert =
-                db_.Prepare(QStringLiteral("INSERT INTO DRUCKPROTOKOLL (%1) VALUES (%2)")
-                                .arg(JournalColumnList(), marks.join(u',')));
-            for (const JournalEntry& entry : entries) {
-                const QStringList values = JournalValues(entry);
-                for (int i = 0; i < values.size(); ++i) {
-                    if (kJournalColumns[i] == QStringLiteral("DatenRowId")) {
-                        insert.Bind(i + 1, entry.rowid);
-                    } else {
-                        insert.Bind(i + 1, values[i]);
+        db_.InTransaction(
+            [&] {
+                MakeJournalIfMissing();
+                numbers = InsertJournalEntries(entries);
+            },
+            SqliteDb::Begin::Immediate);
+        return numbers;
+    }
+
+    std::optional<std::vector<qint64>> AddToJournalIfNewest(
+        const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) override {
+        std::optional<std::vector<qint64>> numbers;
+        // Taken at once: from the check to the last entry no other program
+        // can write to the file.
+        db_.InTransaction(
+            [&] {
+                MakeJournalIfMissing();
+                SqliteStatement newest = db_.Prepare(QStringLiteral(
+                    "SELECT COALESCE(max(rowid), 0) FROM DRUCKPROTOKOLL WHERE Ident = ? AND "
+                    "Betrag = ? AND Leer = ?"));
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    newest.Bind(1, entries[i].ident);
+                    newest.Bind(2, entries[i].betrag);
+                    newest.Bind(3, entries[i].leer);
+                    qint64 number = 0;
+                    while (newest.Step()) {
+                        number = newest.Int64(0);
+                    }
+                    if (number != newest_seen.at(i)) {
+                        return;
                     }
                 }
-                insert.Run();
-                numbers.push_back(db_.LastInsertRowId());
-            }
-        });
+                numbers = InsertJournalEntries(entries);
+            },
+            SqliteDb::Begin::Immediate);
         return numbers;
     }
 
     void FinishJournalEntry(qint64 number) override { FinishJournalEntries({number}); }
 
     void FinishJournalEntries(const std::vector<qint64>& numbers) override {
-        db_.InTransaction([&] {
-            SqliteStatement finish =
-                db_.Prepare(QStringLiteral("UPDATE DRUCKPROTOKOLL SET Stand = ? WHERE rowid = ?"));
-            for (qint64 number : numbers) {
-                finish.Bind(1, kJournalFinished);
-                finish.Bind(2, number);
-                finish.Run();
-            }
-        });
+        db_.InTransaction(
+            [&] {
+                SqliteStatement finish = db_.Prepare(
+                    QStringLiteral("UPDATE DRUCKPROTOKOLL SET Stand = ? WHERE rowid = ?"));
+                for (qint64 number : numbers) {
+                    finish.Bind(1, kJournalFinished);
+                    finish.Bind(2, number);
+                    finish.Run();
+                }
+            },
+            SqliteDb::Begin::Immediate);
     }
 
     void RemoveJournalEntry(qint64 number) override { RemoveJournalEntries({number}); }
 
     void RemoveJournalEntries(const std::vector<qint64>& numbers) override {
-        db_.InTransaction([&] {
-            SqliteStatement remove =
-                db_.Prepare(QStringLiteral("DELETE FROM DRUCKPROTOKOLL WHERE rowid = ?"));
-            for (qint64 number : numbers) {
-                remove.Bind(1, number);
-                remove.Run();
-            }
-        });
+        db_.InTransaction(
+            [&] {
+                SqliteStatement remove =
+                    db_.Prepare(QStringLiteral("DELETE FROM DRUCKPROTOKOLL WHERE rowid = ?"));
+                for (qint64 number : numbers) {
+                    remove.Bind(1, number);
+                    remove.Run();
+                }
+            },
+            SqliteDb::Begin::Immediate);
     }
 
     std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,
@@ -277,9 +299,11 @@ class SqliteStore : public Store {
         if (!JournalExists()) {
             return std::nullopt;
         }
+        // The newest is the one journaled last: the clocks of two
+        // workstations may disagree, the journal's own numbers never do.
         SqliteStatement find = db_.Prepare(
-            QStringLiteral("SELECT %1 FROM DRUCKPROTOKOLL WHERE Ident = ? AND Betrag = ? AND "
-                           "Leer = ? ORDER BY Zeit_UTC DESC, rowid DESC LIMIT 1")
+            QStringLiteral("SELECT %1, rowid FROM DRUCKPROTOKOLL WHERE Ident = ? AND Betrag = ? "
+                           "AND Leer = ? ORDER BY rowid DESC LIMIT 1")
                 .arg(JournalColumnList()));
         find.Bind(1, ident);
         find.Bind(2, betrag);
@@ -297,7 +321,8 @@ class SqliteStore : public Store {
             return entries;
         }
         SqliteStatement list = db_.Prepare(
-            QStringLiteral("SELECT %1 FROM DRUCKPROTOKOLL %2 ORDER BY Zeit_UTC DESC, rowid DESC")
+            QStringLiteral(
+                "SELECT %1, rowid FROM DRUCKPROTOKOLL %2 ORDER BY Zeit_UTC DESC, rowid DESC")
                 .arg(JournalColumnList(),
                      rowid ? QStringLiteral("WHERE DatenRowId = ?") : QString()));
         if (rowid) {
@@ -310,12 +335,48 @@ class SqliteStore : public Store {
     }
 
   private:
+    // The columns and the row's number after them.
     static QStringList Row(const SqliteStatement& statement) {
         QStringList values;
-        for (int i = 0; i < kJournalColumns.size(); ++i) {
+        for (int i = 0; i <= kJournalColumns.size(); ++i) {
             values << statement.Text(i);
         }
         return values;
+    }
+
+    // The journal is made with its first entry, in the entry's transaction.
+    void MakeJournalIfMissing() {
+        if (JournalExists()) {
+            return;
+        }
+        for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER"))) {
+            db_.Exec(sql);
+        }
+        journal_exists_ = true;
+    }
+
+    std::vector<qint64> InsertJournalEntries(const std::vector<JournalEntry>& entries) {
+        QStringList marks;
+        for (qsizetype i = 0; i < kJournalColumns.size(); ++i) {
+            marks << QStringLiteral("?");
+        }
+        SqliteStatement insert =
+            db_.Prepare(QStringLiteral("INSERT INTO DRUCKPROTOKOLL (%1) VALUES (%2)")
+                            .arg(JournalColumnList(), marks.join(u',')));
+        std::vector<qint64> numbers;
+        for (const JournalEntry& entry : entries) {
+            const QStringList values = JournalValues(entry);
+            for (int i = 0; i < values.size(); ++i) {
+                if (kJournalColumns[i] == QStringLiteral("DatenRowId")) {
+                    insert.Bind(i + 1, entry.rowid);
+                } else {
+                    insert.Bind(i + 1, values[i]);
+                }
+            }
+            insert.Run();
+            numbers.push_back(db_.LastInsertRowId());
+        }
+        return numbers;
     }
 
     bool JournalExists() {

@@ -11,9 +11,14 @@
 #include "Journal.h"
 #include "PaymentRecord.h"
 
-// Asked while the store waits for its server, with the milliseconds waited so
-// far; false gives up.
-using ServerWait = std::function<bool(int waited_ms)>;
+// Why a store keeps a command waiting.
+enum class StoreWaitCause {
+    Server,  // the server does not answer
+    Lock,    // another program holds the table locked
+};
+// Asked while the store waits for its server or for a lock, with the
+// milliseconds waited so far; false gives up.
+using ServerWait = std::function<bool(int waited_ms, StoreWaitCause cause)>;
 
 // Ident and Emp_Name as the store keeps them, UTF-8; the views last until
 // the call returns.
@@ -36,9 +41,9 @@ class Store {
     // The store as the user knows it (for messages).
     virtual QString Path() const = 0;
 
-    // For a store on a server: how long a statement may go without an answer
-    // before it is given up, and whom to ask meanwhile (on the thread that
-    // calls this only). A file waits for nobody.
+    // Whom to ask while a statement waits (on the thread that calls this
+    // only): a store on a server for its answer, silence_limit_ms at the
+    // most; a file for another program's lock, until wait gives up.
     virtual void SetWait(ServerWait /*wait*/, int /*silence_limit_ms*/) {}
 
     // The row id, Ident and Emp_Name of every row, in shares that may be read
@@ -106,6 +111,13 @@ class Store {
             RemoveJournalEntry(number);
         }
     }
+    // Adds the entries, in one transaction, only while the newest entry of
+    // each one's order (Ident, Betrag and Leer) still has the number in
+    // newest_seen (0: none), checked under a lock that keeps every other
+    // connection from adding an entry for those orders meanwhile. Nothing,
+    // and nothing added, when one of them has a newer entry.
+    virtual std::optional<std::vector<qint64>> AddToJournalIfNewest(
+        const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) = 0;
     // The newest entry for this Ident, Betrag and Leer, if any.
     virtual std::optional<JournalEntry> LastJournalEntry(const QString& ident,
                                                          const QString& betrag,

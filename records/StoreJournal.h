@@ -16,6 +16,10 @@ class StoreJournal : public Journal {
     std::vector<qint64> BeginPrints(const std::vector<JournalEntry>& entries) override {
         return store_.AddToJournal(Begun(entries));
     }
+    std::optional<std::vector<qint64>> BeginPrintsIfNewest(
+        const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) override {
+        return store_.AddToJournalIfNewest(Begun(entries), newest_seen);
+    }
     void FinishPrints(const std::vector<qint64>& numbers) override {
         store_.FinishJournalEntries(numbers);
     }

@@ -85,8 +85,16 @@ void ResolveConflict(Dialogs& dialogs, PaymentTable& table, const SaveConflict& 
 }
 
 ServerWait ServerWaitAsking(Dialogs& dialogs) {
-    return [&dialogs](int) {
+    return [&dialogs](int, StoreWaitCause cause) {
+        if (cause == StoreWaitCause::Lock) {
+            return dialogs.KeepWaiting(
+                kLockWaitingCaption,
+                QStringLiteral("Ein anderes Programm hält die Tabelle gerade gesperrt. Sobald es "
+                               "sie freigibt, geht es von selbst weiter. „Abbrechen“ gibt auf; "
+                               "dann geht nichts hinaus, und nichts Eingegebenes geht verloren."));
+        }
         return dialogs.KeepWaiting(
+            kServerWaitingCaption,
             QStringLiteral("Der Datenbankserver antwortet gerade nicht. Sobald er antwortet, geht "
                            "es von selbst weiter. „Abbrechen“ gibt auf; nichts Eingegebenes geht "
                            "verloren."));

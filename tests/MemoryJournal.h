@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,11 +41,32 @@ class MemoryJournal : public Journal {
         if (refuse_reading) {
             throw AppError(QStringLiteral("Protokoll unlesbar"));
         }
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (it->ident == record[PaymentField::Ident] &&
-                it->betrag == record[PaymentField::Betrag] &&
-                it->leer == record[PaymentField::Leer]) {
-                return *it;
+        return Newest(record[PaymentField::Ident], record[PaymentField::Betrag],
+                      record[PaymentField::Leer]);
+    }
+    std::optional<std::vector<qint64>> BeginPrintsIfNewest(
+        const std::vector<JournalEntry>& begun, const std::vector<qint64>& newest_seen) override {
+        if (before_begin) {
+            before_begin();  // another workstation, between the question and the entry
+        }
+        for (size_t i = 0; i < begun.size(); ++i) {
+            const std::optional<JournalEntry> newest =
+                Newest(begun[i].ident, begun[i].betrag, begun[i].leer);
+            if ((newest ? newest->number : 0) != newest_seen.at(i)) {
+                return std::nullopt;
+            }
+        }
+        return BeginPrints(begun);
+    }
+
+    std::optional<JournalEntry> Newest(const QString& ident, const QString& betrag,
+                                       const QString& leer) const {
+        for (size_t i = entries.size(); i-- > 0;) {
+            const JournalEntry& e = entries[i];
+            if (e.ident == ident && e.betrag == betrag && e.leer == leer) {
+                JournalEntry found = e;
+                found.number = numbers[i];
+                return found;
             }
         }
         return std::nullopt;
@@ -61,4 +83,5 @@ class MemoryJournal : public Journal {
     bool refuse_begin = false;
     bool refuse_finish = false;
     bool refuse_reading = false;
+    std::function<void()> before_begin;
 };

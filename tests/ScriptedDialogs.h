@@ -54,7 +54,8 @@ class ScriptedDialogs : public Dialogs {
         return save_as;
     }
 
-    bool KeepWaiting(const QString& text) override {
+    bool KeepWaiting(const QString& caption, const QString& text) override {
+        waiting_captions.push_back(caption);
         waiting_texts.push_back(text);
         waiting = true;
         return on_wait ? on_wait() : false;
@@ -125,6 +126,7 @@ class ScriptedDialogs : public Dialogs {
     std::vector<QString> progress_texts;
     std::vector<ListRequest> lists;
     std::vector<ImageRequest> images;
+    std::vector<QString> waiting_captions;
     std::vector<QString> waiting_texts;
     std::function<bool()> on_wait;
     int ended_waits = 0;

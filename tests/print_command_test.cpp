@@ -8,6 +8,7 @@
 #include "MemoryJournal.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
+#include "PrintJournal.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 
@@ -79,9 +80,10 @@ TEST_F(PrintCommandTest, AnOrderInTheJournalIsPrintedAgainOnlyOnYes) {
     EXPECT_TRUE(QFile::exists(printer()));
 }
 
-// The journal follows the output, and the output never waits for the
-// journal: every way the two can part is told as it is.
-TEST_F(PrintCommandTest, TheJournalFollowsTheOutputAndNeverHoldsTheFormBack) {
+// The journal guards the output: a journal that cannot be read or take the
+// entry lets nothing out (this failed open before); the output failing
+// takes its entry back; an entry that cannot be marked done stays begun.
+TEST_F(PrintCommandTest, TheJournalGuardsTheOutputAndFailsClosed) {
     // A form that cannot be printed: a warning, nothing opened, nothing journaled.
     std::optional<MessageRequest> told = Print(Order(QStringLiteral("12x,00")));
     ASSERT_TRUE(told);
@@ -96,32 +98,62 @@ TEST_F(PrintCommandTest, TheJournalFollowsTheOutputAndNeverHoldsTheFormBack) {
     EXPECT_EQ(error, QStringLiteral("E/A-Fehler 2"));
     EXPECT_TRUE(journal_.entries.empty());
 
-    // A journal that cannot be read asks nothing and prints.
-    journal_.refuse_reading = true;
-    EXPECT_FALSE(Print(Order()));
-    EXPECT_TRUE(QFile::exists(printer()));
-    journal_.refuse_reading = false;
-
-    // A journal that refuses the entry, or its end: printed, and told afterwards.
-    const std::pair<bool MemoryJournal::*, QString> refusals[] = {
+    // A journal that cannot be read, or that refuses the entry: nothing printed.
+    const std::pair<bool MemoryJournal::*, QString> closed[] = {
+        {&MemoryJournal::refuse_reading, QStringLiteral("Protokoll unlesbar")},
         {&MemoryJournal::refuse_begin, QStringLiteral("Protokoll voll")},
-        {&MemoryJournal::refuse_finish, QStringLiteral("Protokoll gesperrt")},
     };
-    for (const auto& [refusal, reason] : refusals) {
-        journal_.Clear();
+    for (const auto& [refusal, reason] : closed) {
         journal_.*refusal = true;
-        told = Print(Order());
+        EXPECT_EQ(ErrorOf([&] { Print(Order()); }),
+                  QStringLiteral("Das Formular wurde nicht gedruckt, denn das Druckprotokoll ließ "
+                                 "sich nicht lesen oder schreiben: ") +
+                      reason);
         journal_.*refusal = false;
-        EXPECT_TRUE(QFile::exists(printer()));
-        ASSERT_TRUE(told);
-        EXPECT_EQ(told->caption, QStringLiteral("Druckprotokoll"));
-        EXPECT_EQ(told->text, QStringLiteral("Das Formular ist gedruckt, aber das Druckprotokoll "
-                                             "ließ sich nicht schreiben: ") +
-                                  reason);
+        EXPECT_FALSE(QFile::exists(printer()));
+        EXPECT_TRUE(journal_.entries.empty());
     }
-    // The entry whose end was refused stays begun: the next print asks.
+
+    // A journal that refuses the entry's end: printed, told, and it stays begun.
+    journal_.refuse_finish = true;
+    told = Print(Order());
+    journal_.refuse_finish = false;
+    EXPECT_TRUE(QFile::exists(printer()));
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->caption, QStringLiteral("Druckprotokoll"));
+    EXPECT_TRUE(told->text.endsWith(QStringLiteral("Protokoll gesperrt")))
+        << told->text.toStdString();
     ASSERT_EQ(journal_.entries.size(), 1u);
     EXPECT_FALSE(journal_.entries[0].finished);
+}
+
+// Another workstation that prints the order between the question and the
+// entry: the order is asked about afresh, never let through on the old
+// answer (or on none at all).
+TEST_F(PrintCommandTest, AnOutputElsewhereBetweenQuestionAndEntryIsAskedAbout) {
+    const PaymentRecord order = Order();
+    int others = 0;
+    journal_.before_begin = [&] {
+        if (others++ == 0) {
+            journal_.BeginPrint(MakeJournalEntry(order, 4, QStringLiteral("anderswo"), {}));
+        }
+    };
+    // Nothing in the journal yet: no question, but the other print came in.
+    dialogs_.yes_no = {false};
+    EXPECT_FALSE(Print(order));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits gedruckt"));
+    EXPECT_FALSE(QFile::exists(printer()));
+    EXPECT_EQ(journal_.entries.size(), 1u);
+
+    // Asked, "Ja", and another print came in meanwhile: asked once more.
+    others = 0;
+    dialogs_.asked.clear();
+    dialogs_.yes_no = {true, true};
+    EXPECT_FALSE(Print(order));
+    EXPECT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_TRUE(QFile::exists(printer()));
+    EXPECT_EQ(journal_.entries.size(), 3u);
 }
 
 }  // namespace

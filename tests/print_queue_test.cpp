@@ -9,9 +9,13 @@
 #include <cups/cups.h>
 
 #include "AppError.h"
+#include "CupsApi.h"
+#include "MemoryJournal.h"
 #include "PaymentForm.h"
 #include "PaymentRecord.h"
+#include "PrintCommand.h"
 #include "PrintJob.h"
+#include "PrintJournal.h"
 #include "PrintQueue.h"
 #include "PrivateCups.h"
 #include "TestSupport.h"
@@ -138,6 +142,48 @@ TEST_F(PrintQueueTest, AFrozenPrintServiceIsGivenUp) {
     PrintQueueNames();
     EXPECT_LT(timer.elapsed(), 6000);
     EXPECT_TRUE(printer_.Received().isEmpty());
+}
+
+// The scheduler that freezes once it has the form's data (set by the test).
+PrivateCups* freeze_after_data = nullptr;
+decltype(CupsApi::cupsWriteRequestData) real_write_request_data = nullptr;
+
+http_status_t WriteThenFreeze(http_t* http, const char* buffer, size_t length) {
+    const http_status_t status = real_write_request_data(http, buffer, length);
+    freeze_after_data->Freeze();
+    return status;
+}
+
+// A print service that stalls after it took the form may still print it:
+// the journal entry stays "begonnen", so the next print of the order asks.
+// (It was taken back before, as if nothing had gone out.)
+TEST_F(PrintQueueTest, AFormTheServiceTookStaysBegunWhateverFailsAfter) {
+    auto& cups = const_cast<CupsApi&>(Cups());
+    real_write_request_data = cups.cupsWriteRequestData;
+    freeze_after_data = &cups_;
+    cups.cupsWriteRequestData = &WriteThenFreeze;
+    struct Restore {
+        CupsApi& cups;
+        PrivateCups& scheduler;
+        ~Restore() {
+            cups.cupsWriteRequestData = real_write_request_data;
+            scheduler.Thaw();
+        }
+    } restore{cups, cups_};
+
+    MemoryJournal journal;
+    const QString error = ErrorOf([&] {
+        PrintWithJournal(journal, order_, 4, PrintTarget::Queue("Nadel"), PaymentFormBytes(order_),
+                         [](int waited_ms) { return waited_ms < 1000; });
+    });
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("Der Druckdienst (CUPS) hat das Formular "
+                                        "angenommen, den Druck aber nicht bestätigt")))
+        << error.toStdString();
+    ASSERT_EQ(journal.entries.size(), 1u);
+    EXPECT_FALSE(journal.entries[0].finished);
+    EXPECT_TRUE(ReprintQuestion(order_, journal.entries[0])
+                    .contains(QStringLiteral("möglicherweise gedruckt")));
 }
 
 // Every refusal says what is wrong and what to do, and nothing prints.

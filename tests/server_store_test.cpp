@@ -649,7 +649,7 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpSoon) {
     const QString cancelled = ErrorOf([&] {
         OpenStore(QStringLiteral("postgresql://buero@127.0.0.1:%1/ueberweis")
                       .arg(ntohs(address.sin_port)),
-                  [&asked_at](int waited_ms) {
+                  [&asked_at](int waited_ms, StoreWaitCause) {
                       asked_at.push_back(waited_ms);
                       return waited_ms < 1000;
                   });
@@ -693,7 +693,7 @@ TEST_F(ServerStore, AStalledServerNeverHoldsACommandForEver) {
     table.Edit();
     table.SetField(PaymentField::Betrag, QStringLiteral("12,50"));
     ASSERT_EQ(::kill(stopped.back(), SIGSTOP), 0);
-    table.SetServerWait([](int) { return true; }, /*silence_limit_ms=*/1500);
+    table.SetServerWait([](int, StoreWaitCause) { return true; }, /*silence_limit_ms=*/1500);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(ErrorOf([&] { table.CommitAndReload(); }),
@@ -710,7 +710,7 @@ TEST_F(ServerStore, AStalledServerNeverHoldsACommandForEver) {
     stopped.push_back(newest_backend());
     ASSERT_EQ(::kill(stopped.back(), SIGSTOP), 0);
     std::vector<int> asked_at;
-    other.SetServerWait([&asked_at](int waited_ms) {
+    other.SetServerWait([&asked_at](int waited_ms, StoreWaitCause) {
         asked_at.push_back(waited_ms);
         return waited_ms < 1000;
     });
