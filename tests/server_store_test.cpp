@@ -6,10 +6,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,6 +28,7 @@
 #include <unistd.h>
 
 #include "AppError.h"
+#include "GiroCodeCommand.h"
 #include "ParadoxWriter.h"
 #include "PaymentTable.h"
 #include "PgStore.h"
@@ -30,9 +37,13 @@
 #include "PrintJournal.h"
 #include "PrivatePostgres.h"
 #include "SaveConflict.h"
+#include "ScriptedDialogs.h"
+#include "SepaCommand.h"
 #include "SepaCommandCheck.h"
 #include "Store.h"
 #include "StoreFile.h"
+#include "StoreJournal.h"
+#include "TableCommands.h"
 #include "TestSupport.h"
 
 namespace {
@@ -526,6 +537,18 @@ TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
     }
     PaymentTable table;
     table.Open(location_);
+    if (GetParam() == Kind::Server) {
+        // The server's journal is changed by einrichten alone (its owner
+        // runs it); until then the journal says so, and nothing goes out.
+        EXPECT_EQ(ErrorOf([&] { table.LastPrintOf(order); }),
+                  QStringLiteral("Dem Druckprotokoll auf dem Datenbankserver %1 fehlt die Spalten "
+                                 "Stand, Nr. „ueberweis-db einrichten %1“ ergänzt das (vom "
+                                 "Eigentümer der Tabelle aufgerufen); bis dahin geht nichts "
+                                 "hinaus.")
+                      .arg(ShownServerLocation(location_)));
+        CompleteServerStore(location_);
+        table.Open(location_);
+    }
     ASSERT_TRUE(table.LastPrintOf(order));
     EXPECT_TRUE(table.LastPrintOf(order)->finished);
     EXPECT_EQ(table.LastPrintOf(order)->time_local, QStringLiteral("01.12.2026 09:00:00"));
@@ -536,6 +559,194 @@ TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
     table.FinishPrint(number);
     EXPECT_TRUE(table.LastPrintOf(order)->finished);
     EXPECT_EQ(table.Prints(false).size(), 2u);
+}
+
+// Twenty workstations print and export an overlapping set of 200 orders at
+// the same moment, each answering "Nein" to every question: every order
+// goes out exactly once, every output is journaled, and each other try was
+// asked about. (Check and entry were two steps before: both could pass.)
+TEST_P(BothStores, ManyWorkstationsAtOnceNeverPutAnOrderOutTwice) {
+    constexpr int kOrders = 200;
+    constexpr int kClients = 20;
+    constexpr int kPerClient = 40;  // each order is tried by four clients
+    constexpr int kSepaChunk = 10;
+    std::vector<PaymentRecord> orders;
+    for (int i = 1; i <= kOrders; ++i) {
+        orders.push_back(MakeRecord(
+            {QStringLiteral("Empfänger %1").arg(i), "DE89370400440532013000", "", "", "1,00", "",
+             "Rechnung", "Büro", "DE02120300000000202051", "01.02.27", QString::number(i)}));
+    }
+    const QString location = TableWith(orders);
+    std::vector<qint64> rowids;
+    OpenStore(location)->ScanFields({},
+                                    [&](qint64 rowid, const QString*) { rowids.push_back(rowid); });
+    ASSERT_EQ(rowids.size(), size_t{kOrders});
+
+    std::atomic<int> ready = 0;
+    std::atomic<int> questions = 0;
+    std::vector<QString> failures(kClients);
+    std::vector<std::thread> clients;
+    for (int k = 0; k < kClients; ++k) {
+        clients.emplace_back([&, k] {
+            try {
+                std::unique_ptr<Store> store = OpenStore(location);
+                store->SetWait([](int waited_ms, StoreWaitCause) { return waited_ms < 30000; },
+                               30000);
+                StoreJournal journal(*store);
+                ScriptedDialogs dialogs;  // "Nein" to every question
+                const QDir folder(tmp_.filePath(QStringLiteral("platz%1").arg(k)));
+                folder.mkpath(QStringLiteral("."));
+                std::vector<size_t> mine;
+                for (int j = 0; j < kPerClient; ++j) {
+                    mine.push_back(static_cast<size_t>((k * 10 + j) % kOrders));
+                }
+                ++ready;
+                while (ready < kClients) {
+                    std::this_thread::yield();
+                }
+                if (k % 2 == 0) {
+                    PrintCommand print(dialogs, journal);
+                    for (size_t i : mine) {
+                        print.Run(orders[i], rowids[i],
+                                  PrintTarget(folder.filePath(orders[i][PaymentField::Ident] +
+                                                              QStringLiteral(".prn"))));
+                    }
+                } else {
+                    SepaCommand sepa(dialogs, journal);
+                    for (int c = 0; c < kPerClient / kSepaChunk; ++c) {
+                        SepaRequest request;
+                        for (int j = 0; j < kSepaChunk; ++j) {
+                            const size_t i = mine[static_cast<size_t>(c * kSepaChunk + j)];
+                            request.orders.push_back({orders[i], rowids[i]});
+                        }
+                        request.path = folder.filePath(QStringLiteral("sepa%1.xml").arg(c));
+                        sepa.Run(request, QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+                    }
+                }
+                questions += static_cast<int>(dialogs.asked.size());
+            } catch (const AppError& error) {
+                failures[static_cast<size_t>(k)] = error.Message();
+            }
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    for (int k = 0; k < kClients; ++k) {
+        EXPECT_TRUE(failures[static_cast<size_t>(k)].isEmpty())
+            << k << ": " << failures[static_cast<size_t>(k)].toStdString();
+    }
+
+    // What went out, counted in the outputs themselves.
+    QHash<QString, int> out;
+    int printed = 0;
+    int exported = 0;
+    for (int k = 0; k < kClients; ++k) {
+        const QDir folder(tmp_.filePath(QStringLiteral("platz%1").arg(k)));
+        for (const QString& name : folder.entryList({QStringLiteral("*.prn")}, QDir::Files)) {
+            ++out[name.section(u'.', 0, 0)];
+            ++printed;
+        }
+        for (const QString& name : folder.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+            const QByteArray xml = ReadFileBytes(folder.filePath(name));
+            static const QRegularExpression payee(QStringLiteral("<Nm>Empf[^<]* (\\d+)</Nm>"));
+            for (auto match = payee.globalMatch(QString::fromUtf8(xml)); match.hasNext();) {
+                ++out[match.next().captured(1)];
+                ++exported;
+            }
+        }
+    }
+    EXPECT_EQ(out.size(), kOrders);
+    int duplicates = 0;
+    for (auto it = out.cbegin(); it != out.cend(); ++it) {
+        duplicates += it.value() - 1;
+        EXPECT_EQ(it.value(), 1) << "Ident " << it.key().toStdString() << " went out " << it.value()
+                                 << " times";
+    }
+    // Every output is journaled, done, with the fingerprint of what went out.
+    const std::vector<JournalEntry> entries = OpenStore(location)->JournalEntries(std::nullopt);
+    EXPECT_EQ(entries.size(), size_t{kOrders});
+    int print_entries = 0;
+    for (const JournalEntry& entry : entries) {
+        EXPECT_TRUE(entry.finished);
+        if (IsSepaEntry(entry)) {
+            continue;
+        }
+        ++print_entries;
+        EXPECT_EQ(Sha256Hex(ReadFileBytes(entry.destination)), entry.sha256);
+    }
+    EXPECT_EQ(print_entries, printed);
+    EXPECT_EQ(kOrders - print_entries, exported);
+    EXPECT_EQ(questions, kClients * kPerClient - kOrders);
+    std::cout << "[ figures  ] " << kClients << " clients, " << printed << " forms printed, "
+              << exported << " transfers exported, " << questions
+              << " questions answered Nein, duplicates: " << duplicates << "\n";
+}
+
+// A table another program holds locked keeps every output back: the user
+// sees the waiting note and may give up (then a German message says why and
+// nothing goes out), and once the lock is gone the output goes on.
+TEST(FileJournal, ALockedTableHoldsTheOutputBackUntilItIsFree) {
+    QTemporaryDir tmp;
+    const PaymentRecord order =
+        MakeRecord({"Abel", "DE89370400440532013000", "", "", "5,00", "", "Rechnung", "Büro",
+                    "DE02120300000000202051", "01.02.27", "17"});
+    WriteStore(tmp.path(), {order});
+    PaymentTable table;
+    table.Open(tmp.path());
+    ScriptedDialogs dialogs;
+    table.SetServerWait(ServerWaitAsking(dialogs));
+    OtherProgram other(StoreFilePath(tmp.path()));
+    other.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const QString printer = tmp.filePath(QStringLiteral("drucker.prn"));
+    const QString sepa_file = tmp.filePath(QStringLiteral("sepa.xml"));
+    SepaRequest sepa;
+    sepa.orders.push_back({order, table.CurrentRowId()});
+    sepa.path = sepa_file;
+    const QString locked = QStringLiteral("Die Tabelle %1 ist von einem anderen Programm gesperrt.")
+                               .arg(StoreFilePath(tmp.path()));
+
+    // "Abbrechen" on the waiting note.
+    PrintCommand print(dialogs, table);
+    EXPECT_EQ(ErrorOf([&] { print.Run(order, table.CurrentRowId(), PrintTarget(printer)); }),
+              QStringLiteral("Das Formular wurde nicht gedruckt, denn das Druckprotokoll ließ sich "
+                             "nicht lesen oder schreiben: ") +
+                  locked);
+    ASSERT_FALSE(dialogs.waiting_captions.empty());
+    EXPECT_EQ(dialogs.waiting_captions.front(), QStringLiteral("Warten auf die Tabelle"));
+    SepaCommand export_command(dialogs, table);
+    EXPECT_EQ(ErrorOf([&] { export_command.Run(sepa, QDateTime(QDate(2026, 12, 16), {})); }),
+              QStringLiteral("Die SEPA-Datei wurde nicht geschrieben, denn das Druckprotokoll "
+                             "ließ sich nicht lesen oder schreiben: ") +
+                  locked);
+    EXPECT_FALSE(QFile::exists(printer));
+    EXPECT_FALSE(QFile::exists(sepa_file));
+
+    // Nor is a code to pay with shown while the journal cannot be read
+    // (here one that another program made wrongly).
+    other.Exec(QStringLiteral("ROLLBACK"));
+    other.Exec(QStringLiteral("CREATE TABLE DRUCKPROTOKOLL (x)"));
+    const QString not_shown = ErrorOf([&] { CurrentOrderGiroCode(table); });
+    EXPECT_TRUE(
+        not_shown.startsWith(QStringLiteral("Der GiroCode wird nicht gezeigt, denn das "
+                                            "Druckprotokoll ließ sich nicht lesen")))
+        << not_shown.toStdString();
+    other.Exec(QStringLiteral("DROP TABLE DRUCKPROTOKOLL"));
+    PaymentTable fresh;  // it knows of no journal yet
+    fresh.Open(tmp.path());
+    fresh.SetServerWait(ServerWaitAsking(dialogs));
+    other.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+
+    // The other program lets go while the note is up: the form goes out.
+    dialogs.on_wait = [&] {
+        other.Exec(QStringLiteral("ROLLBACK"));
+        return true;
+    };
+    PrintCommand print_fresh(dialogs, fresh);
+    EXPECT_FALSE(print_fresh.Run(order, fresh.CurrentRowId(), PrintTarget(printer)));
+    EXPECT_TRUE(QFile::exists(printer));
+    ASSERT_EQ(fresh.Prints(false).size(), 1u);
+    EXPECT_TRUE(fresh.Prints(false)[0].finished);
 }
 
 TEST_P(BothStores, ChangesAreStoredAndASecondWorkstationSeesThem) {

@@ -2,6 +2,22 @@
 
 #include "SepaCommand.h"
 
+ServerWait CommandLineStoreWait(QTextStream& err) {
+    return [&err, told = false](int waited_ms, StoreWaitCause cause) mutable {
+        if (!told) {
+            err << "ueberweis-db: "
+                << (cause == StoreWaitCause::Lock
+                        ? QStringLiteral("Ein anderes Programm hält die Tabelle gerade gesperrt")
+                        : QStringLiteral("Der Datenbankserver antwortet gerade nicht"))
+                << QStringLiteral("; es wird bis zu %1 Sekunden gewartet.\n")
+                       .arg(kCommandLinePatienceMs / 1000);
+            err.flush();
+            told = true;
+        }
+        return waited_ms < kCommandLinePatienceMs;
+    };
+}
+
 bool CommandLineDialogs::AskYesNo(const QString& caption, const QString& text) {
     const bool leave_out_question = caption == kSepaLeaveOutCaption;
     const bool yes = leave_out_question ? leave_out_ : again_;

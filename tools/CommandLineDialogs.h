@@ -3,6 +3,15 @@
 #include <QTextStream>
 
 #include "NoDialogs.h"
+#include "Store.h"
+
+// How long the command line waits for a table another program holds locked,
+// or for a silent server.
+inline constexpr int kCommandLinePatienceMs = 30000;
+
+// The command line's wait for a store: one line on err when it begins, then
+// waiting on until kCommandLinePatienceMs have passed.
+ServerWait CommandLineStoreWait(QTextStream& err);
 
 // The questions of a command answered from the command line's options, each
 // written to standard error with its answer: orders that cannot go into a

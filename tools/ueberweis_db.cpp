@@ -357,6 +357,7 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
 
     // The orders of that date that have an amount, in the store's order.
     std::unique_ptr<Store> store = OpenStore(location);
+    store->SetWait(CommandLineStoreWait(Err()), kCommandLinePatienceMs);
     std::vector<qint64> rowids;
     store->ScanFields({PaymentField::Leer, PaymentField::Betrag},
                       [&](qint64 rowid, const QString* values) {
