@@ -3,36 +3,110 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
 #include "AppError.h"
 #include "SystemError.h"
+#include "TextSink.h"
 
 namespace {
 
-[[noreturn]] void Fail(const QString& path, int error_number) {
+// The new file's name beside the target: ".NAME.ueberweis-XXXXXX".
+const QString kTemporaryMark = QStringLiteral(".ueberweis-");
+
+[[noreturn]] void Fail(const QString& path, int error_number, FileErrorWording wording) {
+    if (wording == FileErrorWording::Numbered) {
+        throw AppError(IoErrorMessage(error_number));
+    }
     throw AppError(QStringLiteral("Die Datei %1 ließ sich nicht schreiben: %2")
                        .arg(QDir::toNativeSeparators(path), SystemErrorText(error_number)));
 }
 
+// What path is, when it is there and no regular file; empty otherwise.
+QString NotARegularFile(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return {};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return QStringLiteral("ein symbolischer Verweis");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return QStringLiteral("ein Ordner");
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return QStringLiteral("eine benannte Pipe (FIFO)");
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return QStringLiteral("ein Gerät");
+    }
+    return QStringLiteral("keine gewöhnliche Datei");
+}
+
+// Removes the new files that a killed write left in folder: this program's
+// own (by their name), regular, the user's, and locked by no write still
+// going on (a write holds its lock until the rename).
+void RemoveLeftovers(const QDir& folder, const QString& target_name) {
+    static const QRegularExpression ours(QStringLiteral("^\\..+\\.ueberweis-[A-Za-z0-9]{6}$"));
+    // Before the mark was there, the target's own name alone.
+    const QRegularExpression older(
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target_name)));
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!ours.match(name).hasMatch() && !older.match(name).hasMatch()) {
+            continue;
+        }
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.constData());
+        }
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
-void WriteFileWhole(const QString& path, const QByteArray& bytes) {
+void WriteFileWhole(const QString& path, const QByteArray& bytes, FileErrorWording wording) {
     const QFileInfo info(path);
-    QByteArray temporary =
-        QFile::encodeName(info.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        Fail(path, errno);
+    const QByteArray target = QFile::encodeName(path);
+    if (const QString what = NotARegularFile(target); !what.isEmpty()) {
+        throw AppError(QStringLiteral("Die Datei %1 wurde nicht geschrieben: dort ist %2, keine "
+                                      "gewöhnliche Datei; es bleibt, wie es ist.")
+                           .arg(QDir::toNativeSeparators(path), what));
     }
-    // A new file gets the rights any new file of the user gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int error_number = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    RemoveLeftovers(info.dir(), info.fileName());
+    QByteArray temporary = QFile::encodeName(
+        info.dir().filePath(QStringLiteral(".%1%2XXXXXX").arg(info.fileName(), kTemporaryMark)));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Fail(path, errno, wording);
+    }
+    // Held until the rename: a write still going on is no leftover.
+    ::flock(fd, LOCK_EX);
+    // The rights of the file replaced; a new file gets those any new file
+    // of the user gets.
+    struct stat replaced {};
+    mode_t mode = 0;
+    if (::stat(target.constData(), &replaced) == 0) {
+        mode = replaced.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int error_number = ::fchmod(fd, mode) == 0 ? 0 : errno;
     for (qsizetype done = 0; error_number == 0 && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
         if (n < 0 && errno != EINTR) {
@@ -44,15 +118,16 @@ void WriteFileWhole(const QString& path, const QByteArray& bytes) {
     if (error_number == 0 && ::fsync(fd) != 0) {
         error_number = errno;
     }
-    if (::close(fd) != 0 && error_number == 0) {
-        error_number = errno;
-    }
-    if (error_number == 0 &&
-        ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (error_number == 0 && ::rename(temporary.constData(), target.constData()) != 0) {
         error_number = errno;
     }
     if (error_number != 0) {
         ::unlink(temporary.constData());
-        Fail(path, error_number);
+    }
+    if (::close(fd) != 0 && error_number == 0) {
+        error_number = errno;
+    }
+    if (error_number != 0) {
+        Fail(path, error_number, wording);
     }
 }

@@ -5,7 +5,7 @@
 #include "CsvField.h"
 #include "PaymentRecord.h"
 #include "PaymentTable.h"
-#include "TextSink.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -37,11 +37,9 @@ QByteArray CsvLine(const PaymentRecord& record) {
 void ListCsvExport(PaymentTable& table, const QString& path) {
     // The table is asked first, so that a closed table leaves no file behind.
     table.First();
-    TextSink sink(path);
-    QByteArray header("\xEF\xBB\xBF");
-    AppendCsvLine(header, FieldNames().data());
-    header += "\r\n";
-    sink.Write(header);
+    QByteArray file("\xEF\xBB\xBF");
+    AppendCsvLine(file, FieldNames().data());
+    file += "\r\n";
     // Made in one buffer as the store hands the rows over, in its own order,
     // then written in the table's order, as the fixed-width list is.
     QByteArray lines;
@@ -54,8 +52,8 @@ void ListCsvExport(PaymentTable& table, const QString& path) {
     });
     for (const auto& [start, length] : spans) {
         if (start >= 0) {  // a row another program deleted meanwhile is left out
-            sink.Write(QByteArrayView(lines.constData() + start, length));
+            file.append(QByteArrayView(lines.constData() + start, length));
         }
     }
-    sink.Close();
+    WriteFileWhole(path, file, FileErrorWording::Numbered);
 }

@@ -6,7 +6,7 @@
 #include "PaymentTable.h"
 #include "PrinterCharset.h"
 #include "Text.h"
-#include "TextSink.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -49,13 +49,11 @@ QByteArray ListLine(const PaymentRecord& record) {
 void ListExport(PaymentTable& table, const QString& path) {
     // The table is asked first, so that a closed table leaves no file behind.
     table.First();
-    TextSink sink(path);
     const qsizetype count = table.RecordCount();
     const QByteArray empty_line = ListLine(PaymentRecord()) + "\r\n";
     if (count == 0) {
         // Like the walk that writes its line before it looks for the end.
-        sink.Write(empty_line);
-        sink.Close();
+        WriteFileWhole(path, empty_line, FileErrorWording::Numbered);
         return;
     }
     // The lines are made in one buffer as the store hands the rows over, in
@@ -71,10 +69,12 @@ void ListExport(PaymentTable& table, const QString& path) {
                              lines.append("\r\n", 2);
                              spans[place] = {start, lines.size() - start};
                          });
+    QByteArray file;
+    file.reserve(lines.size());
     for (const auto& [start, length] : spans) {
         // A row another program deleted meanwhile reads as empty.
-        sink.Write(start < 0 ? QByteArrayView(empty_line)
-                             : QByteArrayView(lines.constData() + start, length));
+        file.append(start < 0 ? QByteArrayView(empty_line)
+                              : QByteArrayView(lines.constData() + start, length));
     }
-    sink.Close();
+    WriteFileWhole(path, file, FileErrorWording::Numbered);
 }

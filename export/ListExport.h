@@ -14,6 +14,6 @@ QByteArray ListLine(const PaymentRecord& record);
 
 // Writes every record of table, in its current ordering, to the list file at
 // path, one line each; an empty table still gives one line. Afterwards the
-// last record is current. Failures raise AppError ("E/A-Fehler %d"); lines
-// already written stay in the file.
+// last record is current. The file is written whole or not at all (see
+// WriteFileWhole); failures raise AppError ("E/A-Fehler %d").
 void ListExport(PaymentTable& table, const QString& path = kListFileName);

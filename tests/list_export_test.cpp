@@ -8,6 +8,14 @@
 #include "ListExport.h"
 #include "PaymentTable.h"
 #include "TestSupport.h"
+#include "WholeFile.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,12 +91,10 @@ TEST_F(ListExportTest, FailuresRaiseTheSystemError) {
     } catch (const AppError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("E/A-Fehler 2"));
     }
-    try {
-        ListExport(table_, QStringLiteral("/dev/full"));
-        ADD_FAILURE();
-    } catch (const AppError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("E/A-Fehler 28"));
-    }
+    // A device is no list file: it is left alone (it was written to before).
+    EXPECT_EQ(ErrorOf([&] { ListExport(table_, QStringLiteral("/dev/full")); }),
+              QStringLiteral("Die Datei /dev/full wurde nicht geschrieben: dort ist ein Gerät, "
+                             "keine gewöhnliche Datei; es bleibt, wie es ist."));
     // A closed table leaves no file behind.
     PaymentTable closed;
     EXPECT_THROW(ListExport(closed, list()), AppError);
@@ -125,8 +131,77 @@ TEST_F(ListExportTest, CsvHoldsEveryFieldWholeInTheCurrentOrdering) {
     none.Open(empty.path());
     ListCsvExport(none, csv);
     EXPECT_EQ(ReadFileBytes(csv).count('\n'), 1);
-    EXPECT_EQ(ErrorOf([&] { ListCsvExport(none, QStringLiteral("/dev/full")); }),
-              QStringLiteral("E/A-Fehler 28"));
+    EXPECT_TRUE(ErrorOf([&] {
+                    ListCsvExport(none, QStringLiteral("/dev/full"));
+                }).startsWith(QStringLiteral("Die Datei /dev/full wurde nicht geschrieben")));
+}
+
+// Cells a spreadsheet would run as formulas reach Liste.csv as text (with an
+// apostrophe); plain amounts stay numbers, and Liste.txt keeps its bytes.
+TEST_F(ListExportTest, CsvCellsNeverRunAsFormulas) {
+    const QString link = QStringLiteral("=HYPERLINK(\"http://x\";\"klick\")");
+    const QString command = QStringLiteral("+1+cmd|' /C calc'!A0");
+    PaymentRecord record = Payee(link, "-5,00", "@SUM(A1)", command);
+    record[PaymentField::Betrag] = QStringLiteral("-5,00");
+    record[PaymentField::Zweck] = QStringLiteral("-Skonto abgezogen");
+    WriteStore(tmp_.path(), {record});
+    table_.Open(tmp_.path());
+    const QString csv = tmp_.filePath(QStringLiteral("Liste.csv"));
+    ListCsvExport(table_, csv);
+    const QList<QByteArray> lines = ReadFileBytes(csv).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(
+        QString::fromUtf8(lines[1]),
+        QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\";\"\"klick\"\")\";-5,00;'@SUM(A1);;-5,00;;"
+                       "'-Skonto abgezogen;;;;'+1+cmd|' /C calc'!A0\r"));
+    ListExport(table_, list());
+    EXPECT_TRUE(ReadFileBytes(list()).startsWith(link.toLatin1()));
+}
+
+// Every output file is written whole through a new file and a rename: a
+// link, a FIFO or a device named as the file is refused and left as it is,
+// the rights of a file replaced stay, and what killed writes left behind is
+// cleared away at the next write to the folder (unless a write still holds it).
+TEST_F(ListExportTest, OutputFilesReplaceOnlyRegularFilesAndKeepTheirRights) {
+    WriteStore(tmp_.path(), {Payee("A", "1", "2", "3")});
+    table_.Open(tmp_.path());
+    const QString target = tmp_.filePath(QStringLiteral("geheim.txt"));
+    ASSERT_TRUE(WriteFileBytes(target, "bleibt"));
+    ASSERT_TRUE(QFile::link(target, list()));
+    EXPECT_EQ(ErrorOf([&] { ListExport(table_, list()); }),
+              QStringLiteral("Die Datei %1 wurde nicht geschrieben: dort ist ein symbolischer "
+                             "Verweis, keine gewöhnliche Datei; es bleibt, wie es ist.")
+                  .arg(list()));
+    EXPECT_EQ(ReadFileBytes(target), "bleibt");
+    const QString fifo = tmp_.filePath(QStringLiteral("rohr"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(ErrorOf([&] {
+                    WriteFileWhole(fifo, "x");
+                }).contains(QStringLiteral("eine benannte Pipe (FIFO)")));
+    EXPECT_TRUE(QFileInfo(fifo).isFile() == false && QFileInfo::exists(fifo));
+
+    ::chmod(QFile::encodeName(target).constData(), 0600);
+    const auto leftover = [&](const char* name) {
+        const QString path = tmp_.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(WriteFileBytes(path, "halb"));
+        return path;
+    };
+    const QString killed = leftover(".geheim.txt.ueberweis-a1B2c3");
+    const QString older = leftover(".geheim.txt.Xy12Zz");
+    const QString someone_elses = leftover(".anderes.txt.Xy12Zz");
+    const QString still_written = leftover(".anderes.xml.ueberweis-q9W8e7");
+    const int held = ::open(QFile::encodeName(still_written).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    WriteFileWhole(target, "neu");
+    ::close(held);
+    EXPECT_EQ(ReadFileBytes(target), "neu");
+    struct stat rights {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &rights), 0);
+    EXPECT_EQ(rights.st_mode & 0777, 0600u);
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_FALSE(QFile::exists(older));
+    EXPECT_TRUE(QFile::exists(someone_elses));
+    EXPECT_TRUE(QFile::exists(still_written));
 }
 
 }  // namespace
