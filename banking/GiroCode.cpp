@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "AccountCheck.h"
+#include "QuotedText.h"
 #include "SepaAmount.h"
 #include "SepaText.h"
 
@@ -118,6 +119,11 @@ std::optional<GiroCode> ParseGiroCode(const QByteArray& payload, QString* reason
         *reason = why;
         return std::nullopt;
     };
+    if (payload.size() > kMostPayload) {
+        return refuse(QStringLiteral("Der Code ist %1 Bytes lang; ein GiroCode hat höchstens %2.")
+                          .arg(payload.size())
+                          .arg(kMostPayload));
+    }
     QList<QByteArray> raw = payload.split('\n');
     for (QByteArray& line : raw) {
         if (line.endsWith('\r')) {
@@ -131,23 +137,37 @@ std::optional<GiroCode> ParseGiroCode(const QByteArray& payload, QString* reason
     const QByteArray version = raw.value(1);
     if (version != "001" && version != "002") {
         return refuse(QStringLiteral("Der GiroCode hat die unbekannte Version „%1“.")
-                          .arg(QString::fromLatin1(version)));
+                          .arg(QuotedText(QString::fromLatin1(version))));
     }
     bool number = false;
     const int charset = raw.value(2).toInt(&number);
     if (!number || charset < 1 || charset > 8) {
         return refuse(QStringLiteral("Der GiroCode nennt einen unbekannten Zeichensatz („%1“).")
-                          .arg(QString::fromLatin1(raw.value(2))));
+                          .arg(QuotedText(QString::fromLatin1(raw.value(2)))));
     }
     QStringDecoder decode(kCharsets[charset - 1]);
     QStringList lines;
     for (const QByteArray& line : raw) {
         lines << QString(decode(line)).trimmed();
     }
+    // Bytes that are no text, or characters that act on a screen (escape
+    // sequences that redraw a terminal, a bell, a form feed, NUL) would be
+    // stored as they are: the code is refused instead.
+    if (decode.hasError()) {
+        return refuse(
+            QStringLiteral("Der GiroCode enthält Bytes, die im angegebenen Zeichensatz "
+                           "kein Text sind."));
+    }
+    for (const QString& line : lines) {
+        if (QuotedText(line, line.size()) != line) {
+            return refuse(
+                QStringLiteral("Der GiroCode enthält Steuerzeichen: „%1“.").arg(QuotedText(line)));
+        }
+    }
     if (lines.value(3) != QStringLiteral("SCT")) {
         return refuse(QStringLiteral("Der Code ist keine SEPA-Überweisung (Kennung „%1“ statt "
                                      "SCT).")
-                          .arg(lines.value(3)));
+                          .arg(QuotedText(lines.value(3))));
     }
     GiroCode code;
     code.bic = lines.value(4);
@@ -157,7 +177,8 @@ std::optional<GiroCode> ParseGiroCode(const QByteArray& payload, QString* reason
     code.text = lines.value(10);
     code.information = lines.value(11);
     if (!code.bic.isEmpty() && CheckedBic(code.bic).isEmpty()) {
-        return refuse(QStringLiteral("Die BIC „%1“ im GiroCode ist keine BIC.").arg(code.bic));
+        return refuse(
+            QStringLiteral("Die BIC „%1“ im GiroCode ist keine BIC.").arg(QuotedText(code.bic)));
     }
     if (version == "001" && code.bic.isEmpty()) {
         return refuse(QStringLiteral("Dem GiroCode der Version 001 fehlt die BIC."));
@@ -170,9 +191,9 @@ std::optional<GiroCode> ParseGiroCode(const QByteArray& payload, QString* reason
     const QString checked = CheckedIban(code.iban);
     if (checked.isEmpty()) {
         const QString problem = IbanProblem(code.iban);
-        return refuse(
-            QStringLiteral("Die IBAN „%1“ im GiroCode stimmt nicht: %2.")
-                .arg(code.iban, problem.isEmpty() ? QStringLiteral("keine IBAN") : problem));
+        return refuse(QStringLiteral("Die IBAN „%1“ im GiroCode stimmt nicht: %2.")
+                          .arg(QuotedText(code.iban),
+                               problem.isEmpty() ? QStringLiteral("keine IBAN") : problem));
     }
     code.iban = checked;
     if (!lines.value(7).isEmpty()) {
@@ -180,7 +201,7 @@ std::optional<GiroCode> ParseGiroCode(const QByteArray& payload, QString* reason
         if (!cents) {
             return refuse(QStringLiteral("Der Betrag „%1“ im GiroCode ist kein Betrag in EUR von "
                                          "0.01 bis 999999999.99.")
-                              .arg(lines.value(7)));
+                              .arg(QuotedText(lines.value(7))));
         }
         code.cents = *cents;
     }
@@ -213,8 +234,9 @@ PaymentRecord OrderFromGiroCode(const GiroCode& code, const QString& today) {
 }
 
 QString GiroCodeDescription(const GiroCode& code) {
-    QStringList lines = {QStringLiteral("Empfänger: %1").arg(code.name),
-                         QStringLiteral("IBAN: %1").arg(code.iban)};
+    QStringList lines = {
+        QStringLiteral("Empfänger: %1").arg(QuotedText(code.name, code.name.size())),
+        QStringLiteral("IBAN: %1").arg(code.iban)};
     if (!code.bic.isEmpty()) {
         lines << QStringLiteral("BIC: %1").arg(code.bic);
     }
@@ -222,13 +244,16 @@ QString GiroCodeDescription(const GiroCode& code) {
         lines << QStringLiteral("Betrag: %1 EUR").arg(BetragFromCents(code.cents));
     }
     if (!code.reference.isEmpty()) {
-        lines << QStringLiteral("Referenz: %1").arg(code.reference);
+        lines << QStringLiteral("Referenz: %1")
+                     .arg(QuotedText(code.reference, code.reference.size()));
     }
     if (!code.text.isEmpty()) {
-        lines << QStringLiteral("Verwendungszweck: %1").arg(code.text);
+        lines
+            << QStringLiteral("Verwendungszweck: %1").arg(QuotedText(code.text, code.text.size()));
     }
     if (!code.information.isEmpty()) {
-        lines << QStringLiteral("Hinweis: %1").arg(code.information);
+        lines << QStringLiteral("Hinweis: %1")
+                     .arg(QuotedText(code.information, code.information.size()));
     }
     return lines.join(u'\n');
 }

@@ -1,5 +1,7 @@
 #include "SepaOrder.h"
 
+#include "QuotedText.h"
+
 #include "AccountCheck.h"
 #include "BankCalendar.h"
 #include "SepaAmount.h"
@@ -68,6 +70,50 @@ QDate OrderDate(const QString& leer) {
     return QDate(year, parts[1], parts[0]);
 }
 
+namespace {
+
+// The countries of the European Economic Area, whose payees a SEPA transfer
+// reaches by IBAN alone, and the other countries of the SEPA area, whose
+// payees need the BIC as well.
+const QStringList kEeaCountries = {
+    QStringLiteral("AT"), QStringLiteral("BE"), QStringLiteral("BG"), QStringLiteral("HR"),
+    QStringLiteral("CY"), QStringLiteral("CZ"), QStringLiteral("DK"), QStringLiteral("EE"),
+    QStringLiteral("FI"), QStringLiteral("FR"), QStringLiteral("DE"), QStringLiteral("GR"),
+    QStringLiteral("HU"), QStringLiteral("IE"), QStringLiteral("IT"), QStringLiteral("LV"),
+    QStringLiteral("LT"), QStringLiteral("LU"), QStringLiteral("MT"), QStringLiteral("NL"),
+    QStringLiteral("PL"), QStringLiteral("PT"), QStringLiteral("RO"), QStringLiteral("SK"),
+    QStringLiteral("SI"), QStringLiteral("ES"), QStringLiteral("SE"), QStringLiteral("IS"),
+    QStringLiteral("LI"), QStringLiteral("NO"), QStringLiteral("GI")};
+const QStringList kOtherSepaCountries = {
+    QStringLiteral("CH"), QStringLiteral("GB"), QStringLiteral("MC"), QStringLiteral("SM"),
+    QStringLiteral("VA"), QStringLiteral("AD"), QStringLiteral("AL"), QStringLiteral("ME"),
+    QStringLiteral("MD"), QStringLiteral("MK")};
+
+// Why a payee with this IBAN and BIC field cannot be paid by a SEPA
+// transfer; empty when it can.
+QString SepaAreaRefusal(const QString& iban, const QString& bic_field) {
+    const QString country = iban.left(2);
+    if (kEeaCountries.contains(country)) {
+        return {};
+    }
+    if (!kOtherSepaCountries.contains(country)) {
+        return QStringLiteral("Konto-Nr. des Empfängers: %1 gehört nicht zum SEPA-Raum")
+            .arg(country);
+    }
+    if (CheckedBic(bic_field).isEmpty()) {
+        return bic_field.trimmed().isEmpty()
+                   ? QStringLiteral("Bankleitzahl: ein Empfänger in %1 braucht die BIC")
+                         .arg(country)
+                   : QStringLiteral(
+                         "Bankleitzahl: „%1“ ist keine BIC, und ein Empfänger in %2 "
+                         "braucht sie")
+                         .arg(QuotedText(bic_field.trimmed()), country);
+    }
+    return {};
+}
+
+}  // namespace
+
 SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
                        std::optional<QDate> execution) {
     SepaTransfer transfer;
@@ -99,6 +145,11 @@ SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
     if (!reasons.isEmpty()) {
         return {std::nullopt, reasons.join(QStringLiteral("; "))};
     }
+    if (const QString refusal =
+            SepaAreaRefusal(transfer.creditor_iban, record[PaymentField::Emp_Bankleitz]);
+        !refusal.isEmpty()) {
+        return {std::nullopt, refusal};
+    }
     transfer.cents = *cents;
     transfer.creditor_bic = CheckedBic(record[PaymentField::Emp_Bankleitz]);
     const QString reference = record[PaymentField::Kunden_Ref].trimmed();
@@ -106,11 +157,13 @@ SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
     transfer.end_to_end_id = IsSepaReference(reference) ? reference
                              : IsSepaReference(ident)   ? ident
                                                         : QStringLiteral("NOTPROVIDED");
+    // A day the banks do not work (a Saturday, a holiday) is no execution
+    // date: the next working day is.
     if (execution) {
-        transfer.execution = *execution;
+        transfer.execution = BankWorkingDayFrom(*execution);
     } else {
         const QDate dated = OrderDate(record[PaymentField::Leer]);
-        transfer.execution = dated.isValid() && dated >= today ? dated : BankWorkingDayFrom(today);
+        transfer.execution = BankWorkingDayFrom(dated.isValid() && dated >= today ? dated : today);
     }
     return {transfer, {}};
 }
@@ -129,7 +182,8 @@ QStringList SepaTextChanges(const SepaTransfer& transfer) {
     for (const auto& text : texts) {
         if (text.stored != text.sent) {
             changes << QStringLiteral("%1: „%2“ wird „%3“")
-                           .arg(QString::fromUtf16(text.caption), text.stored, text.sent);
+                           .arg(QString::fromUtf16(text.caption), QuotedText(text.stored, 200),
+                                QuotedText(text.sent, 200));
         }
     }
     return changes;

@@ -96,5 +96,5 @@ bool IsSepaText(const QString& text) {
 
 bool IsSepaReference(const QString& text) {
     return !text.isEmpty() && text.size() <= 35 && IsSepaText(text) && !text.startsWith(u'/') &&
-           !text.contains(QStringLiteral("//"));
+           !text.endsWith(u'/') && !text.contains(QStringLiteral("//"));
 }

@@ -371,6 +371,12 @@ ParadoxContents ReadParadoxTable(const QString& path, const ParadoxLayout& layou
         }
     }
     ::close(pipe_fds[0]);
+    // A read that stopped early leaves the child to itself: one that loops
+    // without writing would never notice the closed pipe, and the wait
+    // would never end.
+    if (!whole) {
+        ::kill(child, SIGKILL);
+    }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -128,11 +128,31 @@ TEST(GiroCode, FaultyPayloadsAreRefusedWithTheirReason) {
         {Replaced(good, QStringLiteral("Abel"), QString(71, u'A')), "länger als 70"},
         {Replaced(good, QStringLiteral("002"), QStringLiteral("001")), "fehlt die BIC"},
         {Replaced(good, QStringLiteral("Text"), QString(141, u't')), "zu lang"},
+        // Strangers' codes: a purpose that redraws the terminal to show
+        // another IBAN, a bell, a form feed, NUL; the limit of 331 bytes.
+        {Replaced(good, QStringLiteral("Text"),
+                  QStringLiteral("Rechnung\rIBAN DE00\x1b[2K\x1b[1A")),
+         "Steuerzeichen: „Rechnung\\x0dIBAN DE00\\x1b[2K\\x1b[1A“"},
+        {Replaced(good, QStringLiteral("Text"), QStringLiteral("T\aext")), "Steuerzeichen"},
+        {Replaced(good, QStringLiteral("Text"), QStringLiteral("T\fext")), "Steuerzeichen"},
+        {Replaced(good, QStringLiteral("Text"), QString::fromLatin1("T\0ext", 5)), "Steuerzeichen"},
+        {Replaced(good, QStringLiteral("Text"), QStringLiteral("Text \u202eNABI")),
+         "Steuerzeichen"},
+        {Replaced(good, QStringLiteral("\n\n\nText"),
+                  QStringLiteral("\n\n\n") + QString(140, u'ä') + QStringLiteral("\nHinweis ") +
+                      QString(40, u'h')),
+         "Bytes lang; ein GiroCode hat höchstens 331"},
     };
     for (const auto& [payload, reason_part] : cases) {
         QString reason;
         EXPECT_FALSE(ParseGiroCode(payload.toUtf8(), &reason)) << payload.toStdString();
         EXPECT_TRUE(reason.contains(QString::fromUtf8(reason_part))) << reason.toStdString();
+    }
+    {
+        // Bytes that are no UTF-8 are refused, not stored as U+FFFD.
+        QString reason;
+        EXPECT_FALSE(ParseGiroCode(good.toUtf8().replace("Text", "T\xff\xfe"), &reason));
+        EXPECT_TRUE(reason.contains(QStringLiteral("kein Text"))) << reason.toStdString();
     }
     QString reason;
     ASSERT_TRUE(ParseGiroCode(good.toUtf8(), &reason)) << reason.toStdString();

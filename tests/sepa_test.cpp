@@ -20,6 +20,7 @@
 #include "ScriptedDialogs.h"
 #include "SepaAmount.h"
 #include "SepaCommand.h"
+#include "SepaOrder.h"
 #include "SepaSchema.h"
 #include "SepaText.h"
 #include "TestSupport.h"
@@ -159,6 +160,44 @@ TEST(BankCalendar, TargetHolidaysAndWeekends) {
 
 // Orders of every kind through the export: each file passes the schema, and
 // what it says is read back element by element.
+// What the bank would refuse or misread is settled before the file: a
+// future date the banks do not work moves to the next working day, an
+// end-to-end id never ends in "/", a payee outside the SEPA area is
+// refused, and one outside the EEA needs a well-formed BIC.
+TEST(SepaOrder, DatesIdsAndCountriesAsTheBankTakesThem) {
+    struct Case {
+        QString leer;
+        QString reference;
+        QString iban;
+        QString bic;
+        QString execution;  // dd.MM.yyyy, or the refusal's part
+        QString end_to_end;
+    };
+    const Case cases[] = {
+        {"19.12.26", "R-17", kCreditorIban, "", "21.12.2026", "R-17"},  // a Saturday
+        {"25.12.26", "R-17", kCreditorIban, "", "28.12.2026", "R-17"},  // Christmas
+        {"16.12.26", "R-17/", kCreditorIban, "", "16.12.2026", "7"},
+        {"16.12.26", "", "BR1800360305000010009795493C1", "", "gehört nicht zum SEPA-Raum", ""},
+        {"16.12.26", "", "CH9300762011623852957", "", "braucht die BIC", ""},
+        {"16.12.26", "", "CH9300762011623852957", "UBSW", "„UBSW“ ist keine BIC", ""},
+        {"16.12.26", "", "CH9300762011623852957", "UBSWCHZH80A", "16.12.2026", "7"},
+        {"16.12.26", "", "GB29NWBK60161331926819", "NWBKGB2L", "16.12.2026", "7"},
+    };
+    for (const Case& c : cases) {
+        const PaymentRecord record = MakeRecord({"Abel", c.iban, c.bic, "", "5,00", c.reference,
+                                                 "Rechnung", "Büro", kDebtorIban, c.leer, "7"});
+        const SepaOrder order = MapSepaOrder(record, 1, kToday, std::nullopt);
+        if (!order.transfer) {
+            EXPECT_TRUE(order.refusal.contains(c.execution))
+                << c.iban.toStdString() << ": " << order.refusal.toStdString();
+            continue;
+        }
+        EXPECT_EQ(order.transfer->execution.toString(QStringLiteral("dd.MM.yyyy")), c.execution)
+            << c.leer.toStdString();
+        EXPECT_EQ(order.transfer->end_to_end_id, c.end_to_end) << c.reference.toStdString();
+    }
+}
+
 TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
     PaymentRecord umlauts =
         Order(QStringLiteral("Jürgen Weiß"), QStringLiteral("1.234,56"), QStringLiteral("1"));

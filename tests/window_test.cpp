@@ -1145,7 +1145,7 @@ TEST_F(WindowTest, GiroCodesComeInWithAltGAndShowWithAltQ) {
         << shown.note.toStdString();
 }
 
-TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormLostForAJournalNotWritten) {
+TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormWithoutItsEntry) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "12x,00")});
     Child<QPushButton>(form, "Button1")->click();  // an unfit amount: a warning
     ASSERT_EQ(dialogs_.asked.size(), 1u);
@@ -1175,8 +1175,8 @@ TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormLostForAJournalNotWritten
     EXPECT_TRUE(JournalRows(path("daten")).empty());
     form_.reset();
 
-    // A journal that refuses the entry: the form is printed all the same,
-    // and the user is told afterwards.
+    // A journal that refuses the entry: nothing is printed (it was printed
+    // all the same before), and the error report says why.
     WriteIni(path("daten"));
     ExecOnStore(path("daten"),
                 QStringLiteral("CREATE TABLE IF NOT EXISTS DRUCKPROTOKOLL (Zeit_UTC, Zeit_Lokal, "
@@ -1187,10 +1187,12 @@ TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormLostForAJournalNotWritten
     dialogs_.asked.clear();
     TForm1& third = Start(std::nullopt);
     Child<QPushButton>(third, "Button1")->click();
-    EXPECT_TRUE(ReadFileBytes(printer()).contains("Abel"));
+    EXPECT_FALSE(QFile::exists(printer()));
     ASSERT_EQ(dialogs_.asked.size(), 1u);
-    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(QStringLiteral(
-        "Das Formular ist gedruckt, aber das Druckprotokoll ließ sich nicht schreiben")))
+    EXPECT_EQ(dialogs_.asked[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(
+        QStringLiteral("Das Formular wurde nicht gedruckt, denn das Druckprotokoll ließ sich "
+                       "nicht lesen oder schreiben: ")))
         << dialogs_.asked[0].text.toStdString();
 }
 
