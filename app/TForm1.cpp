@@ -301,10 +301,12 @@ bool TForm1::InTableMode() const {
 }
 
 void TForm1::FormCreate() {
-    const QString settings_file = FindSettingsFile();
-    Settings1 = LoadSettingsFile(settings_file);
     Table1.SetServerWait(ServerWaitAsking(dialogs_));
-    Run([this, &settings_file] {
+    Run([this] {
+        // A settings file that cannot be read is said, and no table opened:
+        // the defaults might name another office's table.
+        const QString settings_file = FindSettingsFile();
+        Settings1 = LoadSettingsFile(settings_file);
         // The window comes up while the keys are read; the first record
         // shows as soon as they are there.
         if (const std::optional<QString> location =

@@ -1,5 +1,6 @@
 #include "GiroCodeReader.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,21 @@ std::vector<QByteArray> CodesIn(const QImage& image) {
     return codes;
 }
 
+// Poppler tells of every flaw of a damaged PDF on standard error, in
+// English, a million lines for some: none of it is for the user, who is
+// told whether codes were found.
+void KeepLibraryNotesQuiet() {
+    static const bool quiet = [] {
+        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+        return true;
+    }();
+    (void)quiet;
+}
+
+bool TimeIsUp(const QVariant& deadline) {
+    return deadline.value<const QDeadlineTimer*>()->hasExpired();
+}
+
 // The codes in the file at path; an error text when it cannot be read.
 std::vector<QByteArray> CodesIn(const QString& path, QString& error) {
     if (!QFileInfo(path).isFile()) {
@@ -63,6 +79,7 @@ std::vector<QByteArray> CodesIn(const QString& path, QString& error) {
         }
         return CodesIn(image);
     }
+    KeepLibraryNotesQuiet();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked()) {
         error = QStringLiteral(
@@ -71,13 +88,25 @@ std::vector<QByteArray> CodesIn(const QString& path, QString& error) {
                     .arg(Native(path));
         return {};
     }
+    const QDeadlineTimer deadline(kMostScanMs);
     // Codes stand on the first pages of an invoice; the rest is not looked at.
     for (int i = 0; i < std::min(document->numPages(), kScannedPages); ++i) {
         const std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page) {
             continue;
         }
-        std::vector<QByteArray> codes = CodesIn(page->renderToImage(kScanDpi, kScanDpi));
+        const QImage image =
+            page->renderToImage(kScanDpi, kScanDpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr,
+                                nullptr, &TimeIsUp, QVariant::fromValue(&deadline));
+        if (deadline.hasExpired()) {
+            error = QStringLiteral(
+                        "Das PDF %1 ließ sich nicht in %2 Sekunden lesen; es ist wohl beschädigt "
+                        "oder zu verschachtelt.")
+                        .arg(Native(path))
+                        .arg(kMostScanMs / 1000);
+            return {};
+        }
+        std::vector<QByteArray> codes = CodesIn(image);
         if (!codes.empty()) {
             return codes;
         }

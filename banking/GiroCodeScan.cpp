@@ -1,11 +1,18 @@
 #include "GiroCodeScan.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "AppError.h"
 #include "GiroCodeReader.h"
+#include "RegularFile.h"
 #include "RuntimeLibrary.h"
+#include "SystemError.h"
 
 namespace {
 
@@ -47,6 +54,21 @@ std::vector<QByteArray> Read(const QString* path, const QImage* image) {
 }  // namespace
 
 std::vector<QByteArray> FindQrCodes(const QString& path) {
+    // Only a regular file is read: a FIFO would wait for ever, and a folder
+    // or a device is no invoice, which the user is told as what it is.
+    struct stat info {};
+    const QString shown = QDir::toNativeSeparators(path);
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        throw AppError(errno == ENOENT
+                           ? QStringLiteral("Die Datei %1 gibt es nicht.").arg(shown)
+                           : QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2.")
+                                 .arg(shown, SystemErrorText(errno)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw AppError(
+            QStringLiteral("%1 ist %2, keine Datei einer Rechnung; es wird nicht gelesen.")
+                .arg(shown, EntryKindText(info.st_mode)));
+    }
     return Read(&path, nullptr);
 }
 

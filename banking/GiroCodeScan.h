@@ -18,3 +18,6 @@ std::vector<QByteArray> FindQrCodes(const QImage& image);
 // How many pages of a PDF are looked at, and at what resolution.
 inline constexpr int kScannedPages = 3;
 inline constexpr int kScanDpi = 200;
+// How long the pages of one PDF may take to draw: a damaged or deliberately
+// nested one is given up after that.
+inline constexpr int kMostScanMs = 10000;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "IniFile.h"
+#include "RegularFile.h"
 
 QStringList SettingsSearchFolders() {
     QStringList folders;
@@ -33,11 +34,14 @@ QStringList SettingsSearchFolders() {
 QString FindSettingsFile() {
     for (const QString& folder : SettingsSearchFolders()) {
         const QDir dir(folder);
-        if (QFileInfo(dir.filePath(kSettingsFileName)).isFile()) {
+        // Whatever is there under that name counts, so that a folder or a
+        // FIFO is named as what it is instead of being passed over.
+        if (QFileInfo::exists(dir.filePath(kSettingsFileName))) {
             return dir.filePath(kSettingsFileName);
         }
         // A file copied from Windows may be spelt in other case.
-        for (const QString& entry : dir.entryList(QDir::Files | QDir::Readable)) {
+        for (const QString& entry :
+             dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (entry.compare(kSettingsFileName, Qt::CaseInsensitive) == 0) {
                 return dir.filePath(entry);
             }
@@ -47,11 +51,11 @@ QString FindSettingsFile() {
 }
 
 QString ReadSettingsText(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty()) {
         return {};
     }
-    return DecodeIniBytes(file.readAll());
+    return DecodeIniBytes(
+        ReadRegularFile(path, kMostSettingsBytes, QStringLiteral("Die Einstellungsdatei")));
 }
 
 std::optional<FullLine> FullLineNamed(const QString& name) {

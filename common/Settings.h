@@ -51,12 +51,17 @@ QStringList SettingsSearchFolders();
 QString FindSettingsFile();
 
 // Reads DatenPath, then Druckerschnitt. A missing file or key gives the
-// default; a key present with an empty value gives an empty value.
+// default; a key present with an empty value gives an empty value. A file
+// that cannot be read raises AppError (see ReadSettingsText).
 Settings LoadSettings();
 Settings LoadSettingsFile(const QString& path);
 
+// The longest settings file read; a real one has a few hundred bytes.
+inline constexpr qint64 kMostSettingsBytes = 1 << 20;
+
 // The text of the settings file at path, in whichever encoding it was
-// written; empty when there is none.
+// written; empty when path is empty. What is no regular file, or longer
+// than kMostSettingsBytes, or cannot be read, raises AppError saying so.
 QString ReadSettingsText(const QString& path);
 
 // The table folder a DatenPath names here: a Windows path "X:\dir\sub" (or

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "AppError.h"
+#include "RegularFile.h"
 #include "SystemError.h"
 #include "TextSink.h"
 
@@ -31,22 +32,10 @@ const QString kTemporaryMark = QStringLiteral(".ueberweis-");
 // What path is, when it is there and no regular file; empty otherwise.
 QString NotARegularFile(const QByteArray& path) {
     struct stat info {};
-    if (::lstat(path.constData(), &info) != 0 || S_ISREG(info.st_mode)) {
+    if (::lstat(path.constData(), &info) != 0) {
         return {};
     }
-    if (S_ISLNK(info.st_mode)) {
-        return QStringLiteral("ein symbolischer Verweis");
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return QStringLiteral("ein Ordner");
-    }
-    if (S_ISFIFO(info.st_mode)) {
-        return QStringLiteral("eine benannte Pipe (FIFO)");
-    }
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
-        return QStringLiteral("ein Gerät");
-    }
-    return QStringLiteral("keine gewöhnliche Datei");
+    return EntryKindText(info.st_mode);
 }
 
 // Removes the new files that a killed write left in folder: this program's

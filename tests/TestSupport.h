@@ -47,6 +47,9 @@ QByteArray ReadFileBytes(const QString& path);
 // Makes or empties the file at path with these bytes; false when it cannot.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
+// A PDF of one A4 page drawn by content, a content stream as it stands.
+QByteArray PdfOfOnePage(const QByteArray& content);
+
 // The message of the AppError that action raises, or "no error".
 QString ErrorOf(const std::function<void()>& action);
 

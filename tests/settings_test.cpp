@@ -4,6 +4,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string_view>
+
+#include "AppError.h"
 #include "IniFile.h"
 #include "Settings.h"
 
@@ -211,6 +218,51 @@ TEST_F(LoadSettingsTest, OffsetsAndChoicesAreReadStrictly) {
         EXPECT_TRUE(settings.SepaDateiJeBlock);
         EXPECT_EQ(settings.SepaAuftraggeber, QStringLiteral("Verein"));
     }
+}
+
+// A settings file that is no file, or far too long for one, is named as
+// what it is; nothing waits on a FIFO and nothing reads without end.
+TEST_F(LoadSettingsTest, WhatIsNoSettingsFileIsNamedAndNotRead) {
+    const QString path = user_dir() + QStringLiteral("/Ueberw.Ini");
+    Write(system_dir() + QStringLiteral("/Ueberw.Ini"), "[Configuration]\nDatenPath=/fremd\n");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"Ordner", [&] { QDir().mkpath(path); }, "ist ein Ordner, keine Datei"},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "ist eine benannte Pipe (FIFO), keine Datei"},
+        {"Gerät", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "ist ein Gerät, keine Datei"},
+        {"zu lang", [&] { Write(path, "[Configuration]\n" + QByteArray(kMostSettingsBytes, ';')); },
+         "ist länger als 1 MB und wird nicht gelesen"},
+        {"unlesbar",
+         [&] {
+             Write(path, "[Configuration]\nDatenPath=/x\n");
+             QFile::setPermissions(path, QFileDevice::WriteOwner);
+         },
+         "kann nicht gelesen werden: keine Berechtigung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string_view(c.what) == "unlesbar" && ::geteuid() == 0) {
+            continue;  // root reads whatever the rights say
+        }
+        c.make();
+        try {
+            LoadSettings();
+            ADD_FAILURE() << "read";
+        } catch (const AppError& error) {
+            EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Die Einstellungsdatei ") + path))
+                << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.message)))
+                << error.Message().toStdString();
+        }
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+    }
+    EXPECT_EQ(LoadSettings().DatenPath, QStringLiteral("/fremd"));
 }
 
 }  // namespace

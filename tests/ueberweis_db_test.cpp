@@ -86,6 +86,10 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
     ASSERT_EQ(::symlink("schleife2", QFile::encodeName(tmp.filePath("schleife1")).constData()), 0);
     ASSERT_EQ(::symlink("schleife1", QFile::encodeName(tmp.filePath("schleife2")).constData()), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.filePath("pipe.db")).constData(), 0600), 0);
+    // A PDF whose page is all unknown operators: the PDF library has a
+    // complaint for each.
+    ASSERT_TRUE(WriteFileBytes(tmp.filePath(QStringLiteral("kaputt.pdf")),
+                               PdfOfOnePage(QByteArray("foo bar ").repeated(2000))));
     struct Case {
         QString program;
         QStringList args;
@@ -151,6 +155,31 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
          1,
          "",
          "ist keine gültige Anschrift einer Datenbank auf einem PostgreSQL-Server"},
+        {db,
+         {"girocode-lesen", tmp.filePath("pipe.db"), "--nur-zeigen"},
+         1,
+         "",
+         "pipe.db ist eine benannte Pipe (FIFO), keine Datei einer Rechnung"},
+        {db,
+         {"girocode-lesen", tmp.path(), "--nur-zeigen"},
+         1,
+         "",
+         "ist ein Ordner, keine Datei einer Rechnung"},
+        {db,
+         {"girocode-lesen", tmp.filePath("kaputt.pdf"), "--nur-zeigen"},
+         1,
+         "",
+         "ist kein GiroCode zu finden"},
+        {vorschau,
+         {"/dev/zero", tmp.filePath("a.png")},
+         1,
+         "",
+         "Die Druckdatei /dev/zero ist ein Gerät, keine Datei; sie wird nicht gelesen."},
+        {vorschau,
+         {tmp.filePath("pipe.db"), tmp.filePath("a.png")},
+         1,
+         "",
+         "ist eine benannte Pipe (FIFO), keine Datei"},
         {vorschau, {"--help"}, 0, "Aufruf: ueberweis-vorschau", ""},
         {vorschau,
          {"--volle-zeile", "ja", tmp.filePath("leer.prn"), tmp.filePath("a.png")},
@@ -182,7 +211,12 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
         if (c.exit_code == 0) {
             EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
         }
-        for (const char* english : {"No such", "Unable", "unknown file type", "Paradox file"}) {
+        // A failure is one line, and no library's chatter beside it.
+        if (c.exit_code == 1) {
+            EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.left(2000).toStdString();
+        }
+        for (const char* english :
+             {"No such", "Unable", "unknown file type", "Paradox file", "Error", "operator"}) {
             EXPECT_FALSE(outcome.err.contains(QLatin1String(english))) << outcome.err.toStdString();
         }
     }

@@ -9,34 +9,21 @@
 #include "AppError.h"
 #include "EscpPage.h"
 #include "PageRenderer.h"
-#include "SystemError.h"
+#include "QuotedText.h"
+#include "RegularFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+// Far more than any form or list; the preview draws at most the first
+// pages of a file anyway.
+constexpr qint64 kMostPrintFileBytes = qint64(256) << 20;
+
 QByteArray ReadPrintFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw AppError(QStringLiteral("Die Druckdatei %1 kann nicht gelesen werden: %2.")
-                           .arg(path, SystemErrorText(errno)));
-    }
-    QFile input;
-    if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw AppError(QStringLiteral("Die Druckdatei %1 kann nicht gelesen werden.").arg(path));
-    }
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        // A folder opens, but reading it fails.
-        throw AppError(QStringLiteral("Die Druckdatei %1 kann nicht gelesen werden: %2.")
-                           .arg(path, SystemErrorText(QFileInfo(path).isDir() ? EISDIR : EIO)));
-    }
+    const QByteArray bytes =
+        ReadRegularFile(path, kMostPrintFileBytes, QStringLiteral("Die Druckdatei"));
     if (bytes.isEmpty()) {
         throw AppError(
             QStringLiteral("Die Druckdatei %1 ist leer: es gibt keine Seite zu zeigen.").arg(path));
@@ -86,14 +73,15 @@ int main(int argc, char** argv) {
         if (args[0] == QStringLiteral("--nadeln") && (value == u"9" || value == u"24")) {
             model.pins = value.toInt();
         } else if (args[0] == QStringLiteral("--nadeln")) {
-            err << "ueberweis-vorschau: --nadeln erwartet 9 oder 24, nicht „" << args[1] << "“.\n";
+            err << "ueberweis-vorschau: --nadeln erwartet 9 oder 24, nicht „" << QuotedText(args[1])
+                << "“.\n";
             return 2;
         } else if (args[0] == QStringLiteral("--volle-zeile")) {
             const std::optional<FullLine> full_line = FullLineNamed(value);
             if (!full_line) {
                 err << "ueberweis-vorschau: --volle-zeile erwartet umbruch, vorschub oder "
                        "abschneiden, nicht „"
-                    << args[1] << "“.\n";
+                    << QuotedText(args[1]) << "“.\n";
                 return 2;
             }
             model.full_line = *full_line;
@@ -117,7 +105,10 @@ int main(int argc, char** argv) {
         if (not_drawn > 0) {
             out << (not_drawn == 1 ? QStringLiteral("1 weitere Seite passt")
                                    : QStringLiteral("%1 weitere Seiten passen").arg(not_drawn))
-                << " nicht mehr in das Bild; als PDF gespeichert erscheint alles.\n";
+                << " nicht mehr in das Bild; als PDF gespeichert erscheinen "
+                << (document.pages_left_out == 0
+                        ? QStringLiteral("alle Seiten.\n")
+                        : QStringLiteral("die ersten %1 Seiten.\n").arg(document.pages.size()));
         }
         if (!document.LeftOutNote().isEmpty()) {
             out << "Die Druckdatei ist zu groß für die Vorschau: " << document.LeftOutNote()
