@@ -60,7 +60,7 @@ QByteArray GiroCodePayload(const PaymentRecord& order, QString* reason) {
         const QString problem = IbanProblem(order[PaymentField::Emp_Konto]);
         reasons << (problem.isEmpty()
                         ? QStringLiteral("Konto-Nr. des Empfängers „%1“ ist keine IBAN")
-                              .arg(order[PaymentField::Emp_Konto].trimmed())
+                              .arg(QuotedText(order[PaymentField::Emp_Konto].trimmed()))
                         : QStringLiteral("Konto-Nr. des Empfängers: %1").arg(problem));
     }
     QString amount_refusal;
@@ -95,7 +95,7 @@ QByteArray GiroCodePayload(const PaymentRecord& order, QString* reason) {
         iban,
         cents ? QStringLiteral("EUR") + SepaAmountText(*cents) : QString(),
         QString(),
-        structured ? QString(reference).remove(u' ').toUpper() : QString(),
+        structured ? CompactCreditorReference(reference) : QString(),
         text,
     };
     // Empty lines at the end are left out, as the standard allows.
@@ -228,7 +228,10 @@ PaymentRecord OrderFromGiroCode(const GiroCode& code, const QString& today) {
     if (code.cents > 0) {
         order[PaymentField::Betrag] = BetragFromCents(code.cents);
     }
-    order[PaymentField::Zweck] = code.text.isEmpty() ? code.reference : code.text;
+    // A code carries a reference or a text: the reference stands where the
+    // form has it, and goes into a SEPA file as structured reference.
+    order[PaymentField::Kunden_Ref] = code.reference;
+    order[PaymentField::Zweck] = code.text;
     order[PaymentField::Leer] = today;
     return order;
 }

@@ -1,6 +1,7 @@
 #include "SepaAmount.h"
 
 #include "AmountCheck.h"
+#include "QuotedText.h"
 #include "Windows1252.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::optional<qint64> SepaCents(const QString& betrag, QString* reason) {
     }
     if (const std::optional<int> position = AmountFailure(ToWindows1252(betrag))) {
         *reason = QStringLiteral("Betrag „%1“ ist kein Betrag (Fehler an Stelle %2)")
-                      .arg(betrag)
+                      .arg(QuotedText(betrag))
                       .arg(*position);
         return std::nullopt;
     }
@@ -66,19 +67,20 @@ std::optional<qint64> SepaCents(const QString& betrag, QString* reason) {
         *reason = QStringLiteral(
                       "Betrag „%1“ ist für eine Überweisung nicht eindeutig (erlaubt: "
                       "1234,56 oder 1.234,56)")
-                      .arg(betrag);
+                      .arg(QuotedText(betrag));
         return std::nullopt;
     }
     while (whole.size() > 1 && whole.startsWith(u'0')) {
         whole.remove(0, 1);
     }
     if (whole.size() > 9) {
-        *reason = QStringLiteral("Betrag „%1“ ist größer als 999.999.999,99 EUR").arg(betrag);
+        *reason =
+            QStringLiteral("Betrag „%1“ ist größer als 999.999.999,99 EUR").arg(QuotedText(betrag));
         return std::nullopt;
     }
     const qint64 cents = whole.toLongLong() * 100 + cents_part;
     if (cents < 1 || cents > kMostCents) {
-        *reason = QStringLiteral("Betrag „%1“ ist kleiner als 0,01 EUR").arg(betrag);
+        *reason = QStringLiteral("Betrag „%1“ ist kleiner als 0,01 EUR").arg(QuotedText(betrag));
         return std::nullopt;
     }
     return cents;

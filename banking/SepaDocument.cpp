@@ -101,7 +101,20 @@ void WriteTransfer(XmlText& xml, const SepaTransfer& transfer) {
     }
     xml.Element({"Cdtr", "Nm"}, transfer.creditor_name, 4);
     xml.Element({"CdtrAcct", "Id", "IBAN"}, transfer.creditor_iban, 4);
-    if (!transfer.purpose.isEmpty()) {
+    if (!transfer.creditor_reference.isEmpty()) {
+        // ISO 11649: type SCOR, issued under ISO.
+        xml.Open("RmtInf", 4);
+        xml.Open("Strd", 5);
+        xml.Open("CdtrRefInf", 6);
+        xml.Open("Tp", 7);
+        xml.Element({"CdOrPrtry", "Cd"}, QStringLiteral("SCOR"), 8);
+        xml.Element({"Issr"}, QStringLiteral("ISO"), 8);
+        xml.Close("Tp", 7);
+        xml.Element({"Ref"}, transfer.creditor_reference, 7);
+        xml.Close("CdtrRefInf", 6);
+        xml.Close("Strd", 5);
+        xml.Close("RmtInf", 4);
+    } else if (!transfer.purpose.isEmpty()) {
         xml.Element({"RmtInf", "Ustrd"}, transfer.purpose, 4);
     }
     xml.Close("CdtTrfTxInf", 3);

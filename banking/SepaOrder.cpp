@@ -42,7 +42,7 @@ QString CheckIban(const QString& caption, const QString& account, QString* iban)
     if (!problem.isEmpty()) {
         return QStringLiteral("%1: %2").arg(caption, problem);
     }
-    return QStringLiteral("%1 „%2“ ist keine IBAN").arg(caption, account.trimmed());
+    return QStringLiteral("%1 „%2“ ist keine IBAN").arg(caption, QuotedText(account.trimmed()));
 }
 
 }  // namespace
@@ -121,7 +121,13 @@ SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
     transfer.rowid = rowid;
     transfer.creditor_name = SepaText(record[PaymentField::Emp_Name]);
     transfer.debtor_name = SepaText(record[PaymentField::Inhaber]);
-    transfer.purpose = SepaText(Purpose(record));
+    // An RF creditor reference standing alone (from an invoice's GiroCode)
+    // goes as the structured reference the payee's bank matches by.
+    if (IsCreditorReference(Purpose(record))) {
+        transfer.creditor_reference = CompactCreditorReference(Purpose(record));
+    } else {
+        transfer.purpose = SepaText(Purpose(record));
+    }
     QString amount_refusal;
     const std::optional<qint64> cents = SepaCents(record[PaymentField::Betrag], &amount_refusal);
     const QString refusals[] = {
@@ -175,7 +181,8 @@ QStringList SepaTextChanges(const SepaTransfer& transfer) {
         QString sent;
     } texts[] = {
         {u"Empfänger", transfer.record[PaymentField::Emp_Name].trimmed(), transfer.creditor_name},
-        {u"Verwendungszweck", Purpose(transfer.record), transfer.purpose},
+        {u"Verwendungszweck", Purpose(transfer.record),
+         transfer.creditor_reference.isEmpty() ? transfer.purpose : transfer.creditor_reference},
         {u"Kontoinhaber", transfer.record[PaymentField::Inhaber].trimmed(), transfer.debtor_name},
     };
     QStringList changes;

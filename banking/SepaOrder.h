@@ -18,7 +18,8 @@ struct SepaTransfer {
     QString creditor_iban;
     QString creditor_bic;  // empty: none given (allowed inside the EEA)
     qint64 cents = 0;
-    QString purpose;  // Kunden-Ref and Zweck
+    QString purpose;             // Kunden-Ref and Zweck, as free text
+    QString creditor_reference;  // instead of purpose: an RF creditor reference alone
     QString debtor_name;
     QString debtor_iban;
     QDate execution;

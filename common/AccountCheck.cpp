@@ -143,8 +143,12 @@ QString CheckedBic(const QString& text) {
     return LooksLikeBic(trimmed) && BicProblem(trimmed).isEmpty() ? trimmed.toUpper() : QString();
 }
 
+QString CompactCreditorReference(const QString& text) {
+    return QString(text).remove(u' ').toUpper();
+}
+
 bool IsCreditorReference(const QString& text) {
-    const QString compact = QString(text).remove(u' ').toUpper();
+    const QString compact = CompactCreditorReference(text);
     if (compact.size() < 5 || compact.size() > 25 || !compact.startsWith(QStringLiteral("RF"))) {
         return false;
     }

@@ -21,6 +21,8 @@ QString BicProblem(const QString& text);
 // up to 21 letters and digits (spaces allowed), passing the same mod-97
 // check as an IBAN.
 bool IsCreditorReference(const QString& text);
+// A creditor reference as it is sent: without spaces, in capitals.
+QString CompactCreditorReference(const QString& text);
 
 // The IBAN text holds, without spaces and in capitals, when it is one that
 // passes IbanProblem; empty otherwise (an old account number included).

@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "ParadoxImport.h"
 #include "PgStore.h"
+#include "QuotedText.h"
 #include "Store.h"
 #include "StoreFile.h"
 
@@ -126,7 +127,7 @@ std::optional<QString> Server(Dialogs& dialogs, const FirstStartContext& context
     if (!IsServerLocation(location)) {
         throw AppError(QStringLiteral("„%1“ ist keine Anschrift einer Datenbank; sie beginnt mit "
                                       "postgresql://.")
-                           .arg(location));
+                           .arg(QuotedText(location)));
     }
     OpenStore(location);  // reachable, and the table is there
     RememberDatenPath(dialogs, context, location);

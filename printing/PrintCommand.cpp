@@ -8,6 +8,7 @@
 #include "Patience.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
+#include "QuotedText.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ QString WaitingNote(const PrintTarget& target) {
                    "Der Druckdienst antwortet gerade nicht (Warteschlange „%1“). Sobald er "
                    "antwortet, geht der Druck von selbst weiter. „Abbrechen“ beendet den Druck; "
                    "dann wird nichts gedruckt.")
-            .arg(target.name);
+            .arg(QuotedText(target.name));
     }
     return QStringLiteral(
                "Der Drucker %1 nimmt gerade nichts an (ausgeschaltet, kein Papier?). Sobald er "

@@ -13,6 +13,7 @@
 #include "CountText.h"
 #include "CupsApi.h"
 #include "Patience.h"
+#include "QuotedText.h"
 #include "Settings.h"
 
 namespace {
@@ -131,19 +132,19 @@ QString NotRunningMessage(const QString& queue) {
                "Der Druckdienst (CUPS) läuft nicht; in die Warteschlange „%1“ kann "
                "nicht gedruckt werden. Bitte ihn starten (als root: systemctl start "
                "cups). %2")
-        .arg(queue, PlainWordHint());
+        .arg(QuotedText(queue), PlainWordHint());
 }
 
 QString UnknownQueueMessage(const QString& queue) {
     return QStringLiteral("Die Druckerwarteschlange „%1“ gibt es beim Druckdienst nicht. %2 %3 %4")
-        .arg(queue, QueueList(), SetUpHint(), PlainWordHint());
+        .arg(QuotedText(queue), QueueList(), SetUpHint(), PlainWordHint());
 }
 
 QString NotAcceptingMessage(const QString& queue) {
     return QStringLiteral(
                "Die Druckerwarteschlange „%1“ nimmt keine Aufträge an. Bitte sie "
                "freigeben (als root: cupsaccept %1) und erneut drucken.")
-        .arg(queue);
+        .arg(QuotedText(queue));
 }
 
 // The German message for a failed request to the print service.
@@ -159,14 +160,14 @@ QString FailureMessage(const QString& queue) {
             return QStringLiteral(
                        "Der Druckdienst erlaubt diesem Benutzer nicht, in die "
                        "Warteschlange „%1“ zu drucken. Bitte den Verwalter fragen.")
-                .arg(queue);
+                .arg(QuotedText(queue));
         case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
             return NotRunningMessage(queue);
         default:
             return QStringLiteral(
                        "Der Druckauftrag an die Warteschlange „%1“ ist fehlgeschlagen "
                        "(Fehler %2 des Druckdienstes); es wurde nichts gedruckt.")
-                .arg(queue)
+                .arg(QuotedText(queue))
                 .arg(static_cast<int>(Cups().cupsLastError()), 0, 16);
     }
 }
@@ -248,7 +249,7 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
             QStringLiteral("An diesem Rechner ist kein Druckdienst (CUPS) eingerichtet: die "
                            "Bibliothek libcups (Paket libcups2) fehlt. In die Warteschlange „%1“ "
                            "kann nicht gedruckt werden. %2")
-                .arg(queue, PlainWordHint()));
+                .arg(QuotedText(queue), PlainWordHint()));
     }
     Patience patience;
     patience.wait = wait;
@@ -263,7 +264,7 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
             return QStringLiteral(
                        "Das Warten auf den Druckdienst (CUPS) wurde abgebrochen; in "
                        "die Warteschlange „%1“ wurde nichts gedruckt.")
-                .arg(queue);
+                .arg(QuotedText(queue));
         }
         if (patience.gave_up) {
             return QStringLiteral(
@@ -283,7 +284,7 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
     if (state->stopped) {
         throw AppError(QStringLiteral("Die Druckerwarteschlange „%1“ ist angehalten. Bitte sie "
                                       "freigeben (als root: cupsenable %1) und erneut drucken.")
-                           .arg(queue));
+                           .arg(QuotedText(queue)));
     }
     if (!state->accepting) {
         throw AppError(NotAcceptingMessage(queue));
@@ -317,7 +318,7 @@ void SendToQueue(const QString& queue, const QString& title, const QByteArray& b
                           "Der Druckdienst (CUPS) hat das Formular angenommen, den Druck aber "
                           "nicht bestätigt; es wird möglicherweise doch gedruckt. Bitte am "
                           "Drucker nachsehen, bevor es erneut gedruckt wird (Warteschlange „%1“).")
-                          .arg(queue);
+                          .arg(QuotedText(queue));
         }
         throw AppError(message);
     }

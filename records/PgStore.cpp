@@ -19,6 +19,7 @@
 #include "CountText.h"
 #include "Patience.h"
 #include "PgApi.h"
+#include "QuotedText.h"
 #include "Store.h"
 #include "StoreStatements.h"
 
@@ -105,7 +106,7 @@ class PgConnection {
             throw AppError(QStringLiteral("„%1“ ist keine gültige Anschrift einer Datenbank auf "
                                           "einem PostgreSQL-Server; sie sieht etwa so aus: "
                                           "postgresql://benutzer@server/datenbank.")
-                               .arg(shown_));
+                               .arg(QuotedText(shown_)));
         }
         Pg().PQconninfoFree(options);
         // Bounded waits: a server that never answers is given up after a few

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ErrorReport.h"
 #include "PaymentTable.h"
+#include "QuotedText.h"
 #include "SaveConflict.h"
 
 namespace {
@@ -65,11 +66,11 @@ void ResolveConflict(Dialogs& dialogs, PaymentTable& table, const SaveConflict& 
     QString text = QStringLiteral(
                        "Der Datensatz (Ident %1) wurde inzwischen an einem anderen Arbeitsplatz "
                        "geändert:\n")
-                       .arg(conflict.Stored()[PaymentField::Ident]);
+                       .arg(QuotedText(conflict.Stored()[PaymentField::Ident]));
     for (int field : conflict.Fields()) {
         text += QStringLiteral("\n%1: dort gespeichert „%2“, hier eingegeben „%3“")
-                    .arg(FieldNames()[field], conflict.Stored().values[field],
-                         conflict.Typed().values[field]);
+                    .arg(FieldNames()[field], QuotedText(conflict.Stored().values[field]),
+                         QuotedText(conflict.Typed().values[field]));
     }
     text += QStringLiteral("\n\nIhre Eingabe ist noch nicht gespeichert.");
     const int keep_mine = 0;

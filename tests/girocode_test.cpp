@@ -81,6 +81,11 @@ TEST(GiroCode, RoundTripsBothWaysWithIndependentTools) {
         EXPECT_EQ(decoded, payload);
         ExpectSame(ReadBack(png), c.expected);
     }
+    // A code's creditor reference stands where the form has the reference.
+    const PaymentRecord from_reference = OrderFromGiroCode(
+        {"", "Stadtwerke", kIban, 500, "RF18539007547034", "", ""}, QStringLiteral("15.12.26"));
+    EXPECT_EQ(from_reference[PaymentField::Kunden_Ref], QStringLiteral("RF18539007547034"));
+    EXPECT_EQ(from_reference[PaymentField::Zweck], QString());
 
     // qrencode on a payload the test writes (UTF-8, umlauts kept).
     const QByteArray written = QStringLiteral(

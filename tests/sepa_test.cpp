@@ -212,6 +212,8 @@ TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
         Order(QStringLiteral("Abel"), QStringLiteral("10,00"), QStringLiteral("4"));
     other_debtor[PaymentField::Konto] = QStringLiteral("DE44 5001 0517 5407 3249 31");
     other_debtor[PaymentField::Inhaber] = QStringLiteral("Zweigstelle");
+    // A creditor reference alone, as an invoice's GiroCode gives it.
+    other_debtor[PaymentField::Zweck] = QStringLiteral("rf18 5390 0754 7034");
 
     const std::optional<SepaResult> result = Export({umlauts, long_name, past, other_debtor});
     ASSERT_TRUE(result);
@@ -246,9 +248,14 @@ TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
               (QStringList{"RE-2026/17", "2", "3", "4"}));
     EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:CdtrAgt/p:FinInstnId/p:BICFI"),
               (QStringList{"COBADEFFXXX", "COBADEFFXXX", "COBADEFFXXX"}));
-    EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:RmtInf/p:Ustrd"),
-              (QStringList{"RE-2026/17 Rechnung", QString(140, u'z'),
-                           "Ref mit Unterstrich Rechnung", "Rechnung"}));
+    EXPECT_EQ(
+        XmlValues(xml, "//p:CdtTrfTxInf/p:RmtInf/p:Ustrd"),
+        (QStringList{"RE-2026/17 Rechnung", QString(140, u'z'), "Ref mit Unterstrich Rechnung"}));
+#define REFERENCE "//p:CdtTrfTxInf/p:RmtInf/p:Strd/p:CdtrRefInf"
+    EXPECT_EQ(XmlValues(xml, REFERENCE "/p:Ref"), QStringList{"RF18539007547034"});
+    EXPECT_EQ(XmlValues(xml, REFERENCE "/p:Tp/p:CdOrPrtry/p:Cd"), QStringList{"SCOR"});
+    EXPECT_EQ(XmlValues(xml, REFERENCE "/p:Tp/p:Issr"), QStringList{"ISO"});
+#undef REFERENCE
 
     // Each order is journaled with the file's name and fingerprint.
     ASSERT_EQ(journal_.entries.size(), 4u);
@@ -319,6 +326,11 @@ TEST_F(SepaTest, UnfitOrdersAreNamedAndLeftOutOnlyWhenTheUserSaysSo) {
         {PaymentField::Zweck, QString(141, u'z'), "Verwendungszweck ist länger als 140 Zeichen"},
         {PaymentField::Inhaber, "", "Name des Kontoinhabers fehlt"},
         {PaymentField::Konto, "9876543", "Konto-Nr. des Kontoinhabers „9876543“ ist keine IBAN"},
+        // A value of 10 MB is quoted by its start and its length.
+        {PaymentField::Emp_Konto, QString(10 << 20, u'X'),
+         "Konto-Nr. des Empfängers „" + QString(80, u'X') + "… (10485760 Zeichen)“ ist keine IBAN"},
+        {PaymentField::Betrag, QString(10 << 20, u'1'),
+         "Betrag „" + QString(80, u'1') + "… (10485760 Zeichen)“ ist kein Betrag"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
@@ -328,7 +340,8 @@ TEST_F(SepaTest, UnfitOrdersAreNamedAndLeftOutOnlyWhenTheUserSaysSo) {
         // Alone it cannot go: an error, and nothing written.
         const QString alone = ErrorOf([&] { Export({unfit}); });
         EXPECT_TRUE(alone.contains(QStringLiteral("Ident 9 ("))) << alone.toStdString();
-        EXPECT_TRUE(alone.contains(c.reason)) << alone.toStdString();
+        EXPECT_TRUE(alone.contains(c.reason)) << alone.left(1000).toStdString();
+        EXPECT_LT(alone.size(), 1000);
         // With another: asked, and "Nein" (the default) writes nothing.
         dialogs_.asked.clear();
         EXPECT_FALSE(Export(
@@ -336,7 +349,8 @@ TEST_F(SepaTest, UnfitOrdersAreNamedAndLeftOutOnlyWhenTheUserSaysSo) {
         ASSERT_EQ(dialogs_.asked.size(), 1u);
         EXPECT_EQ(dialogs_.asked[0].caption, kSepaLeaveOutCaption);
         EXPECT_TRUE(dialogs_.asked[0].text.contains(c.reason))
-            << dialogs_.asked[0].text.toStdString();
+            << dialogs_.asked[0].text.left(1000).toStdString();
+        EXPECT_LT(dialogs_.asked[0].text.size(), 1000);
         EXPECT_FALSE(QFile::exists(tmp_.filePath("sepa.xml")));
         EXPECT_TRUE(journal_.entries.empty());
     }
