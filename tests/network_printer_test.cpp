@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QTextStream>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "AppError.h"
+#include "CommandLineDialogs.h"
 #include "MemoryJournal.h"
 #include "NetworkPrinter.h"
 #include "PrintCommand.h"
@@ -137,6 +140,25 @@ TEST(NetworkPrinter, APrinterThatStopsTakingDataIsWaitedForWithAWayOut) {
     EXPECT_TRUE(error.contains(QStringLiteral("nimmt nichts mehr an"))) << error.toStdString();
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(anything_sent);
+}
+
+// The command line has no "Abbrechen": its calibration page to a printer
+// that takes nothing gives up on its own, once it has said it waits.
+TEST(NetworkPrinter, TheCommandLineGivesUpOnAPrinterThatTakesNothing) {
+    LoopbackPrinter printer(false, 1024);
+    QString said;
+    QTextStream err(&said);
+    CommandLineDialogs dialogs(err, false, false, 1000);
+    const PrintTarget target =
+        ResolvePrintTarget(QStringLiteral("socket://127.0.0.1:%1").arg(printer.Port()));
+    QElapsedTimer timer;
+    timer.start();
+    const QString error = ErrorOf([&] { PrintCalibrationPage(dialogs, target); });
+    EXPECT_TRUE(error.contains(QStringLiteral("nimmt nichts mehr an"))) << error.toStdString();
+    EXPECT_LT(timer.elapsed(), 10000);
+    err.flush();
+    EXPECT_EQ(said, QStringLiteral("ueberweis-db: Warten auf den Drucker: es wird bis zu 1 Sekunde "
+                                   "gewartet.\n"));
 }
 
 }  // namespace

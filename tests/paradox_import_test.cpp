@@ -15,9 +15,12 @@ extern "C" {
 #include <functional>
 
 #include "AppError.h"
+#include "ParadoxCheck.h"
 #include "ParadoxImport.h"
+#include "ParadoxReader.h"
 #include "ParadoxWriter.h"
 #include "PaymentTable.h"
+#include "PxApi.h"
 #include "StoreFile.h"
 #include "TestSupport.h"
 
@@ -254,6 +257,35 @@ TEST_F(ParadoxImportTest, DamagedTablesAreRefusedQuickly) {
                   .arg(below_a_file));
     // The undamaged table still arrives whole.
     EXPECT_EQ(ImportParadoxTable(path("gut.db"), path("neu")).written, 250);
+}
+
+char* LoopForEver(pxdoc_t*, int, char*) {
+    for (;;) {
+        ::pause();
+    }
+}
+
+// When the import stops reading early (here: the table's head is not the
+// one checked), the reading child is ended: one that loops without writing
+// would otherwise keep the import waiting for ever.
+TEST_F(ParadoxImportTest, AReadStoppedEarlyEndsTheReadingChild) {
+    WriteParadoxTable(path("alt.db"), 850, AlphaColumns(),
+                      {{"Abel", "", "", "", "", "", "", "", "", "", "1"},
+                       {"Berg", "", "", "", "", "", "", "", "", "", "2"}});
+    const ParadoxCheckResult check = CheckParadoxFile(path("alt.db"));
+    ASSERT_TRUE(check.layout) << check.damage.toStdString();
+    ParadoxLayout other = *check.layout;
+    other.fields += 1;
+    auto& px = const_cast<PxApi&>(Px());
+    const auto real_get_record = px.PX_get_record;
+    px.PX_get_record = &LoopForEver;  // the child inherits it
+    QElapsedTimer timer;
+    timer.start();
+    const QString error = ErrorOf([&] { ReadParadoxTable(path("alt.db"), other); });
+    px.PX_get_record = real_get_record;
+    EXPECT_TRUE(error.contains(QStringLiteral("ist beschädigt"))) << error.toStdString();
+    EXPECT_LT(timer.elapsed(), 2000);  // sooner than a stall is noticed
+    EXPECT_EQ(ReadParadoxTable(path("alt.db"), *check.layout).values.size(), 2u * 11u);
 }
 
 TEST_F(ParadoxImportTest, RefusalsLeaveNoStoreBehind) {

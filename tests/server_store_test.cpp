@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "AppError.h"
+#include "CuttingProxy.h"
 #include "GiroCodeCommand.h"
 #include "ParadoxWriter.h"
 #include "PaymentTable.h"
@@ -832,6 +833,42 @@ TEST_F(ServerStore, AfterADroppedSessionNothingIsSavedWithoutTheLock) {
     PaymentTable reader;
     reader.Open(uri_);
     EXPECT_EQ(reader.RecordAt(0)[PaymentField::Betrag], QStringLiteral("999,99"));
+}
+
+// A connection the server drops between two statements of a transaction
+// fails that transaction: the rest never runs on a new session outside it,
+// so a batch of journal entries is marked "fertig" whole or not at all.
+TEST_F(ServerStore, AConnectionLostInsideATransactionFailsItWhole) {
+    const QString database = uri_.section(u'/', 3).section(u'?', 0, 0);
+    std::vector<JournalEntry> entries(50);
+    for (JournalEntry& entry : entries) {
+        entry.time_utc = QStringLiteral("2026-12-16T09:00:00Z");
+        entry.rowid = 1;
+        entry.ident = QStringLiteral("1");
+        entry.betrag = QStringLiteral("5,00");
+        entry.destination = QStringLiteral("SEPA-Datei /tmp/a.xml");
+        entry.finished = false;
+    }
+    const std::vector<qint64> numbers = OpenStore(uri_)->AddToJournal(entries);
+    const auto finished = [&] {
+        return Server().Query(database, QStringLiteral("SELECT count(*) FROM \"DRUCKPROTOKOLL\" "
+                                                       "WHERE \"Stand\" = 'fertig'"));
+    };
+
+    CuttingProxy proxy(uri_.section(QStringLiteral("host="), 1) + QStringLiteral("/.s.PGSQL.5432"));
+    std::unique_ptr<Store> store =
+        OpenStore(QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2?sslmode=disable")
+                      .arg(proxy.Port())
+                      .arg(database));
+    proxy.CutAfter(10);  // BEGIN and nine of the fifty
+    const QString error = ErrorOf([&] { store->FinishJournalEntries(numbers); });
+    EXPECT_TRUE(proxy.HasCut());
+    EXPECT_TRUE(error.contains(QStringLiteral("ist unterbrochen"))) << error.toStdString();
+    EXPECT_EQ(finished(), QStringLiteral("0"));
+
+    // The next command works on a new session.
+    store->FinishJournalEntries(numbers);
+    EXPECT_EQ(finished(), QStringLiteral("50"));
 }
 
 // A server that takes the connection and then says nothing: given up after

@@ -1,5 +1,6 @@
 #include "CommandLineDialogs.h"
 
+#include "CountText.h"
 #include "SepaCommand.h"
 
 ServerWait CommandLineStoreWait(QTextStream& err) {
@@ -38,4 +39,21 @@ bool CommandLineDialogs::ShowMessage(const MessageRequest& request) {
     err_ << request.caption << ": " << request.text << "\n";
     err_.flush();
     return true;
+}
+
+bool CommandLineDialogs::KeepWaiting(const QString& caption, const QString&) {
+    // The window's note offers "Abbrechen", which a command has not: it
+    // says what it waits for and gives up on its own.
+    if (!waiting_.isValid()) {
+        waiting_.start();
+        err_ << "ueberweis-db: " << caption
+             << QStringLiteral(": es wird bis zu %1 gewartet.\n")
+                    .arg(SecondCount(patience_ms_ / 1000));
+        err_.flush();
+    }
+    return waiting_.elapsed() < patience_ms_;
+}
+
+void CommandLineDialogs::EndWaiting() {
+    waiting_.invalidate();
 }

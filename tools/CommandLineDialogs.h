@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTextStream>
 
 #include "NoDialogs.h"
@@ -17,16 +18,23 @@ ServerWait CommandLineStoreWait(QTextStream& err);
 // written to standard error with its answer: orders that cannot go into a
 // SEPA file are left out only with leave_out, and orders that went out
 // before go again only with again. Nothing else is asked on the command line.
+// A wait (for a printer that takes nothing) is said once on err and given
+// up after patience_ms.
 class CommandLineDialogs : public NoDialogs {
   public:
-    CommandLineDialogs(QTextStream& err, bool leave_out, bool again)
-        : err_(err), leave_out_(leave_out), again_(again) {}
+    CommandLineDialogs(QTextStream& err, bool leave_out, bool again,
+                       int patience_ms = kCommandLinePatienceMs)
+        : err_(err), leave_out_(leave_out), again_(again), patience_ms_(patience_ms) {}
 
     bool AskYesNo(const QString& caption, const QString& text) override;
     bool ShowMessage(const MessageRequest& request) override;
+    bool KeepWaiting(const QString& caption, const QString& text) override;
+    void EndWaiting() override;
 
   private:
     QTextStream& err_;
     bool leave_out_;
     bool again_;
+    int patience_ms_;
+    QElapsedTimer waiting_;
 };

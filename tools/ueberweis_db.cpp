@@ -43,12 +43,12 @@
 #include "GiroCodeCommand.h"
 #include "GiroCodeImage.h"
 #include "JournalListing.h"
-#include "NoDialogs.h"
 #include "ParadoxImport.h"
 #include "PaymentTable.h"
 #include "PgStore.h"
 #include "PrintCommand.h"
 #include "PrintJournal.h"
+#include "QuotedText.h"
 #include "SepaCommand.h"
 #include "SepaCurrentOrder.h"
 #include "Settings.h"
@@ -183,7 +183,8 @@ int RunCommand(const Command& command, const QStringList& words) {
         if (!parser.unknownOptionNames().isEmpty()) {
             return WrongCall(
                 QStringLiteral("%1 kennt die Angabe „%2“ nicht.")
-                    .arg(command.name, Written(parser.unknownOptionNames().constFirst())));
+                    .arg(command.name,
+                         QuotedText(Written(parser.unknownOptionNames().constFirst()))));
         }
         // The only other failure: a value option at the very end.
         for (const ValueOption& value : command.values) {
@@ -234,7 +235,7 @@ int Import(const QStringList& args, const QCommandLineParser& options) {
         if (!ok || value <= 0) {
             return WrongCall(QStringLiteral("--codepage erwartet die Nummer einer Codepage, etwa "
                                             "850, nicht „%1“.")
-                                 .arg(text));
+                                 .arg(QuotedText(text)));
         }
         codepage = value;
     }
@@ -283,7 +284,7 @@ int ShowJournal(const QStringList& args, const QCommandLineParser& options) {
         const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
         if (!date.isValid()) {
             return WrongCall(QStringLiteral("--%1 erwartet ein Datum wie 15.12.2026, nicht „%2“.")
-                                 .arg(names[i], text));
+                                 .arg(names[i], QuotedText(text)));
         }
         dates[i] = date;
     }
@@ -327,7 +328,7 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
     const QDate date = OrderDate(options.value(QStringLiteral("datum")));
     if (!date.isValid()) {
         return WrongCall(QStringLiteral("--datum erwartet ein Datum wie 15.12.26, nicht „%1“.")
-                             .arg(options.value(QStringLiteral("datum"))));
+                             .arg(QuotedText(options.value(QStringLiteral("datum")))));
     }
     const QDate today = Clock::Current().Today();
     SepaRequest request;
@@ -335,9 +336,10 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
         const QString text = options.value(QStringLiteral("ausfuehrung"));
         request.execution = OrderDate(text);
         if (!request.execution->isValid() || *request.execution < today) {
-            return WrongCall(QStringLiteral("--ausfuehrung erwartet ein Datum ab heute wie %1, "
-                                            "nicht „%2“.")
-                                 .arg(today.toString(QStringLiteral("dd.MM.yyyy")), text));
+            return WrongCall(
+                QStringLiteral("--ausfuehrung erwartet ein Datum ab heute wie %1, "
+                               "nicht „%2“.")
+                    .arg(today.toString(QStringLiteral("dd.MM.yyyy")), QuotedText(text)));
         }
     }
     const Settings settings = LoadSettingsFile(FindSettingsFile());
@@ -347,8 +349,8 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
     if (options.isSet(QStringLiteral("sammelbuchung"))) {
         const QString choice = options.value(QStringLiteral("sammelbuchung")).toLower();
         if (choice != u"ja" && choice != u"nein") {
-            return WrongCall(
-                QStringLiteral("--sammelbuchung erwartet ja oder nein, nicht „%1“.").arg(choice));
+            return WrongCall(QStringLiteral("--sammelbuchung erwartet ja oder nein, nicht „%1“.")
+                                 .arg(QuotedText(choice)));
         }
         request.options.batch_booking = choice == u"ja";
     }
@@ -367,7 +369,7 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
                       });
     if (rowids.empty()) {
         throw AppError(QStringLiteral("Keine Anordnung mit dem Datum %1 und einem Betrag.")
-                           .arg(options.value(QStringLiteral("datum"))));
+                           .arg(QuotedText(options.value(QStringLiteral("datum")))));
     }
     const std::vector<PaymentRecord> records = store->ReadRows(rowids);
     for (size_t i = 0; i < rowids.size(); ++i) {
@@ -423,8 +425,8 @@ int WriteGiroCode(const QStringList& args, const QCommandLineParser& options) {
     const QString file = args.constLast();
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix != u"png" && suffix != u"svg") {
-        return WrongCall(
-            QStringLiteral("girocode schreibt eine Datei .png oder .svg, nicht „%1“.").arg(file));
+        return WrongCall(QStringLiteral("girocode schreibt eine Datei .png oder .svg, nicht „%1“.")
+                             .arg(QuotedText(file)));
     }
     PaymentTable table;
     table.Open(LocationOrOffice(args.mid(0, args.size() - 1)));
@@ -455,7 +457,7 @@ int CalibrationPage(const QStringList&, const QCommandLineParser& options) {
         target = PrintTarget(options.value(QStringLiteral("datei")));
         target.offset = offset;
     }
-    NoDialogs dialogs;
+    CommandLineDialogs dialogs(Err(), false, false);
     PrintCalibrationPage(dialogs, target);
     Out() << "Justierseite gedruckt auf " << JournalDestination(target)
           << " (VersatzRechts=" << target.offset.right << ", VersatzUnten=" << target.offset.down
@@ -552,7 +554,7 @@ int main(int argc, char** argv) {
     parser.addOption(version);
     if (!parser.parse(app.arguments())) {
         return WrongCall(QStringLiteral("Unbekannte Angabe „%1“.")
-                             .arg(Written(parser.unknownOptionNames().value(0))));
+                             .arg(QuotedText(Written(parser.unknownOptionNames().value(0)))));
     }
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(HelpOption()) || words.value(0) == QStringLiteral("help")) {
@@ -577,5 +579,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return WrongCall(QStringLiteral("Unbekannter Befehl „%1“.").arg(words[0]));
+    return WrongCall(QStringLiteral("Unbekannter Befehl „%1“.").arg(QuotedText(words[0])));
 }
