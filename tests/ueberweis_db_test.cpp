@@ -90,6 +90,9 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
     // complaint for each.
     ASSERT_TRUE(WriteFileBytes(tmp.filePath(QStringLiteral("kaputt.pdf")),
                                PdfOfOnePage(QByteArray("foo bar ").repeated(2000))));
+    // 1200 full pages: more than the preview draws, as PDF or as picture.
+    ASSERT_TRUE(WriteFileBytes(tmp.filePath(QStringLiteral("viele.prn")),
+                               (QByteArray("x\r\n").repeated(60) + '\f').repeated(1200)));
     struct Case {
         QString program;
         QStringList args;
@@ -180,6 +183,12 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
          1,
          "",
          "ist eine benannte Pipe (FIFO), keine Datei"},
+        {vorschau,
+         {tmp.filePath("viele.prn"), tmp.filePath("viele.png")},
+         0,
+         "als PDF gespeichert erscheinen die ersten 1000 Seiten.\nDie Druckdatei ist zu groß für "
+         "die Vorschau: 200 weitere Seiten wurden nicht gezeichnet.",
+         ""},
         {vorschau, {"--help"}, 0, "Aufruf: ueberweis-vorschau", ""},
         {vorschau,
          {"--volle-zeile", "ja", tmp.filePath("leer.prn"), tmp.filePath("a.png")},
