@@ -43,9 +43,12 @@ class ScriptedDialogs : public Dialogs {
             ADD_FAILURE() << "unexpected input dialog " << request.caption.toStdString();
             return std::nullopt;
         }
-        auto answer = inputs.front();
+        // Taken apart rather than copied whole: GCC 12 warns, wrongly, that a
+        // copied optional<QString> may be uninitialised.
+        const bool given = inputs.front().has_value();
+        const QString text = given ? *inputs.front() : QString();
         inputs.pop_front();
-        return answer;
+        return given ? std::optional<QString>(text) : std::nullopt;
     }
 
     std::optional<QString> AskSaveFileName(const QString& caption, const QString&,

@@ -141,7 +141,11 @@ TEST_F(PrintQueueTest, AFrozenPrintServiceIsGivenUp) {
     timer.restart();
     PrintQueueNames();
     EXPECT_LT(timer.elapsed(), 6000);
-    EXPECT_TRUE(printer_.Received().isEmpty());
+    // Once the service answers again it finds nothing to print: the
+    // requests it had not answered were taken back.
+    cups_.Thaw();
+    EXPECT_TRUE(printer_.WaitForJob(3000).isEmpty());
+    EXPECT_EQ(JobsOf(QStringLiteral("Nadel")), 0);
 }
 
 // The scheduler that freezes once it has the form's data (set by the test).
