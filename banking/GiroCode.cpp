@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "AccountCheck.h"
+#include "Money.h"
 #include "QuotedText.h"
-#include "SepaAmount.h"
 #include "SepaText.h"
 
 namespace {
@@ -19,31 +19,6 @@ constexpr int kMostInformation = 70;
 // The character sets a code may name, 1 to 8.
 const char* const kCharsets[] = {"UTF-8",      "ISO-8859-1", "ISO-8859-2",  "ISO-8859-4",
                                  "ISO-8859-5", "ISO-8859-7", "ISO-8859-10", "ISO-8859-15"};
-
-// "EUR1234.5" as cents, or nothing.
-std::optional<qint64> CodeAmount(const QString& text) {
-    if (!text.startsWith(QStringLiteral("EUR")) || text.size() < 4) {
-        return std::nullopt;
-    }
-    const QString number = text.mid(3);
-    const qsizetype point = number.indexOf(u'.');
-    const QString whole = point < 0 ? number : number.left(point);
-    const QString fraction = point < 0 ? QString() : number.mid(point + 1);
-    if (whole.isEmpty() || whole.size() > 9 || fraction.size() > 2 ||
-        (point >= 0 && fraction.isEmpty())) {
-        return std::nullopt;
-    }
-    for (const QChar c : whole + fraction) {
-        if (!c.isDigit() || c.unicode() > u'9') {
-            return std::nullopt;
-        }
-    }
-    const qint64 cents = whole.toLongLong() * 100 + fraction.leftJustified(2, u'0').toLongLong();
-    if (cents < 1 || cents > 99'999'999'999) {
-        return std::nullopt;
-    }
-    return cents;
-}
 
 }  // namespace
 
@@ -64,10 +39,10 @@ QByteArray GiroCodePayload(const PaymentRecord& order, QString* reason) {
                         : QStringLiteral("Konto-Nr. des Empfängers: %1").arg(problem));
     }
     QString amount_refusal;
-    std::optional<qint64> cents;
+    std::optional<Money> amount;
     if (!order[PaymentField::Betrag].trimmed().isEmpty()) {
-        cents = SepaCents(order[PaymentField::Betrag], &amount_refusal);
-        if (!cents) {
+        amount = OrderAmount(order[PaymentField::Betrag], &amount_refusal);
+        if (!amount) {
             reasons << amount_refusal;
         }
     }
@@ -93,7 +68,7 @@ QByteArray GiroCodePayload(const PaymentRecord& order, QString* reason) {
         CheckedBic(order[PaymentField::Emp_Bankleitz]),
         name,
         iban,
-        cents ? QStringLiteral("EUR") + SepaAmountText(*cents) : QString(),
+        amount ? QStringLiteral("EUR") + amount->DecimalText() : QString(),
         QString(),
         structured ? CompactCreditorReference(reference) : QString(),
         text,
@@ -197,13 +172,13 @@ std::optional<GiroCode> ParseGiroCode(const QByteArray& payload, QString* reason
     }
     code.iban = checked;
     if (!lines.value(7).isEmpty()) {
-        const std::optional<qint64> cents = CodeAmount(lines.value(7));
-        if (!cents) {
+        const std::optional<Money> amount = CodeAmount(lines.value(7));
+        if (!amount) {
             return refuse(QStringLiteral("Der Betrag „%1“ im GiroCode ist kein Betrag in EUR von "
                                          "0.01 bis 999999999.99.")
                               .arg(QuotedText(lines.value(7))));
         }
-        code.cents = *cents;
+        code.cents = amount->cents;
     }
     if (!code.reference.isEmpty() && !code.text.isEmpty()) {
         return refuse(
@@ -226,7 +201,7 @@ PaymentRecord OrderFromGiroCode(const GiroCode& code, const QString& today) {
     order[PaymentField::Emp_Konto] = code.iban;
     order[PaymentField::Emp_Bankleitz] = code.bic;
     if (code.cents > 0) {
-        order[PaymentField::Betrag] = BetragFromCents(code.cents);
+        order[PaymentField::Betrag] = Money{code.cents}.FormText();
     }
     // A code carries a reference or a text: the reference stands where the
     // form has it, and goes into a SEPA file as structured reference.
@@ -244,7 +219,7 @@ QString GiroCodeDescription(const GiroCode& code) {
         lines << QStringLiteral("BIC: %1").arg(code.bic);
     }
     if (code.cents > 0) {
-        lines << QStringLiteral("Betrag: %1 EUR").arg(BetragFromCents(code.cents));
+        lines << QStringLiteral("Betrag: %1 EUR").arg(Money{code.cents}.FormText());
     }
     if (!code.reference.isEmpty()) {
         lines << QStringLiteral("Referenz: %1")

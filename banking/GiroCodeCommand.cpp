@@ -6,17 +6,16 @@
 #include "Clock.h"
 #include "GiroCodeImage.h"
 #include "GiroCodeScan.h"
+#include "Money.h"
 #include "PaymentTable.h"
 #include "PrintJournal.h"
-#include "SepaAmount.h"
 
 namespace {
 
 // "Müller GmbH, 1.234,56 EUR", as the choice between codes names one.
 QString ShortName(const GiroCode& code) {
-    return code.cents > 0
-               ? QStringLiteral("%1, %2").arg(code.name, AmountText(BetragFromCents(code.cents)))
-               : code.name;
+    return code.cents > 0 ? QStringLiteral("%1, %2").arg(code.name, Money{code.cents}.Shown())
+                          : code.name;
 }
 
 }  // namespace

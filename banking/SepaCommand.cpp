@@ -8,8 +8,8 @@
 
 #include "AppError.h"
 #include "CountText.h"
+#include "Money.h"
 #include "PrintJournal.h"
-#include "SepaAmount.h"
 #include "SepaSchema.h"
 #include "WholeFile.h"
 
@@ -206,7 +206,7 @@ QString SepaResultText(const SepaResult& result) {
     for (const QString& file : result.files) {
         files << QDir::toNativeSeparators(file);
     }
-    const QString amount = AmountText(BetragFromCents(result.cents));
+    const QString amount = Money{result.cents}.Shown();
     QString text = QStringLiteral("%1 geschrieben: %2 über zusammen %3, Ausführung am %4.")
                        .arg(files.size() == 1 ? QStringLiteral("SEPA-Datei ") + files[0]
                                               : QStringLiteral("SEPA-Dateien ") +

@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "SepaAmount.h"
+#include "Money.h"
 #include "SepaText.h"
 
 namespace {
@@ -93,7 +93,7 @@ void WriteTransfer(XmlText& xml, const SepaTransfer& transfer) {
     xml.Element({"PmtId", "EndToEndId"}, transfer.end_to_end_id, 4);
     xml.Open("Amt", 4);
     xml.Raw("          <InstdAmt Ccy=\"EUR\">");
-    xml.Escaped(SepaAmountText(transfer.cents));
+    xml.Escaped(Money{transfer.cents}.DecimalText());
     xml.Raw("</InstdAmt>\n");
     xml.Close("Amt", 4);
     if (!transfer.creditor_bic.isEmpty()) {
@@ -129,7 +129,7 @@ void WriteBlock(XmlText& xml, const SepaBlock& block, const QString& id,
     xml.Element({"BtchBookg"},
                 options.batch_booking ? QStringLiteral("true") : QStringLiteral("false"), 3);
     xml.Element({"NbOfTxs"}, QString::number(block.size()), 3);
-    xml.Element({"CtrlSum"}, SepaAmountText(SumOf(block)), 3);
+    xml.Element({"CtrlSum"}, Money{SumOf(block)}.DecimalText(), 3);
     xml.Element({"PmtTpInf", "SvcLvl", "Cd"}, QStringLiteral("SEPA"), 3);
     xml.Element({"ReqdExctnDt", "Dt"}, first.execution.toString(Qt::ISODate), 3);
     xml.Element({"Dbtr", "Nm"}, first.debtor_name, 3);
@@ -188,7 +188,7 @@ QByteArray SepaDocument(const std::vector<SepaBlock>& blocks, const SepaFileOpti
     xml.Element({"MsgId"}, message_id, 3);
     xml.Element({"CreDtTm"}, created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), 3);
     xml.Element({"NbOfTxs"}, QString::number(count), 3);
-    xml.Element({"CtrlSum"}, SepaAmountText(cents), 3);
+    xml.Element({"CtrlSum"}, Money{cents}.DecimalText(), 3);
     xml.Element({"InitgPty", "Nm"}, initiator, 3);
     xml.Close("GrpHdr", 2);
     for (size_t i = 0; i < blocks.size(); ++i) {

@@ -4,7 +4,7 @@
 
 #include "AccountCheck.h"
 #include "BankCalendar.h"
-#include "SepaAmount.h"
+#include "Money.h"
 #include "SepaText.h"
 
 namespace {
@@ -129,7 +129,7 @@ SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
         transfer.purpose = SepaText(Purpose(record));
     }
     QString amount_refusal;
-    const std::optional<qint64> cents = SepaCents(record[PaymentField::Betrag], &amount_refusal);
+    const std::optional<Money> amount = OrderAmount(record[PaymentField::Betrag], &amount_refusal);
     const QString refusals[] = {
         NameRefusal(QStringLiteral("Name des Empfängers"), transfer.creditor_name),
         CheckIban(QStringLiteral("Konto-Nr. des Empfängers"), record[PaymentField::Emp_Konto],
@@ -156,7 +156,7 @@ SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
         !refusal.isEmpty()) {
         return {std::nullopt, refusal};
     }
-    transfer.cents = *cents;
+    transfer.cents = amount->cents;
     transfer.creditor_bic = CheckedBic(record[PaymentField::Emp_Bankleitz]);
     const QString reference = record[PaymentField::Kunden_Ref].trimmed();
     const QString ident = record[PaymentField::Ident].trimmed();

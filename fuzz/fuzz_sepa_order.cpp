@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "FuzzInput.h"
-#include "SepaAmount.h"
+#include "Money.h"
 #include "SepaDocument.h"
 #include "SepaSchema.h"
 
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray xml = SepaDocument({{*order.transfer}}, {}, QDateTime(today, QTime(10, 42)),
                                         QStringLiteral("UEBERW-FUZZ"));
     if (!SepaSchemaProblem(xml).isEmpty() || order.transfer->execution < today ||
-        !xml.contains("<InstdAmt Ccy=\"EUR\">" + SepaAmountText(order.transfer->cents).toUtf8())) {
+        !xml.contains("<InstdAmt Ccy=\"EUR\">" +
+                      Money{order.transfer->cents}.DecimalText().toUtf8())) {
         std::abort();
     }
     return 0;

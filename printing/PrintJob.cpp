@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "AmountCheck.h"
 #include "AppError.h"
+#include "Money.h"
 #include "NetworkPrinter.h"
 #include "PaymentForm.h"
 #include "TextSink.h"

@@ -11,6 +11,7 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "Money.h"
 #include "RuntimeLibrary.h"
 
 namespace {
@@ -109,22 +110,6 @@ QString JournalFailureMessage(const QString& not_done, const QString& reason) {
         .arg(not_done, reason);
 }
 
-QString AmountText(const QString& betrag) {
-    static const QRegularExpression amount(QStringLiteral("^\\s*(\\d+)[,.](\\d\\d)\\s*$"));
-    const auto match = amount.match(betrag);
-    if (!match.hasMatch()) {
-        return betrag.trimmed() + QStringLiteral(" EUR");
-    }
-    QString euros = match.captured(1);
-    while (euros.size() > 1 && euros.startsWith(u'0')) {
-        euros.remove(0, 1);
-    }
-    for (qsizetype at = euros.size() - 3; at > 0; at -= 3) {
-        euros.insert(at, u'.');
-    }
-    return euros + u',' + match.captured(2) + QStringLiteral(" EUR");
-}
-
 QString AlreadyOutQuestion(const PaymentRecord& record, const JournalEntry& last,
                            const QString& again) {
     const QDateTime when = QDateTime::fromString(last.time_utc, Qt::ISODate).toLocalTime();
@@ -144,7 +129,7 @@ QString AlreadyOutQuestion(const PaymentRecord& record, const JournalEntry& last
                                   "gemeldet)");
     }
     return QStringLiteral("Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 %6. %7")
-        .arg(record[PaymentField::Ident], AmountText(record[PaymentField::Betrag]), date,
+        .arg(record[PaymentField::Ident], ShownAmount(record[PaymentField::Betrag]), date,
              when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")),
              how, again);
 }
@@ -173,7 +158,7 @@ ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& pr
                     QStringLiteral("Datum"),       QStringLiteral("Ziel"),
                     QStringLiteral("Benutzer"),    QStringLiteral("Rechner")};
     for (const JournalEntry& print : prints) {
-        list.rows.push_back({ShownPrintTime(print), AmountText(print.betrag), print.leer,
+        list.rows.push_back({ShownPrintTime(print), ShownAmount(print.betrag), print.leer,
                              print.destination, print.user, print.host});
     }
     return list;

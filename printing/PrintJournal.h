@@ -48,10 +48,6 @@ auto JournalStep(const QString& not_done, Step&& step) -> decltype(step()) {
     }
 }
 
-// An amount as the question shows it: "1234,56" as "1.234,56 EUR". A text
-// that is no plain amount is shown as it stands.
-QString AmountText(const QString& betrag);
-
 // The question before an order the journal holds goes out again, last being
 // its newest entry, again what is asked: "Diese Anordnung (Ident 17,
 // 1.234,56 EUR, Datum 15.12.26) wurde am 15.12.2026 um 10:42 bereits

@@ -5,8 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "AmountCheck.h"
 #include "AppError.h"
+#include "Money.h"
 #include "PaymentRecord.h"
 #include "PrintJob.h"
 #include "PrinterCharset.h"

@@ -16,9 +16,9 @@
 #include "BankCalendar.h"
 #include "FixedClock.h"
 #include "MemoryJournal.h"
+#include "Money.h"
 #include "PrintCommand.h"
 #include "ScriptedDialogs.h"
-#include "SepaAmount.h"
 #include "SepaCommand.h"
 #include "SepaOrder.h"
 #include "SepaSchema.h"
@@ -115,7 +115,7 @@ TEST(SepaText, OnlyWhatGermanBanksTake) {
     }
 }
 
-TEST(SepaAmount, TheFormsAmountInWholeCents) {
+TEST(Money, TheFormsAmountInWholeCentsAndItsTexts) {
     const std::pair<const char*, qint64> fit[] = {
         {"1234,56", 123456}, {"1.234,56", 123456},
         {"0,01", 1},         {" 5.00", 500},
@@ -124,7 +124,7 @@ TEST(SepaAmount, TheFormsAmountInWholeCents) {
     };
     for (const auto& [betrag, cents] : fit) {
         QString reason;
-        EXPECT_EQ(SepaCents(QString::fromLatin1(betrag), &reason), cents) << betrag;
+        EXPECT_EQ(OrderAmount(QString::fromLatin1(betrag), &reason), Money{cents}) << betrag;
     }
     const std::pair<const char*, const char*> unfit[] = {
         {"", "kein Betrag"},
@@ -137,11 +137,15 @@ TEST(SepaAmount, TheFormsAmountInWholeCents) {
     };
     for (const auto& [betrag, reason_part] : unfit) {
         QString reason;
-        EXPECT_FALSE(SepaCents(QString::fromLatin1(betrag), &reason)) << betrag;
+        EXPECT_FALSE(OrderAmount(QString::fromLatin1(betrag), &reason)) << betrag;
         EXPECT_TRUE(reason.contains(QString::fromUtf8(reason_part))) << reason.toStdString();
     }
-    EXPECT_EQ(SepaAmountText(123456), QStringLiteral("1234.56"));
-    EXPECT_EQ(SepaAmountText(5), QStringLiteral("0.05"));
+    EXPECT_EQ(Money{123456}.DecimalText(), QStringLiteral("1234.56"));
+    EXPECT_EQ(Money{5}.DecimalText(), QStringLiteral("0.05"));
+    EXPECT_EQ(Money{5}.FormText(), QStringLiteral("0,05"));
+    EXPECT_EQ(Money{123456789}.Shown(), QStringLiteral("1.234.567,89 EUR"));
+    EXPECT_EQ(ShownAmount(QStringLiteral(" 0001234.50 ")), QStringLiteral("1.234,50 EUR"));
+    EXPECT_EQ(ShownAmount(QStringLiteral("12x")), QStringLiteral("12x EUR"));
 }
 
 TEST(BankCalendar, TargetHolidaysAndWeekends) {
