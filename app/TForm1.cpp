@@ -24,6 +24,7 @@
 #include "EscpPage.h"
 #include "FirstStart.h"
 #include "GiroCodeCommand.h"
+#include "JournalTexts.h"
 #include "ListCommand.h"
 #include "PaymentTableModel.h"
 #include "PrintCommand.h"
@@ -329,7 +330,7 @@ void TForm1::ShowFirstRecord() {
 
 void TForm1::Button1Click() {
     Table1.CommitAndReload();
-    PrintCommand print(dialogs_, Table1);
+    PrintCommand print(dialogs_, Table1.OutputJournal());
     const std::optional<MessageRequest> told =
         print.Run(Table1.Current(), Table1.CurrentRowId(), PrinterFrom(Settings1));
     if (told) {

@@ -6,9 +6,10 @@
 #include "Clock.h"
 #include "GiroCodeImage.h"
 #include "GiroCodeScan.h"
+#include "JournalTexts.h"
 #include "Money.h"
 #include "PaymentTable.h"
-#include "PrintJournal.h"
+#include "RecordJournal.h"
 
 namespace {
 
@@ -104,9 +105,9 @@ ImageRequest CurrentOrderGiroCode(PaymentTable& table) {
     // A code to pay with is shown only where the journal could be asked.
     const std::optional<JournalEntry> last =
         JournalStep(QStringLiteral("Der GiroCode wird nicht gezeigt"),
-                    [&] { return table.LastPrintOf(order); });
+                    [&] { return table.OutputJournal().LastPrintOf(OrderOf(order)); });
     if (last) {
-        request.note += u'\n' + AlreadyOutQuestion(order, *last, QString()).trimmed() +
+        request.note += u'\n' + AlreadyOutQuestion(OrderOf(order), *last, QString()).trimmed() +
                         QStringLiteral(" Nicht zweimal bezahlen!");
     }
     return request;

@@ -8,8 +8,9 @@
 
 #include "AppError.h"
 #include "CountText.h"
+#include "JournalTexts.h"
 #include "Money.h"
-#include "PrintJournal.h"
+#include "RecordJournal.h"
 #include "SepaSchema.h"
 #include "WholeFile.h"
 
@@ -85,15 +86,15 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
         QHash<QString, qint64> newest_seen;  // by order
         for (size_t i = 0; i < transfers.size(); ++i) {
             const SepaTransfer& transfer = transfers[i];
-            const std::optional<JournalEntry> last =
-                JournalStep(not_done, [&] { return journal_.LastPrintOf(transfer.record); });
+            const std::optional<JournalEntry> last = JournalStep(
+                not_done, [&] { return journal_.LastPrintOf(OrderOf(transfer.record)); });
             if (last) {
                 const auto key = std::make_pair(i, last->number);
                 if (!answers.count(key)) {
                     answers[key] = dialogs_.AskYesNo(
                         AlreadyOutCaption(*last),
                         AlreadyOutQuestion(
-                            transfer.record, *last,
+                            OrderOf(transfer.record), *last,
                             QStringLiteral("Nochmals in eine SEPA-Datei aufnehmen?")));
                 }
                 if (!answers[key]) {
@@ -137,8 +138,8 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
         std::vector<size_t> per_file;
         for (qsizetype i = 0; i < paths.size(); ++i) {
             // One moment, user and fingerprint for all orders of the file.
-            const JournalEntry output =
-                OutputEntry(SepaDestination(paths[i]), Sha256Hex(documents[i]));
+            const JournalEntry output = OutputEntry(OutputKind::SepaFile, SepaDestination(paths[i]),
+                                                    Sha256Hex(documents[i]));
             size_t count = 0;
             for (const SepaBlock& block : files[i]) {
                 for (const SepaTransfer& transfer : block) {

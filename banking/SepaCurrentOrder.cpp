@@ -30,7 +30,7 @@ std::optional<QString> ExportCurrentOrder(Dialogs& dialogs, PaymentTable& table,
                        : *path + QStringLiteral(".xml");
     request.options = SepaOptionsFrom(settings);
     request.file_per_block = settings.SepaDateiJeBlock;
-    SepaCommand command(dialogs, table);
+    SepaCommand command(dialogs, table.OutputJournal());
     const std::optional<SepaResult> result = command.Run(request, Clock::Current().Now());
     if (!result) {
         return std::nullopt;

@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 
 #include "BenchTables.h"
+#include "JournalTable.h"
+#include "JournalTexts.h"
 #include "PaymentTable.h"
-#include "PrintJournal.h"
+#include "RecordJournal.h"
 #include "Sqlite.h"
 #include "StoreFile.h"
 
@@ -25,7 +27,8 @@ void BM_JournalInsertAgainstBareInsert(benchmark::State& state) {
     const QString dir = TableWith(10000);
     PaymentTable table;
     table.Open(dir);
-    table.FinishPrint(table.BeginPrint(EntryFor(table)));  // the journal exists from here on
+    table.OutputJournal().FinishPrint(
+        table.OutputJournal().BeginPrint(EntryFor(table)));  // the journal exists from here on
     SqliteDb bare(StoreFilePath(dir), SqliteDb::Mode::ReadWrite);
     bare.Exec(QStringLiteral("PRAGMA synchronous = FULL"));
     SqliteStatement insert = bare.Prepare(
@@ -46,7 +49,7 @@ void BM_JournalInsertAgainstBareInsert(benchmark::State& state) {
         bare.Exec(QStringLiteral("COMMIT"));
         bare_total += timer.nsecsElapsed() / 1e9;
         timer.restart();
-        table.FinishPrint(table.BeginPrint(EntryFor(table)));
+        table.OutputJournal().FinishPrint(table.OutputJournal().BeginPrint(EntryFor(table)));
         const double seconds = timer.nsecsElapsed() / 1e9;
         journal_total += seconds;
         state.SetIterationTime(seconds);
@@ -64,7 +67,7 @@ void BM_ReprintLookup(benchmark::State& state) {
     const QString dir = TableWith(10000);
     PaymentTable table;
     table.Open(dir);
-    table.FinishPrint(table.BeginPrint(EntryFor(table)));
+    table.OutputJournal().FinishPrint(table.OutputJournal().BeginPrint(EntryFor(table)));
     {
         SqliteDb db(StoreFilePath(dir), SqliteDb::Mode::ReadWrite);
         db.Exec(QStringLiteral("BEGIN"));
@@ -86,7 +89,7 @@ void BM_ReprintLookup(benchmark::State& state) {
     table.CommitAndReload();
     table.MoveTo(4711);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(table.LastPrintOf(table.Current()));
+        benchmark::DoNotOptimize(table.OutputJournal().LastPrintOf(OrderOf(table.Current())));
     }
 }
 BENCHMARK(BM_ReprintLookup)->Arg(1000000)->Unit(benchmark::kMicrosecond);

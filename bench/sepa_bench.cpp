@@ -59,10 +59,16 @@ std::vector<std::pair<PaymentRecord, qint64>> Orders() {
 // A journal that holds nothing: the file alone is measured.
 class NoJournal : public Journal {
   public:
-    qint64 BeginPrint(const JournalEntry&) override { return ++number_; }
-    void FinishPrint(qint64) override {}
-    void ForgetPrint(qint64) override {}
-    std::optional<JournalEntry> LastPrintOf(const PaymentRecord&) override { return std::nullopt; }
+    std::vector<qint64> BeginPrints(const std::vector<JournalEntry>& entries) override {
+        std::vector<qint64> numbers;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            numbers.push_back(++number_);
+        }
+        return numbers;
+    }
+    void FinishPrints(const std::vector<qint64>&) override {}
+    void ForgetPrints(const std::vector<qint64>&) override {}
+    std::optional<JournalEntry> LastPrintOf(const JournalOrder&) override { return std::nullopt; }
     std::optional<std::vector<qint64>> BeginPrintsIfNewest(const std::vector<JournalEntry>& entries,
                                                            const std::vector<qint64>&) override {
         return BeginPrints(entries);
@@ -153,7 +159,7 @@ void BM_SepaFileJournaled(benchmark::State& state) {
         CreateStore(folder->path());
         table = std::make_unique<PaymentTable>();
         table->Open(folder->path());
-        return *table;
+        return table->OutputJournal();
     });
 }
 BENCHMARK(BM_SepaFileJournaled)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

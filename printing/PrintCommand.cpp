@@ -5,10 +5,12 @@
 #include "AccountCheck.h"
 #include "AppError.h"
 #include "CalibrationPage.h"
+#include "JournalTexts.h"
 #include "Patience.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "QuotedText.h"
+#include "RecordJournal.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
     while (!number) {
         const std::optional<JournalEntry> last =
             JournalStep(QStringLiteral("Das Formular wurde nicht gedruckt"),
-                        [&] { return journal_.LastPrintOf(record); });
+                        [&] { return journal_.LastPrintOf(OrderOf(record)); });
         if (last) {
             const auto answer = answers.find(last->number);
             const bool again =
@@ -56,7 +58,7 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
                     ? answer->second
                     : (answers[last->number] = dialogs_.AskYesNo(
                            AlreadyOutCaption(*last),
-                           ReprintQuestion(record, *last) + AccountProblemLines(record)));
+                           ReprintQuestion(OrderOf(record), *last) + AccountProblemLines(record)));
             if (!again) {
                 return std::nullopt;
             }

@@ -24,7 +24,11 @@ constexpr qsizetype kJumpAhead = 24;
 
 }  // namespace
 
-PaymentTable::PaymentTable(QObject* parent) : QObject(parent) {}
+PaymentTable::PaymentTable(QObject* parent)
+    : QObject(parent), journal_([this]() -> JournalStore& {
+          Ready();
+          return *store_;
+      }) {}
 
 PaymentTable::~PaymentTable() {
     blockSignals(true);  // nobody is to be told about rows that go with us
@@ -657,47 +661,6 @@ void PaymentTable::FindNearest(const QString& text) {
         return;
     }
     Go(std::min(Active().LowerBound(SortKey(text)), Active().Size() - 1));
-}
-
-qint64 PaymentTable::BeginPrint(const JournalEntry& entry) {
-    return BeginPrints({entry}).front();
-}
-
-std::vector<qint64> PaymentTable::BeginPrints(const std::vector<JournalEntry>& entries) {
-    Ready();
-    return store_->AddToJournal(Begun(entries));
-}
-
-std::optional<std::vector<qint64>> PaymentTable::BeginPrintsIfNewest(
-    const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) {
-    Ready();
-    return store_->AddToJournalIfNewest(Begun(entries), newest_seen);
-}
-
-void PaymentTable::FinishPrints(const std::vector<qint64>& numbers) {
-    Ready();
-    store_->FinishJournalEntries(numbers);
-}
-
-void PaymentTable::ForgetPrints(const std::vector<qint64>& numbers) {
-    Ready();
-    store_->RemoveJournalEntries(numbers);
-}
-
-void PaymentTable::FinishPrint(qint64 number) {
-    Ready();
-    store_->FinishJournalEntry(number);
-}
-
-void PaymentTable::ForgetPrint(qint64 number) {
-    Ready();
-    store_->RemoveJournalEntry(number);
-}
-
-std::optional<JournalEntry> PaymentTable::LastPrintOf(const PaymentRecord& record) {
-    Ready();
-    return store_->LastJournalEntry(record[PaymentField::Ident], record[PaymentField::Betrag],
-                                    record[PaymentField::Leer]);
 }
 
 std::vector<JournalEntry> PaymentTable::Prints(bool of_current_record_only) {

@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "Journal.h"
 #include "KeyEntries.h"
 #include "KeyLoader.h"
 #include "Ordering.h"
 #include "Store.h"
+#include "StoreJournal.h"
 
 #include "PaymentRecord.h"
 
@@ -27,7 +27,7 @@ enum class RecordState { Browsing, Editing, Inserting };
 // The key fields of all rows and the three orderings are held in memory, so
 // moving and seeking cost no disk access; the other fields are read from the
 // store in small windows around the current record.
-class PaymentTable : public QObject, public Journal {
+class PaymentTable : public QObject {
     Q_OBJECT
 
   public:
@@ -122,17 +122,10 @@ class PaymentTable : public QObject, public Journal {
     void KeepMine(const class SaveConflict& conflict);
     void DiscardEdit();
 
-    // The print journal, in the same store.
-    qint64 BeginPrint(const JournalEntry& entry) override;
-    void FinishPrint(qint64 number) override;
-    void ForgetPrint(qint64 number) override;
-    std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) override;
-    std::vector<qint64> BeginPrints(const std::vector<JournalEntry>& entries) override;
-    void FinishPrints(const std::vector<qint64>& numbers) override;
-    void ForgetPrints(const std::vector<qint64>& numbers) override;
-    std::optional<std::vector<qint64>> BeginPrintsIfNewest(
-        const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) override;
-    // Newest first: every print, or those of the current record.
+    // The journal of the outputs, in the same store; each step opens the
+    // table first where it is still opening.
+    Journal& OutputJournal() { return journal_; }
+    // Newest first: every output, or those of the current record.
     std::vector<JournalEntry> Prints(bool of_current_record_only);
 
   signals:
@@ -215,6 +208,7 @@ class PaymentTable : public QObject, public Journal {
     bool at_end_ = false;
 
     std::unique_ptr<Store> store_;
+    StoreJournal journal_;
     ServerWait server_wait_;
     int server_silence_limit_ms_ = 30000;
     // Rows read ahead around the current record: those at the positions

@@ -17,6 +17,7 @@
 
 #include "AppError.h"
 #include "CountText.h"
+#include "JournalTable.h"
 #include "Patience.h"
 #include "PgApi.h"
 #include "QuotedText.h"
@@ -650,10 +651,6 @@ class PgStore : public Store {
         }
     }
 
-    qint64 AddToJournal(const JournalEntry& entry) override {
-        return AddToJournal(std::vector<JournalEntry>{entry}).front();
-    }
-
     std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) override {
         MakeJournalIfMissing();
         std::vector<qint64> numbers;
@@ -710,34 +707,26 @@ class PgStore : public Store {
         return numbers;
     }
 
-    void FinishJournalEntry(qint64 number) override {
-        Exec(QStringLiteral("UPDATE \"DRUCKPROTOKOLL\" SET \"Stand\" = $1 WHERE \"Nr\" = $2"),
-             {kJournalFinished.toUtf8(), QByteArray::number(number)});
-    }
-
     void FinishJournalEntries(const std::vector<qint64>& numbers) override {
         InTransaction([&] {
             for (qint64 number : numbers) {
-                FinishJournalEntry(number);
+                Exec(QStringLiteral(
+                         "UPDATE \"DRUCKPROTOKOLL\" SET \"Stand\" = $1 WHERE \"Nr\" = $2"),
+                     {kJournalFinished.toUtf8(), QByteArray::number(number)});
             }
         });
-    }
-
-    void RemoveJournalEntry(qint64 number) override {
-        Exec(QStringLiteral("DELETE FROM \"DRUCKPROTOKOLL\" WHERE \"Nr\" = $1"),
-             {QByteArray::number(number)});
     }
 
     void RemoveJournalEntries(const std::vector<qint64>& numbers) override {
         InTransaction([&] {
             for (qint64 number : numbers) {
-                RemoveJournalEntry(number);
+                Exec(QStringLiteral("DELETE FROM \"DRUCKPROTOKOLL\" WHERE \"Nr\" = $1"),
+                     {QByteArray::number(number)});
             }
         });
     }
 
-    std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,
-                                                 const QString& leer) override {
+    std::optional<JournalEntry> LastJournalEntry(const JournalOrder& order) override {
         if (!JournalExists()) {
             return std::nullopt;
         }
@@ -747,7 +736,7 @@ class PgStore : public Store {
                                           "\"Ident\" = $1 AND \"Betrag\" = $2 AND \"Leer\" = $3 "
                                           "ORDER BY \"Nr\" DESC LIMIT 1")
                                .arg(JournalColumnList()),
-                           {ident.toUtf8(), betrag.toUtf8(), leer.toUtf8()});
+                           {order.ident.toUtf8(), order.betrag.toUtf8(), order.leer.toUtf8()});
         if (Pg().PQntuples(rows.get()) == 0) {
             return std::nullopt;
         }

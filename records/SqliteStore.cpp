@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "AppError.h"
+#include "JournalTable.h"
 #include "Sqlite.h"
 #include "Store.h"
 #include "StoreFile.h"
@@ -219,10 +220,6 @@ class SqliteStore : public Store {
         });
     }
 
-    qint64 AddToJournal(const JournalEntry& entry) override {
-        return AddToJournal(std::vector<JournalEntry>{entry}).front();
-    }
-
     std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) override {
         std::vector<qint64> numbers;
         db_.InTransaction(
@@ -263,8 +260,6 @@ class SqliteStore : public Store {
         return numbers;
     }
 
-    void FinishJournalEntry(qint64 number) override { FinishJournalEntries({number}); }
-
     void FinishJournalEntries(const std::vector<qint64>& numbers) override {
         db_.InTransaction(
             [&] {
@@ -279,8 +274,6 @@ class SqliteStore : public Store {
             SqliteDb::Begin::Immediate);
     }
 
-    void RemoveJournalEntry(qint64 number) override { RemoveJournalEntries({number}); }
-
     void RemoveJournalEntries(const std::vector<qint64>& numbers) override {
         db_.InTransaction(
             [&] {
@@ -294,8 +287,7 @@ class SqliteStore : public Store {
             SqliteDb::Begin::Immediate);
     }
 
-    std::optional<JournalEntry> LastJournalEntry(const QString& ident, const QString& betrag,
-                                                 const QString& leer) override {
+    std::optional<JournalEntry> LastJournalEntry(const JournalOrder& order) override {
         if (!JournalExists()) {
             return std::nullopt;
         }
@@ -305,9 +297,9 @@ class SqliteStore : public Store {
             QStringLiteral("SELECT %1, rowid FROM DRUCKPROTOKOLL WHERE Ident = ? AND Betrag = ? "
                            "AND Leer = ? ORDER BY rowid DESC LIMIT 1")
                 .arg(JournalColumnList()));
-        find.Bind(1, ident);
-        find.Bind(2, betrag);
-        find.Bind(3, leer);
+        find.Bind(1, order.ident);
+        find.Bind(2, order.betrag);
+        find.Bind(3, order.leer);
         std::optional<JournalEntry> found;
         while (find.Step()) {
             found = JournalEntryFrom(Row(find));

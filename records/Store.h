@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "Journal.h"
+#include "JournalStore.h"
 #include "PaymentRecord.h"
 
 // Why a store keeps a command waiting.
@@ -31,10 +31,11 @@ struct KeyScan {
     std::function<void(const KeyVisitor& visit)> read;
 };
 
-// Where the payment records are kept. PaymentTable sees the store only
-// through this, so that another engine can sit beside the SQLite file.
+// Where the payment records are kept, with the journal of their outputs
+// beside them. PaymentTable sees the store only through this, so that
+// another engine can sit beside the SQLite file.
 // Every failure raises AppError with a German message.
-class Store {
+class Store : public JournalStore {
   public:
     virtual ~Store() = default;
 
@@ -84,46 +85,6 @@ class Store {
     // store that only one program uses at a time needs no locks.
     virtual bool TryLock(qint64 /*rowid*/) { return true; }
     virtual void Unlock(qint64 /*rowid*/) {}
-
-    // The print journal: made with the first entry, committed at once.
-    // Returns the entry's own number, for finishing or removing it.
-    virtual qint64 AddToJournal(const JournalEntry& entry) = 0;
-    // Marks an entry "fertig": the form went out whole.
-    virtual void FinishJournalEntry(qint64 number) = 0;
-    // Removes an entry whose form never went out.
-    virtual void RemoveJournalEntry(qint64 number) = 0;
-    // The same for many entries at once (the orders of one SEPA file), each
-    // call in one transaction where the store has them.
-    virtual std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) {
-        std::vector<qint64> numbers;
-        for (const JournalEntry& entry : entries) {
-            numbers.push_back(AddToJournal(entry));
-        }
-        return numbers;
-    }
-    virtual void FinishJournalEntries(const std::vector<qint64>& numbers) {
-        for (qint64 number : numbers) {
-            FinishJournalEntry(number);
-        }
-    }
-    virtual void RemoveJournalEntries(const std::vector<qint64>& numbers) {
-        for (qint64 number : numbers) {
-            RemoveJournalEntry(number);
-        }
-    }
-    // Adds the entries, in one transaction, only while the newest entry of
-    // each one's order (Ident, Betrag and Leer) still has the number in
-    // newest_seen (0: none), checked under a lock that keeps every other
-    // connection from adding an entry for those orders meanwhile. Nothing,
-    // and nothing added, when one of them has a newer entry.
-    virtual std::optional<std::vector<qint64>> AddToJournalIfNewest(
-        const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) = 0;
-    // The newest entry for this Ident, Betrag and Leer, if any.
-    virtual std::optional<JournalEntry> LastJournalEntry(const QString& ident,
-                                                         const QString& betrag,
-                                                         const QString& leer) = 0;
-    // Newest first: every entry, or those of one row.
-    virtual std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) = 0;
 };
 
 // The SQLite file DATEN.DB in directory, checked before it is opened.

@@ -16,33 +16,38 @@ class MemoryJournal : public Journal {
         return static_cast<size_t>(std::find(numbers.begin(), numbers.end(), number) -
                                    numbers.begin());
     }
-    qint64 BeginPrint(const JournalEntry& entry) override {
+    std::vector<qint64> BeginPrints(const std::vector<JournalEntry>& begun) override {
         if (refuse_begin) {
             throw AppError(QStringLiteral("Protokoll voll"));
         }
-        JournalEntry begun = entry;
-        begun.finished = false;
-        entries.push_back(begun);
-        numbers.push_back(++last_number);
-        return last_number;
+        std::vector<qint64> made;
+        for (const JournalEntry& entry : Begun(begun)) {
+            entries.push_back(entry);
+            numbers.push_back(++last_number);
+            made.push_back(last_number);
+        }
+        return made;
     }
-    void FinishPrint(qint64 number) override {
+    void FinishPrints(const std::vector<qint64>& finished) override {
         if (refuse_finish) {
             throw AppError(QStringLiteral("Protokoll gesperrt"));
         }
-        entries.at(IndexOf(number)).finished = true;
+        for (qint64 number : finished) {
+            entries.at(IndexOf(number)).finished = true;
+        }
     }
-    void ForgetPrint(qint64 number) override {
-        const size_t at = IndexOf(number);
-        entries.erase(entries.begin() + at);
-        numbers.erase(numbers.begin() + at);
+    void ForgetPrints(const std::vector<qint64>& forgotten) override {
+        for (qint64 number : forgotten) {
+            const size_t at = IndexOf(number);
+            entries.erase(entries.begin() + at);
+            numbers.erase(numbers.begin() + at);
+        }
     }
-    std::optional<JournalEntry> LastPrintOf(const PaymentRecord& record) override {
+    std::optional<JournalEntry> LastPrintOf(const JournalOrder& order) override {
         if (refuse_reading) {
             throw AppError(QStringLiteral("Protokoll unlesbar"));
         }
-        return Newest(record[PaymentField::Ident], record[PaymentField::Betrag],
-                      record[PaymentField::Leer]);
+        return Newest(order.ident, order.betrag, order.leer);
     }
     std::optional<std::vector<qint64>> BeginPrintsIfNewest(
         const std::vector<JournalEntry>& begun, const std::vector<qint64>& newest_seen) override {

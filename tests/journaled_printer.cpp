@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         PaymentTable table;
         table.Open(QString::fromLocal8Bit(argv[1]));
         const PreparedForm form = PrepareForm(table.Current());
-        PrintWithJournal(table, table.Current(), table.CurrentRowId(),
+        PrintWithJournal(table.OutputJournal(), table.Current(), table.CurrentRowId(),
                          PrintTarget(QString::fromLocal8Bit(argv[2])), form.bytes);
     } catch (const AppError& error) {
         std::fputs(error.Message().toUtf8().constData(), stderr);

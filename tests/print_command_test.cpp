@@ -5,10 +5,12 @@
 
 #include "AccountCheck.h"
 #include "AppError.h"
+#include "JournalTexts.h"
 #include "MemoryJournal.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
+#include "RecordJournal.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 

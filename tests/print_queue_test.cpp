@@ -10,6 +10,7 @@
 
 #include "AppError.h"
 #include "CupsApi.h"
+#include "JournalTexts.h"
 #include "MemoryJournal.h"
 #include "PaymentForm.h"
 #include "PaymentRecord.h"
@@ -18,6 +19,7 @@
 #include "PrintJournal.h"
 #include "PrintQueue.h"
 #include "PrivateCups.h"
+#include "RecordJournal.h"
 #include "TestSupport.h"
 
 namespace {
@@ -186,7 +188,7 @@ TEST_F(PrintQueueTest, AFormTheServiceTookStaysBegunWhateverFailsAfter) {
         << error.toStdString();
     ASSERT_EQ(journal.entries.size(), 1u);
     EXPECT_FALSE(journal.entries[0].finished);
-    EXPECT_TRUE(ReprintQuestion(order_, journal.entries[0])
+    EXPECT_TRUE(ReprintQuestion(OrderOf(order_), journal.entries[0])
                     .contains(QStringLiteral("möglicherweise gedruckt")));
 }
 

@@ -30,13 +30,14 @@
 #include "AppError.h"
 #include "CuttingProxy.h"
 #include "GiroCodeCommand.h"
+#include "JournalTexts.h"
 #include "ParadoxWriter.h"
 #include "PaymentTable.h"
 #include "PgStore.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
-#include "PrintJournal.h"
 #include "PrivatePostgres.h"
+#include "RecordJournal.h"
 #include "SaveConflict.h"
 #include "ScriptedDialogs.h"
 #include "SepaCommand.h"
@@ -303,7 +304,7 @@ TEST_P(BothStores, IndexesKnowTheChangesMadeBeforeTheyAreSelected) {
 
 TEST_P(BothStores, ThePrintJournalKeepsEveryPrintAndFindsTheNewestOfAnOrder) {
     Open({NameIdent("Abel", "1"), NameIdent("Berg", "2")});
-    EXPECT_FALSE(table_.LastPrintOf(table_.Current()));
+    EXPECT_FALSE(table_.OutputJournal().LastPrintOf(OrderOf(table_.Current())));
     EXPECT_TRUE(table_.Prints(false).empty());
 
     auto print = [&](const char* utc, const QString& betrag) {
@@ -314,7 +315,7 @@ TEST_P(BothStores, ThePrintJournalKeepsEveryPrintAndFindsTheNewestOfAnOrder) {
         entry.name = table_.Field(PaymentField::Emp_Name);
         entry.betrag = betrag;
         entry.destination = QStringLiteral("/dev/lp0");
-        table_.FinishPrint(table_.BeginPrint(entry));
+        table_.OutputJournal().FinishPrint(table_.OutputJournal().BeginPrint(entry));
     };
     print("2026-12-15T09:00:00Z", QStringLiteral("5,00"));
     print("2026-12-15T10:00:00Z", QStringLiteral("5,00"));
@@ -325,12 +326,12 @@ TEST_P(BothStores, ThePrintJournalKeepsEveryPrintAndFindsTheNewestOfAnOrder) {
 
     PaymentRecord order = table_.Current();
     order[PaymentField::Betrag] = QStringLiteral("5,00");
-    const std::optional<JournalEntry> last = table_.LastPrintOf(order);
+    const std::optional<JournalEntry> last = table_.OutputJournal().LastPrintOf(OrderOf(order));
     ASSERT_TRUE(last);
     EXPECT_EQ(last->time_utc, QStringLiteral("2026-12-15T10:00:00Z"));
     EXPECT_EQ(last->destination, QStringLiteral("/dev/lp0"));
     order[PaymentField::Leer] = QStringLiteral("16.12.26");  // another date: another order
-    EXPECT_FALSE(table_.LastPrintOf(order));
+    EXPECT_FALSE(table_.OutputJournal().LastPrintOf(OrderOf(order)));
 
     std::vector<JournalEntry> mine = table_.Prints(true);
     ASSERT_EQ(mine.size(), 3u);
@@ -381,11 +382,11 @@ TEST_P(BothStores, APrintIsJournaledBeforeItGoesOut) {
         ASSERT_TRUE(killed) << printer.readAllStandardError().toStdString();
         EXPECT_TRUE(received.endsWith('\f'));
 
-        const std::optional<JournalEntry> last = table_.LastPrintOf(order);
+        const std::optional<JournalEntry> last = table_.OutputJournal().LastPrintOf(OrderOf(order));
         ASSERT_TRUE(last) << "round " << round;
         if (!last->finished) {
             EXPECT_TRUE(
-                ReprintQuestion(order, *last)
+                ReprintQuestion(OrderOf(order), *last)
                     .contains(QStringLiteral("möglicherweise gedruckt (der Druck wurde "
                                              "nicht zu Ende gemeldet). Nochmals drucken?")));
         }
@@ -395,16 +396,17 @@ TEST_P(BothStores, APrintIsJournaledBeforeItGoesOut) {
     // Nothing went out: the entry begun for it is gone again.
     for (const QString& device : {QStringLiteral("/dev/lp9"), tmp_.filePath("fehlt/drucker.prn")}) {
         EXPECT_FALSE(ErrorOf([&] {
-                         PrintWithJournal(table_, table_.Current(), table_.CurrentRowId(),
-                                          PrintTarget(device), QByteArray("Form\f"));
+                         PrintWithJournal(table_.OutputJournal(), table_.Current(),
+                                          table_.CurrentRowId(), PrintTarget(device),
+                                          QByteArray("Form\f"));
                      }).isEmpty());
     }
     EXPECT_EQ(table_.Prints(false).size(), size_t{kRounds});
     // All went out: the entry is done.
-    EXPECT_TRUE(PrintWithJournal(table_, table_.Current(), table_.CurrentRowId(),
+    EXPECT_TRUE(PrintWithJournal(table_.OutputJournal(), table_.Current(), table_.CurrentRowId(),
                                  PrintTarget(tmp_.filePath("drucker.prn")), QByteArray("Form\f"))
                     .isEmpty());
-    EXPECT_TRUE(table_.LastPrintOf(order)->finished);
+    EXPECT_TRUE(table_.OutputJournal().LastPrintOf(OrderOf(order))->finished);
 }
 
 // Ends the server sessions that hold record locks, as a server restart or
@@ -541,7 +543,7 @@ TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
     if (GetParam() == Kind::Server) {
         // The server's journal is changed by einrichten alone (its owner
         // runs it); until then the journal says so, and nothing goes out.
-        EXPECT_EQ(ErrorOf([&] { table.LastPrintOf(order); }),
+        EXPECT_EQ(ErrorOf([&] { table.OutputJournal().LastPrintOf(OrderOf(order)); }),
                   QStringLiteral("Dem Druckprotokoll auf dem Datenbankserver %1 fehlt die Spalten "
                                  "Stand, Nr. „ueberweis-db einrichten %1“ ergänzt das (vom "
                                  "Eigentümer der Tabelle aufgerufen); bis dahin geht nichts "
@@ -550,15 +552,17 @@ TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
         CompleteServerStore(location_);
         table.Open(location_);
     }
-    ASSERT_TRUE(table.LastPrintOf(order));
-    EXPECT_TRUE(table.LastPrintOf(order)->finished);
-    EXPECT_EQ(table.LastPrintOf(order)->time_local, QStringLiteral("01.12.2026 09:00:00"));
-    const qint64 number =
-        table.BeginPrint(MakeJournalEntry(order, 1, QStringLiteral("x"), Sha256Hex("Form")));
-    EXPECT_FALSE(table.LastPrintOf(order)->finished);
-    EXPECT_TRUE(ShownPrintTime(*table.LastPrintOf(order)).endsWith(" (nicht zu Ende gemeldet)"));
-    table.FinishPrint(number);
-    EXPECT_TRUE(table.LastPrintOf(order)->finished);
+    ASSERT_TRUE(table.OutputJournal().LastPrintOf(OrderOf(order)));
+    EXPECT_TRUE(table.OutputJournal().LastPrintOf(OrderOf(order))->finished);
+    EXPECT_EQ(table.OutputJournal().LastPrintOf(OrderOf(order))->time_local,
+              QStringLiteral("01.12.2026 09:00:00"));
+    const qint64 number = table.OutputJournal().BeginPrint(
+        MakeJournalEntry(order, 1, QStringLiteral("x"), Sha256Hex("Form")));
+    EXPECT_FALSE(table.OutputJournal().LastPrintOf(OrderOf(order))->finished);
+    EXPECT_TRUE(ShownPrintTime(*table.OutputJournal().LastPrintOf(OrderOf(order)))
+                    .endsWith(" (nicht zu Ende gemeldet)"));
+    table.OutputJournal().FinishPrint(number);
+    EXPECT_TRUE(table.OutputJournal().LastPrintOf(OrderOf(order))->finished);
     EXPECT_EQ(table.Prints(false).size(), 2u);
 }
 
@@ -670,7 +674,7 @@ TEST_P(BothStores, ManyWorkstationsAtOnceNeverPutAnOrderOutTwice) {
     int print_entries = 0;
     for (const JournalEntry& entry : entries) {
         EXPECT_TRUE(entry.finished);
-        if (IsSepaEntry(entry)) {
+        if (entry.kind == OutputKind::SepaFile) {
             continue;
         }
         ++print_entries;
@@ -708,14 +712,14 @@ TEST(FileJournal, ALockedTableHoldsTheOutputBackUntilItIsFree) {
                                .arg(StoreFilePath(tmp.path()));
 
     // "Abbrechen" on the waiting note.
-    PrintCommand print(dialogs, table);
+    PrintCommand print(dialogs, table.OutputJournal());
     EXPECT_EQ(ErrorOf([&] { print.Run(order, table.CurrentRowId(), PrintTarget(printer)); }),
               QStringLiteral("Das Formular wurde nicht gedruckt, denn das Druckprotokoll ließ sich "
                              "nicht lesen oder schreiben: ") +
                   locked);
     ASSERT_FALSE(dialogs.waiting_captions.empty());
     EXPECT_EQ(dialogs.waiting_captions.front(), QStringLiteral("Warten auf die Tabelle"));
-    SepaCommand export_command(dialogs, table);
+    SepaCommand export_command(dialogs, table.OutputJournal());
     EXPECT_EQ(ErrorOf([&] { export_command.Run(sepa, QDateTime(QDate(2026, 12, 16), {})); }),
               QStringLiteral("Die SEPA-Datei wurde nicht geschrieben, denn das Druckprotokoll "
                              "ließ sich nicht lesen oder schreiben: ") +
@@ -743,7 +747,7 @@ TEST(FileJournal, ALockedTableHoldsTheOutputBackUntilItIsFree) {
         other.Exec(QStringLiteral("ROLLBACK"));
         return true;
     };
-    PrintCommand print_fresh(dialogs, fresh);
+    PrintCommand print_fresh(dialogs, fresh.OutputJournal());
     EXPECT_FALSE(print_fresh.Run(order, fresh.CurrentRowId(), PrintTarget(printer)));
     EXPECT_TRUE(QFile::exists(printer));
     ASSERT_EQ(fresh.Prints(false).size(), 1u);
@@ -1102,8 +1106,9 @@ TEST(ServerCommands, CopyCreateAndImportGoToTheServerWholeOrNotAtAll) {
     // The print journal came along: a form printed before the move is known.
     PaymentRecord order = NameIdent(QString(), QStringLiteral("0"));
     order[PaymentField::Betrag] = QStringLiteral("5,00");
-    ASSERT_TRUE(table.LastPrintOf(order));
-    EXPECT_EQ(table.LastPrintOf(order)->time_utc, QStringLiteral("2026-12-01T08:00:00Z"));
+    ASSERT_TRUE(table.OutputJournal().LastPrintOf(OrderOf(order)));
+    EXPECT_EQ(table.OutputJournal().LastPrintOf(OrderOf(order))->time_utc,
+              QStringLiteral("2026-12-01T08:00:00Z"));
     // New rows go on after the copied ones.
     table.Insert();
     table.SetField(PaymentField::Ident, QStringLiteral("neu"));

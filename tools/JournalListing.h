@@ -6,7 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "Journal.h"
+#include "JournalEntry.h"
+#include "JournalTable.h"
 
 // The print journal as "ueberweis-db protokoll" writes it: the prints made
 // from von to bis (local dates, both included, either open), newest first,

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The order an entry is of, as the journal tells orders apart: the same
+// Ident, Betrag and Leer (date) are the same order.
+struct JournalOrder {
+    QString ident;
+    QString betrag;
+    QString leer;
+};
+
+// What went out for an entry.
+enum class OutputKind {
+    Print,     // a form to a printer, a queue or a file
+    SepaFile,  // a transfer in a SEPA file for the bank
+};
+
+// One output of an order, as the journal DRUCKPROTOKOLL keeps it: a plain
+// table beside DATEN in the same store, which DATEN itself knows nothing of.
+// The entry is made before the output is opened and marked done once the
+// output took it whole: an entry still "begonnen" is an output that
+// possibly went out.
+struct JournalEntry {
+    QString time_utc;    // "2026-12-15T09:42:07Z"
+    QString time_local;  // "15.12.2026 10:42:07"
+    qint64 rowid = 0;    // the record's row id in DATEN
+    QString ident;
+    QString name;  // Emp_Name
+    QString betrag;
+    QString leer;
+    QString destination;  // the device, file or print queue it went to
+    QString user;
+    QString host;
+    QString sha256;        // of the bytes sent, in hex
+    bool finished = true;  // Stand: "fertig", or "begonnen" while it goes out
+    qint64 number = 0;     // the journal's own number for the entry, once it is stored
+    OutputKind kind = OutputKind::Print;
+
+    JournalOrder Order() const { return {ident, betrag, leer}; }
+};
+
+inline const QString kJournalBegun = QStringLiteral("begonnen");
+inline const QString kJournalFinished = QStringLiteral("fertig");
+
+// The entries as the journal takes them first: "begonnen".
+std::vector<JournalEntry> Begun(std::vector<JournalEntry> entries);
+
+// When an output was made, as the lists show it: one never reported done
+// says so.
+QString ShownPrintTime(const JournalEntry& e);

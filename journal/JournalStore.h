@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "JournalEntry.h"
+
+// The journal as a store keeps it, beside its table; each store implements
+// it with its own SQL. Every failure raises AppError with a German message.
+class JournalStore {
+  public:
+    virtual ~JournalStore() = default;
+
+    // Adds entries as they are, in one transaction where the store has
+    // them, the journal made with the first one; returns their numbers, for
+    // finishing or removing them.
+    virtual std::vector<qint64> AddToJournal(const std::vector<JournalEntry>& entries) = 0;
+    qint64 AddToJournal(const JournalEntry& entry) {
+        return AddToJournal(std::vector<JournalEntry>{entry}).front();
+    }
+    // Adds the entries, in one transaction, only while the newest entry of
+    // each one's order still has the number in newest_seen (0: none),
+    // checked under a lock that keeps every other connection from adding an
+    // entry for those orders meanwhile. Nothing, and nothing added, when one
+    // of them has a newer entry.
+    virtual std::optional<std::vector<qint64>> AddToJournalIfNewest(
+        const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) = 0;
+    // Marks entries "fertig": their output went out whole.
+    virtual void FinishJournalEntries(const std::vector<qint64>& numbers) = 0;
+    void FinishJournalEntry(qint64 number) { FinishJournalEntries({number}); }
+    // Removes entries whose output never went out.
+    virtual void RemoveJournalEntries(const std::vector<qint64>& numbers) = 0;
+    void RemoveJournalEntry(qint64 number) { RemoveJournalEntries({number}); }
+    // The newest entry of order, if any.
+    virtual std::optional<JournalEntry> LastJournalEntry(const JournalOrder& order) = 0;
+    // Newest first: every entry, or those of one row.
+    virtual std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) = 0;
+};

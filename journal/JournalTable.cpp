@@ -1,0 +1,62 @@
+#include "JournalTable.h"
+
+#include "JournalTexts.h"
+
+const QStringList kJournalColumns = {
+    QStringLiteral("Zeit_UTC"), QStringLiteral("Zeit_Lokal"), QStringLiteral("DatenRowId"),
+    QStringLiteral("Ident"),    QStringLiteral("Emp_Name"),   QStringLiteral("Betrag"),
+    QStringLiteral("Leer"),     QStringLiteral("Ziel"),       QStringLiteral("Benutzer"),
+    QStringLiteral("Rechner"),  QStringLiteral("SHA256"),     QStringLiteral("Stand"),
+};
+
+QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_column) {
+    QStringList columns;
+    if (!key_column.isEmpty()) {
+        columns << key_column;
+    }
+    for (const QString& name : kJournalColumns) {
+        columns << QStringLiteral("\"%1\" %2")
+                       .arg(name, name == QStringLiteral("DatenRowId") ? rowid_type
+                                                                       : QStringLiteral("TEXT"));
+    }
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS \"DRUCKPROTOKOLL\" (%1)")
+                .arg(columns.join(QStringLiteral(", "))),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Anordnung\" ON "
+                           "\"DRUCKPROTOKOLL\" (\"Ident\", \"Betrag\", \"Leer\")")};
+}
+
+QString JournalColumnList() {
+    QStringList quoted;
+    for (const QString& name : kJournalColumns) {
+        quoted << u'"' + name + u'"';
+    }
+    return quoted.join(QStringLiteral(", "));
+}
+
+QStringList JournalValues(const JournalEntry& e) {
+    return {e.time_utc, e.time_local,  QString::number(e.rowid),
+            e.ident,    e.name,        e.betrag,
+            e.leer,     e.destination, e.user,
+            e.host,     e.sha256,      e.finished ? kJournalFinished : kJournalBegun};
+}
+
+JournalEntry JournalEntryFrom(const QStringList& values) {
+    JournalEntry e;
+    e.time_utc = values.value(0);
+    e.time_local = values.value(1);
+    e.rowid = values.value(2).toLongLong();
+    e.ident = values.value(3);
+    e.name = values.value(4);
+    e.betrag = values.value(5);
+    e.leer = values.value(6);
+    e.destination = values.value(7);
+    e.user = values.value(8);
+    e.host = values.value(9);
+    e.sha256 = values.value(10);
+    // Journals from before the column was there hold only finished prints.
+    e.finished = values.value(11) != kJournalBegun;
+    // Read after the columns: the store's own number of the row.
+    e.number = values.value(kJournalColumns.size()).toLongLong();
+    e.kind = KindOfDestination(e.destination);
+    return e;
+}

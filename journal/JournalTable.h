@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "JournalEntry.h"
+
+// The table DRUCKPROTOKOLL as both stores keep it: its columns, the
+// statements that make it and an entry as a row of texts.
+
+// The journal's columns, in the order of JournalEntry.
+extern const QStringList kJournalColumns;
+
+// The statements that make the journal, for an engine whose row id type is
+// spelled rowid_type; key_column, when given, defines the journal's own row
+// number (an engine without row ids needs one). The index serves the
+// question before an order goes out again.
+QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_column = {});
+
+// Quoted column names joined by ", ".
+QString JournalColumnList();
+
+// The entry's values as text, in column order.
+QStringList JournalValues(const JournalEntry& e);
+
+// An entry from its values in column order, followed by the store's own
+// number of the row.
+JournalEntry JournalEntryFrom(const QStringList& values);

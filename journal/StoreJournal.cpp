@@ -1,0 +1,22 @@
+#include "StoreJournal.h"
+
+std::vector<qint64> StoreJournal::BeginPrints(const std::vector<JournalEntry>& entries) {
+    return store_().AddToJournal(Begun(entries));
+}
+
+std::optional<std::vector<qint64>> StoreJournal::BeginPrintsIfNewest(
+    const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) {
+    return store_().AddToJournalIfNewest(Begun(entries), newest_seen);
+}
+
+void StoreJournal::FinishPrints(const std::vector<qint64>& numbers) {
+    store_().FinishJournalEntries(numbers);
+}
+
+void StoreJournal::ForgetPrints(const std::vector<qint64>& numbers) {
+    store_().RemoveJournalEntries(numbers);
+}
+
+std::optional<JournalEntry> StoreJournal::LastPrintOf(const JournalOrder& order) {
+    return store_().LastJournalEntry(order);
+}

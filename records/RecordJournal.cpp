@@ -1,0 +1,21 @@
+#include "RecordJournal.h"
+
+#include "JournalTexts.h"
+
+JournalOrder OrderOf(const PaymentRecord& record) {
+    return {record[PaymentField::Ident], record[PaymentField::Betrag], record[PaymentField::Leer]};
+}
+
+JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry output) {
+    output.rowid = rowid;
+    output.ident = record[PaymentField::Ident];
+    output.name = record[PaymentField::Emp_Name];
+    output.betrag = record[PaymentField::Betrag];
+    output.leer = record[PaymentField::Leer];
+    return output;
+}
+
+JournalEntry MakeJournalEntry(const PaymentRecord& record, qint64 rowid, const QString& destination,
+                              const QString& sha256) {
+    return EntryFor(record, rowid, OutputEntry(OutputKind::Print, destination, sha256));
+}
