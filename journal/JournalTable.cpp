@@ -7,7 +7,17 @@ const QStringList kJournalColumns = {
     QStringLiteral("Ident"),    QStringLiteral("Emp_Name"),   QStringLiteral("Betrag"),
     QStringLiteral("Leer"),     QStringLiteral("Ziel"),       QStringLiteral("Benutzer"),
     QStringLiteral("Rechner"),  QStringLiteral("SHA256"),     QStringLiteral("Stand"),
+    kJournalKindColumn,
 };
+
+namespace {
+
+// How Art names each kind.
+QString KindText(OutputKind kind) {
+    return kind == OutputKind::SepaFile ? QStringLiteral("SEPA-Datei") : QStringLiteral("Druck");
+}
+
+}  // namespace
 
 QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_column) {
     QStringList columns;
@@ -25,19 +35,29 @@ QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_colum
                            "\"DRUCKPROTOKOLL\" (\"Ident\", \"Betrag\", \"Leer\")")};
 }
 
-QString JournalColumnList() {
+QString JournalColumnList(bool with_kind) {
     QStringList quoted;
     for (const QString& name : kJournalColumns) {
-        quoted << u'"' + name + u'"';
+        if (with_kind || name != kJournalKindColumn) {
+            quoted << u'"' + name + u'"';
+        }
     }
     return quoted.join(QStringLiteral(", "));
 }
 
-QStringList JournalValues(const JournalEntry& e) {
-    return {e.time_utc, e.time_local,  QString::number(e.rowid),
-            e.ident,    e.name,        e.betrag,
-            e.leer,     e.destination, e.user,
-            e.host,     e.sha256,      e.finished ? kJournalFinished : kJournalBegun};
+QString JournalSelectList(bool with_kind) {
+    return with_kind ? JournalColumnList() : JournalColumnList(false) + QStringLiteral(", NULL");
+}
+
+QStringList JournalValues(const JournalEntry& e, bool with_kind) {
+    QStringList values = {e.time_utc, e.time_local,  QString::number(e.rowid),
+                          e.ident,    e.name,        e.betrag,
+                          e.leer,     e.destination, e.user,
+                          e.host,     e.sha256,      e.finished ? kJournalFinished : kJournalBegun};
+    if (with_kind) {
+        values << KindText(e.kind);
+    }
+    return values;
 }
 
 JournalEntry JournalEntryFrom(const QStringList& values) {
@@ -57,6 +77,10 @@ JournalEntry JournalEntryFrom(const QStringList& values) {
     e.finished = values.value(11) != kJournalBegun;
     // Read after the columns: the store's own number of the row.
     e.number = values.value(kJournalColumns.size()).toLongLong();
-    e.kind = KindOfDestination(e.destination);
+    // Entries made before Art was there tell their kind by their Ziel.
+    const QString kind = values.value(12);
+    e.kind = kind == KindText(OutputKind::SepaFile) ? OutputKind::SepaFile
+             : kind == KindText(OutputKind::Print)  ? OutputKind::Print
+                                                    : KindOfDestination(e.destination);
     return e;
 }

@@ -735,7 +735,7 @@ class PgStore : public Store {
         Result rows = Exec(QStringLiteral("SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE "
                                           "\"Ident\" = $1 AND \"Betrag\" = $2 AND \"Leer\" = $3 "
                                           "ORDER BY \"Nr\" DESC LIMIT 1")
-                               .arg(JournalColumnList()),
+                               .arg(JournalSelectList(journal_has_kind_)),
                            {order.ident.toUtf8(), order.betrag.toUtf8(), order.leer.toUtf8()});
         if (Pg().PQntuples(rows.get()) == 0) {
             return std::nullopt;
@@ -751,7 +751,7 @@ class PgStore : public Store {
         Result rows =
             Exec(QStringLiteral("SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" %2 ORDER BY "
                                 "\"Zeit_UTC\" DESC, \"Nr\" DESC")
-                     .arg(JournalColumnList(),
+                     .arg(JournalSelectList(journal_has_kind_),
                           rowid ? QStringLiteral("WHERE \"DatenRowId\" = $1") : QString()),
                  rowid ? std::vector<QByteArray>{QByteArray::number(*rowid)}
                        : std::vector<QByteArray>{});
@@ -793,16 +793,17 @@ class PgStore : public Store {
     std::vector<qint64> InsertJournalEntries(const std::vector<JournalEntry>& entries) {
         std::vector<qint64> numbers;
         QStringList marks;
-        for (qsizetype i = 1; i <= kJournalColumns.size(); ++i) {
+        const qsizetype columns = kJournalColumns.size() - (journal_has_kind_ ? 0 : 1);
+        for (qsizetype i = 1; i <= columns; ++i) {
             marks << QStringLiteral("$%1").arg(i);
         }
         const QString sql = QStringLiteral(
                                 "INSERT INTO \"DRUCKPROTOKOLL\" (%1) VALUES (%2) "
                                 "RETURNING \"Nr\"")
-                                .arg(JournalColumnList(), marks.join(u','));
+                                .arg(JournalColumnList(journal_has_kind_), marks.join(u','));
         for (const JournalEntry& entry : entries) {
             std::vector<QByteArray> params;
-            for (const QString& value : JournalValues(entry)) {
+            for (const QString& value : JournalValues(entry, journal_has_kind_)) {
                 params.push_back(value.toUtf8());
             }
             Result inserted = Exec(sql, params);
@@ -820,7 +821,10 @@ class PgStore : public Store {
             if (!TableExists(db_, QStringLiteral("DRUCKPROTOKOLL"))) {
                 return false;
             }
-            const QStringList missing = MissingJournalColumns(db_);
+            QStringList missing = MissingJournalColumns(db_);
+            // Without Art the journal works on, each entry's kind told by
+            // its Ziel, until einrichten adds it.
+            journal_has_kind_ = missing.removeAll(kJournalKindColumn) == 0;
             if (!missing.isEmpty()) {
                 throw AppError(QStringLiteral("Dem Druckprotokoll auf dem Datenbankserver %1 fehlt "
                                               "%2. „ueberweis-db einrichten %1“ ergänzt das "
@@ -908,6 +912,7 @@ class PgStore : public Store {
     PgConnection db_;
     qint64 changes_ = 0;
     bool journal_made_ = false;
+    bool journal_has_kind_ = true;  // the journal has Art (einrichten adds it)
     bool in_transaction_ = false;
     std::set<qint64> locks_;
 };
@@ -1087,6 +1092,9 @@ QString CompleteServerStore(const QString& uri) {
         // row number; its rows, all of finished prints, read as such.
         connection.Exec(QStringLiteral(
             "ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS \"Stand\" TEXT"));
+        connection.Exec(
+            QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS %1 TEXT")
+                .arg(u'"' + kJournalKindColumn + u'"'));
         connection.Exec(QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS %1")
                             .arg(kJournalKeyColumn));
     });

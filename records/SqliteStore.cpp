@@ -378,22 +378,24 @@ class SqliteStore : public Store {
             journal_exists_ = exists.Step();
             exists.Reset();
             if (journal_exists_) {
-                AddJournalStateColumn();
+                AddLaterJournalColumns();
             }
         }
         return journal_exists_;
     }
 
-    // A journal made before prints were recorded as begun gets the column;
-    // its rows, all of finished prints, read as such.
-    void AddJournalStateColumn() {
-        SqliteStatement column = db_.Prepare(QStringLiteral(
-            "SELECT 1 FROM pragma_table_info('DRUCKPROTOKOLL') WHERE name = 'Stand'"));
-        if (column.Step()) {
-            column.Reset();
-            return;
+    // A journal made by an older version gets the columns that came later:
+    // its rows, all of finished prints or files (Stand), tell their kind by
+    // their Ziel (Art).
+    void AddLaterJournalColumns() {
+        for (const QString& name : {QStringLiteral("Stand"), kJournalKindColumn}) {
+            SqliteStatement column = db_.Prepare(
+                QStringLiteral("SELECT 1 FROM pragma_table_info('DRUCKPROTOKOLL') WHERE name = ?"));
+            column.Bind(1, name);
+            if (!column.Step()) {
+                db_.Exec(QStringLiteral("ALTER TABLE DRUCKPROTOKOLL ADD COLUMN %1 TEXT").arg(name));
+            }
         }
-        db_.Exec(QStringLiteral("ALTER TABLE DRUCKPROTOKOLL ADD COLUMN Stand TEXT"));
     }
 
     void CheckSchema() {

@@ -566,6 +566,55 @@ TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
     EXPECT_EQ(table.Prints(false).size(), 2u);
 }
 
+// Each entry says what went out in its own column, Art. A journal made
+// before Art was there keeps working: its entries tell their kind by their
+// Ziel, the file gets the column at once, the server's by einrichten.
+TEST_P(BothStores, EachEntrySaysWhatWentOutAndOlderEntriesTellItByTheirZiel) {
+    const PaymentRecord printed = NameIdent("Abel", "1");
+    const PaymentRecord exported = NameIdent("Berg", "2");
+    Open({printed, exported});
+    const auto sepa_entry = [&] {
+        return EntryFor(exported, 2,
+                        OutputEntry(OutputKind::SepaFile, SepaDestination("/tmp/b.xml"), "cd"));
+    };
+    Journal& journal = table_.OutputJournal();
+    journal.FinishPrint(journal.BeginPrint(MakeJournalEntry(printed, 1, "/dev/lp0", "ab")));
+    journal.FinishPrint(journal.BeginPrint(sepa_entry()));
+    // In the order they were made: by the file's row ids, the server's numbers.
+    const QString kinds_sql =
+        QStringLiteral("SELECT coalesce(\"Art\", '-') FROM \"DRUCKPROTOKOLL\" ORDER BY %1")
+            .arg(GetParam() == Kind::File ? QStringLiteral("rowid") : QStringLiteral("\"Nr\""));
+    const QString drop_sql = QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" DROP COLUMN \"Art\"");
+    const QString database = location_.section(u'?', 0, 0).section(u'/', -1);
+    if (GetParam() == Kind::File) {
+        OtherProgram other(StoreFilePath(location_));
+        EXPECT_EQ(other.Rows(kinds_sql), (std::vector<QStringList>{{"Druck"}, {"SEPA-Datei"}}));
+        other.Exec(drop_sql);
+    } else {
+        EXPECT_EQ(Server().Query(database, kinds_sql), QStringLiteral("Druck\nSEPA-Datei"));
+        ASSERT_TRUE(Server().Sql(database, drop_sql));
+    }
+
+    PaymentTable older;
+    older.Open(location_);
+    EXPECT_EQ(older.OutputJournal().LastPrintOf(OrderOf(printed))->kind, OutputKind::Print);
+    EXPECT_EQ(older.OutputJournal().LastPrintOf(OrderOf(exported))->kind, OutputKind::SepaFile);
+    older.OutputJournal().FinishPrint(older.OutputJournal().BeginPrint(sepa_entry()));
+    EXPECT_EQ(older.Prints(false).size(), 3u);
+    if (GetParam() == Kind::Server) {
+        CompleteServerStore(location_);
+        older.Open(location_);
+        older.OutputJournal().FinishPrint(older.OutputJournal().BeginPrint(sepa_entry()));
+        EXPECT_EQ(Server().Query(database, kinds_sql), QStringLiteral("-\n-\n-\nSEPA-Datei"));
+    } else {
+        older.OutputJournal().FinishPrint(older.OutputJournal().BeginPrint(sepa_entry()));
+        OtherProgram other(StoreFilePath(location_));
+        EXPECT_EQ(other.Rows(kinds_sql),
+                  (std::vector<QStringList>{{"-"}, {"-"}, {"SEPA-Datei"}, {"SEPA-Datei"}}));
+    }
+    EXPECT_EQ(older.OutputJournal().LastPrintOf(OrderOf(exported))->kind, OutputKind::SepaFile);
+}
+
 // Twenty workstations print and export an overlapping set of 200 orders at
 // the same moment, each answering "Nein" to every question: every order
 // goes out exactly once, every output is journaled, and each other try was
