@@ -84,10 +84,15 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
     for (;;) {
         std::vector<SepaTransfer> agreed;
         QHash<QString, qint64> newest_seen;  // by order
+        std::vector<JournalOrder> orders;
+        for (const SepaTransfer& transfer : transfers) {
+            orders.push_back(OrderOf(transfer.record));
+        }
+        const std::vector<std::optional<JournalEntry>> newest =
+            JournalStep(not_done, [&] { return journal_.LastPrintsOf(orders); });
         for (size_t i = 0; i < transfers.size(); ++i) {
             const SepaTransfer& transfer = transfers[i];
-            const std::optional<JournalEntry> last = JournalStep(
-                not_done, [&] { return journal_.LastPrintOf(OrderOf(transfer.record)); });
+            const std::optional<JournalEntry>& last = newest[i];
             if (last) {
                 const auto key = std::make_pair(i, last->number);
                 if (!answers.count(key)) {

@@ -8,6 +8,8 @@
 // entry committed at once, begun and then finished).
 // The Node.js side runs when UEBERWEIS_SEPA_NODE names a folder where
 // "npm install sepa@3" was done (bench/sepa-node.sh does it).
+// BM_SepaCommandProcess measures the whole "ueberweis-db sepa" process
+// against the whole Node.js process, each with its start.
 // Run: build/bench/sepa_bench (peak memory is reported as "peak_MB").
 
 #include <benchmark/benchmark.h>
@@ -30,7 +32,9 @@
 #include "SepaCommand.h"
 #include "SepaDocument.h"
 #include "SepaSchema.h"
+#include "Sqlite.h"
 #include "StoreFile.h"
+#include "StoreStatements.h"
 
 namespace {
 
@@ -68,7 +72,10 @@ class NoJournal : public Journal {
     }
     void FinishPrints(const std::vector<qint64>&) override {}
     void ForgetPrints(const std::vector<qint64>&) override {}
-    std::optional<JournalEntry> LastPrintOf(const JournalOrder&) override { return std::nullopt; }
+    std::vector<std::optional<JournalEntry>> LastPrintsOf(
+        const std::vector<JournalOrder>& orders) override {
+        return std::vector<std::optional<JournalEntry>>(orders.size());
+    }
     std::optional<std::vector<qint64>> BeginPrintsIfNewest(const std::vector<JournalEntry>& entries,
                                                            const std::vector<qint64>&) override {
         return BeginPrints(entries);
@@ -163,6 +170,79 @@ void BM_SepaFileJournaled(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SepaFileJournaled)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Milliseconds a process takes from its start to its end, or a negative
+// number when it fails.
+double ProcessMilliseconds(const QString& program, const QStringList& args,
+                           const QString& folder = {}) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        return -1;
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The whole "ueberweis-db sepa" for a table of 10,000 orders due today, as
+// an office runs it (start, reading the table, the schema check, one
+// journal look-up and the entries, the file synced to disk), against the
+// whole Node.js process writing the same transfers, its start included;
+// the two alternate. Each round on a fresh copy of the table: an order
+// journaled before would be asked about.
+void BM_SepaCommandProcess(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("original"));
+    CreateStore(original);
+    {
+        SqliteDb db(StoreFilePath(original), SqliteDb::Mode::ReadWrite);
+        db.InTransaction([&] {
+            RecordInserter insert(db);
+            for (const auto& order : Orders()) {
+                insert.Insert(order.first);
+            }
+        });
+    }
+    const QString table = dir.filePath(QStringLiteral("tabelle"));
+    QDir().mkpath(table);
+    const QByteArray node_folder = qgetenv("UEBERWEIS_SEPA_NODE");
+    std::vector<double> ours;
+    std::vector<double> node;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(StoreFilePath(table));
+        QFile::copy(StoreFilePath(original), StoreFilePath(table));
+        QFile::remove(dir.filePath(QStringLiteral("sepa.xml")));
+        state.ResumeTiming();
+        ours.push_back(ProcessMilliseconds(
+            QStringLiteral(UEBERWEIS_DB),
+            {QStringLiteral("sepa"), table, QStringLiteral("--datum"), QStringLiteral("16.12.26"),
+             dir.filePath(QStringLiteral("sepa.xml"))}));
+        state.SetIterationTime(ours.back() / 1e3);
+        if (ours.back() < 0) {
+            state.SkipWithError("ueberweis-db sepa failed");
+            return;
+        }
+        if (!node_folder.isEmpty()) {
+            state.PauseTiming();
+            node.push_back(
+                ProcessMilliseconds(QStringLiteral("node"),
+                                    {QStringLiteral(SEPA_NODE_SCRIPT), QString::number(kOrders),
+                                     dir.filePath(QStringLiteral("node.xml"))},
+                                    QString::fromLocal8Bit(node_folder)));
+            state.ResumeTiming();
+        }
+    }
+    state.counters["ours_ms"] = Median(ours);
+    if (!node.empty() && Median(node) > 0) {
+        state.counters["node_ms"] = Median(node);
+        state.counters["ratio"] = Median(ours) / Median(node);
+    }
+}
+BENCHMARK(BM_SepaCommandProcess)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,6 +28,10 @@ class Journal {
     void FinishPrint(qint64 number) { FinishPrints({number}); }
     virtual void ForgetPrints(const std::vector<qint64>& numbers) = 0;
     void ForgetPrint(qint64 number) { ForgetPrints({number}); }
-    // The newest output of order.
-    virtual std::optional<JournalEntry> LastPrintOf(const JournalOrder& order) = 0;
+    // The newest output of each order, in the orders' order, looked up at once.
+    virtual std::vector<std::optional<JournalEntry>> LastPrintsOf(
+        const std::vector<JournalOrder>& orders) = 0;
+    std::optional<JournalEntry> LastPrintOf(const JournalOrder& order) {
+        return LastPrintsOf({order}).front();
+    }
 };

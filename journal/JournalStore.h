@@ -33,8 +33,13 @@ class JournalStore {
     // Removes entries whose output never went out.
     virtual void RemoveJournalEntries(const std::vector<qint64>& numbers) = 0;
     void RemoveJournalEntry(qint64 number) { RemoveJournalEntries({number}); }
-    // The newest entry of order, if any.
-    virtual std::optional<JournalEntry> LastJournalEntry(const JournalOrder& order) = 0;
+    // The newest entry of each order, if any, in the orders' order: one
+    // look-up for all of them.
+    virtual std::vector<std::optional<JournalEntry>> LastJournalEntries(
+        const std::vector<JournalOrder>& orders) = 0;
+    std::optional<JournalEntry> LastJournalEntry(const JournalOrder& order) {
+        return LastJournalEntries({order}).front();
+    }
     // Newest first: every entry, or those of one row.
     virtual std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) = 0;
 };

@@ -17,6 +17,7 @@ void StoreJournal::ForgetPrints(const std::vector<qint64>& numbers) {
     store_().RemoveJournalEntries(numbers);
 }
 
-std::optional<JournalEntry> StoreJournal::LastPrintOf(const JournalOrder& order) {
-    return store_().LastJournalEntry(order);
+std::vector<std::optional<JournalEntry>> StoreJournal::LastPrintsOf(
+    const std::vector<JournalOrder>& orders) {
+    return store_().LastJournalEntries(orders);
 }

@@ -18,7 +18,8 @@ class StoreJournal : public Journal {
         const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) override;
     void FinishPrints(const std::vector<qint64>& numbers) override;
     void ForgetPrints(const std::vector<qint64>& numbers) override;
-    std::optional<JournalEntry> LastPrintOf(const JournalOrder& order) override;
+    std::vector<std::optional<JournalEntry>> LastPrintsOf(
+        const std::vector<JournalOrder>& orders) override;
 
   private:
     std::function<JournalStore&()> store_;

@@ -726,21 +726,36 @@ class PgStore : public Store {
         });
     }
 
-    std::optional<JournalEntry> LastJournalEntry(const JournalOrder& order) override {
-        if (!JournalExists()) {
-            return std::nullopt;
+    std::vector<std::optional<JournalEntry>> LastJournalEntries(
+        const std::vector<JournalOrder>& orders) override {
+        std::vector<std::optional<JournalEntry>> found(orders.size());
+        if (orders.empty() || !JournalExists()) {
+            return found;
         }
-        // The newest is the one journaled last: the clocks of two
-        // workstations may disagree, the journal's own numbers never do.
-        Result rows = Exec(QStringLiteral("SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE "
-                                          "\"Ident\" = $1 AND \"Betrag\" = $2 AND \"Leer\" = $3 "
-                                          "ORDER BY \"Nr\" DESC LIMIT 1")
-                               .arg(JournalSelectList(journal_has_kind_)),
-                           {order.ident.toUtf8(), order.betrag.toUtf8(), order.leer.toUtf8()});
-        if (Pg().PQntuples(rows.get()) == 0) {
-            return std::nullopt;
+        std::vector<QByteArray> idents;
+        std::vector<QByteArray> amounts;
+        std::vector<QByteArray> dates;
+        for (const JournalOrder& order : orders) {
+            idents.push_back(order.ident.toUtf8());
+            amounts.push_back(order.betrag.toUtf8());
+            dates.push_back(order.leer.toUtf8());
         }
-        return JournalEntryFrom(Row(rows.get(), 0));
+        // One statement for all orders. The newest is the one journaled
+        // last: the clocks of two workstations may disagree, the journal's
+        // own numbers never do.
+        Result rows =
+            Exec(QStringLiteral(
+                     "SELECT d.*, o.place FROM unnest($1::text[], $2::text[], $3::text[]) WITH "
+                     "ORDINALITY AS o(ident, betrag, leer, place) CROSS JOIN LATERAL (SELECT %1, "
+                     "\"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE \"Ident\" = o.ident AND \"Betrag\" = "
+                     "o.betrag AND \"Leer\" = o.leer ORDER BY \"Nr\" DESC LIMIT 1) d")
+                     .arg(JournalSelectList(journal_has_kind_)),
+                 {TextArray(idents), TextArray(amounts), TextArray(dates)});
+        for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
+            const qint64 place = Int64(rows.get(), r, static_cast<int>(kJournalColumns.size()) + 1);
+            found.at(static_cast<size_t>(place - 1)) = JournalEntryFrom(Row(rows.get(), r));
+        }
+        return found;
     }
 
     std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) override {

@@ -1,4 +1,6 @@
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 
 #include <algorithm>
@@ -287,22 +289,30 @@ class SqliteStore : public Store {
             SqliteDb::Begin::Immediate);
     }
 
-    std::optional<JournalEntry> LastJournalEntry(const JournalOrder& order) override {
-        if (!JournalExists()) {
-            return std::nullopt;
+    std::vector<std::optional<JournalEntry>> LastJournalEntries(
+        const std::vector<JournalOrder>& orders) override {
+        std::vector<std::optional<JournalEntry>> found(orders.size());
+        if (orders.empty() || !JournalExists()) {
+            return found;
         }
-        // The newest is the one journaled last: the clocks of two
-        // workstations may disagree, the journal's own numbers never do.
+        // The orders go in as one JSON array of [Ident, Betrag, Leer]: one
+        // statement, one read of the file, however many they are. The
+        // newest is the one journaled last: the clocks of two workstations
+        // may disagree, the journal's own numbers never do.
+        QJsonArray list;
+        for (const JournalOrder& order : orders) {
+            list.append(QJsonArray{order.ident, order.betrag, order.leer});
+        }
         SqliteStatement find = db_.Prepare(
-            QStringLiteral("SELECT %1, rowid FROM DRUCKPROTOKOLL WHERE Ident = ? AND Betrag = ? "
-                           "AND Leer = ? ORDER BY rowid DESC LIMIT 1")
+            QStringLiteral(
+                "SELECT %1, d.rowid, o.key FROM json_each(?) o JOIN DRUCKPROTOKOLL d ON d.rowid = "
+                "(SELECT max(rowid) FROM DRUCKPROTOKOLL WHERE Ident = o.value ->> 0 AND Betrag = "
+                "o.value ->> 1 AND Leer = o.value ->> 2)")
                 .arg(JournalColumnList()));
-        find.Bind(1, order.ident);
-        find.Bind(2, order.betrag);
-        find.Bind(3, order.leer);
-        std::optional<JournalEntry> found;
+        find.Bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
         while (find.Step()) {
-            found = JournalEntryFrom(Row(find));
+            found.at(static_cast<size_t>(find.Int64(kJournalColumns.size() + 1))) =
+                JournalEntryFrom(Row(find));
         }
         return found;
     }

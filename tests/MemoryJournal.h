@@ -43,11 +43,16 @@ class MemoryJournal : public Journal {
             numbers.erase(numbers.begin() + at);
         }
     }
-    std::optional<JournalEntry> LastPrintOf(const JournalOrder& order) override {
+    std::vector<std::optional<JournalEntry>> LastPrintsOf(
+        const std::vector<JournalOrder>& orders) override {
         if (refuse_reading) {
             throw AppError(QStringLiteral("Protokoll unlesbar"));
         }
-        return Newest(order.ident, order.betrag, order.leer);
+        std::vector<std::optional<JournalEntry>> found;
+        for (const JournalOrder& order : orders) {
+            found.push_back(Newest(order.ident, order.betrag, order.leer));
+        }
+        return found;
     }
     std::optional<std::vector<qint64>> BeginPrintsIfNewest(
         const std::vector<JournalEntry>& begun, const std::vector<qint64>& newest_seen) override {

@@ -566,6 +566,30 @@ TEST_P(BothStores, AnOlderJournalGetsTheStateOfEachPrint) {
     EXPECT_EQ(table.Prints(false).size(), 2u);
 }
 
+// A set of orders is looked up in one go: each gets its own newest entry,
+// in the order asked, whatever the others have.
+TEST_P(BothStores, ASetOfOrdersIsLookedUpAtOnceEachWithItsNewestEntry) {
+    const PaymentRecord a = NameIdent("Abel", "1");
+    const PaymentRecord b = NameIdent("Berg", "2");
+    const PaymentRecord c = NameIdent("Cramer", "3");
+    Open({a, b, c});
+    Journal& journal = table_.OutputJournal();
+    const auto none = journal.LastPrintsOf({OrderOf(a), OrderOf(b)});
+    ASSERT_EQ(none.size(), 2u);
+    EXPECT_FALSE(none[0] || none[1]);
+    journal.FinishPrint(journal.BeginPrint(MakeJournalEntry(a, 1, "/dev/lp0", "erst")));
+    const qint64 newest_a = journal.BeginPrint(MakeJournalEntry(a, 1, "/dev/lp0", "dann"));
+    const qint64 only_c = journal.BeginPrint(MakeJournalEntry(c, 3, "/dev/lp0", "c"));
+    const auto found = journal.LastPrintsOf({OrderOf(c), OrderOf(b), OrderOf(a), OrderOf(a)});
+    ASSERT_EQ(found.size(), 4u);
+    ASSERT_TRUE(found[0] && found[2] && found[3]);
+    EXPECT_EQ(found[0]->number, only_c);
+    EXPECT_FALSE(found[1]);
+    EXPECT_EQ(found[2]->number, newest_a);
+    EXPECT_EQ(found[2]->sha256, QStringLiteral("dann"));
+    EXPECT_EQ(found[3]->number, newest_a);
+}
+
 // Each entry says what went out in its own column, Art. A journal made
 // before Art was there keeps working: its entries tell their kind by their
 // Ziel, the file gets the column at once, the server's by einrichten.
