@@ -13,5 +13,8 @@ enum class FileErrorWording { Described, Numbered };
 // device or a FIFO at path is refused, and stays as it is. Leftovers of
 // writes that were killed meanwhile are removed from the folder first. A
 // failure leaves path as it was and raises AppError.
+// (QSaveFile syncs and renames as well, but it writes through a symbolic
+// link to its target, puts a regular file in place of a device or a FIFO,
+// and never clears the temporary file of a write that was killed.)
 void WriteFileWhole(const QString& path, const QByteArray& bytes,
                     FileErrorWording wording = FileErrorWording::Described);

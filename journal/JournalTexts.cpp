@@ -5,13 +5,11 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
-#include <openssl/evp.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include "Clock.h"
 #include "Money.h"
-#include "RuntimeLibrary.h"
 
 namespace {
 
@@ -23,24 +21,6 @@ QString UserName() {
 }
 
 const QString kSepaDestinationPrefix = QStringLiteral("SEPA-Datei ");
-
-// OpenSSL's hashing, loaded when a file is first hashed: most starts of the
-// window hash nothing.
-#define UEBERWEIS_CRYPTO_FUNCTIONS(X) \
-    X(EVP_Digest)                     \
-    X(EVP_sha256)
-
-struct CryptoApi {
-    UEBERWEIS_CRYPTO_FUNCTIONS(UEBERWEIS_FUNCTION_SLOT)
-};
-
-CryptoApi LoadCrypto() {
-    RuntimeLibrary library("libcrypto.so.3", QStringLiteral("libcrypto fehlt."));
-    CryptoApi api{};
-    UEBERWEIS_CRYPTO_FUNCTIONS(UEBERWEIS_TAKE_FUNCTION)
-    library.RequireAll(QStringLiteral("libcrypto ist zu alt."));
-    return api;
-}
 
 }  // namespace
 
@@ -54,18 +34,7 @@ OutputKind KindOfDestination(const QString& destination) {
 }
 
 QString Sha256Hex(const QByteArray& bytes) {
-    // OpenSSL's, which uses the processor's SHA instructions: a SEPA file of
-    // ten thousand orders is hashed in milliseconds. Qt's where it is missing.
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    const CryptoApi* crypto = TryLoadOnce(&LoadCrypto);
-    if (!crypto || crypto->EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest,
-                                      &length, crypto->EVP_sha256(), nullptr) != 1) {
-        return QString::fromLatin1(
-            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    }
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 JournalEntry OutputEntry(OutputKind kind, const QString& destination, const QString& sha256) {

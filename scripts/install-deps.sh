@@ -10,7 +10,7 @@ what=${1:-run}
 run_packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libsqlite3-dev pxlib-dev libcups2-dev libpq-dev libxml2-dev libssl-dev libhbci4j-core-java
+  libsqlite3-dev pxlib-dev libcups2-dev libpq-dev libxml2-dev libhbci4j-core-java
   libzxing-dev libqrencode-dev libpoppler-qt6-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation2
 )
