@@ -50,6 +50,7 @@
 #include "PrintJournal.h"
 #include "QuotedText.h"
 #include "SepaCommand.h"
+#include "SepaOrdersOfDay.h"
 #include "SepaCurrentOrder.h"
 #include "Settings.h"
 #include "Store.h"
@@ -357,24 +358,9 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
     request.path = args.constLast();
     const QString location = LocationOrOffice(args.mid(0, args.size() - 1));
 
-    // The orders of that date that have an amount, in the store's order.
     std::unique_ptr<Store> store = OpenStore(location);
     store->SetWait(CommandLineStoreWait(Err()), kCommandLinePatienceMs);
-    std::vector<qint64> rowids;
-    store->ScanFields({PaymentField::Leer, PaymentField::Betrag},
-                      [&](qint64 rowid, const QString* values) {
-                          if (OrderDate(values[0]) == date && !values[1].trimmed().isEmpty()) {
-                              rowids.push_back(rowid);
-                          }
-                      });
-    if (rowids.empty()) {
-        throw AppError(QStringLiteral("Keine Anordnung mit dem Datum %1 und einem Betrag.")
-                           .arg(QuotedText(options.value(QStringLiteral("datum")))));
-    }
-    const std::vector<PaymentRecord> records = store->ReadRows(rowids);
-    for (size_t i = 0; i < rowids.size(); ++i) {
-        request.orders.push_back({records[i], rowids[i]});
-    }
+    request.orders = SepaOrdersOfDay(*store, date);
     CommandLineDialogs dialogs(Err(), options.isSet(QStringLiteral("ohne-fehlerhafte")),
                                options.isSet(QStringLiteral("nochmals")));
     StoreJournal journal(*store);
