@@ -1,0 +1,325 @@
+#pragma once
+
+// One connection to the PostgreSQL server, with its waits and reconnects:
+// a part of the server store, included by its files alone.
+
+#include <QByteArrayView>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QString>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "AppError.h"
+#include "CountText.h"
+#include "Patience.h"
+#include "PgApi.h"
+#include "PgStore.h"
+#include "QuotedText.h"
+#include "Store.h"
+
+// How long a statement may go without a word from the server, and when the
+// window is first asked whether to wait on.
+inline constexpr int kServerSilenceLimitMs = 30000;
+inline const QString kNothingLost =
+    QStringLiteral(" Nichts Eingegebenes geht verloren: der nächste Befehl versucht es erneut.");
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const { Pg().PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+inline bool HasPassword(const QString& uri) {
+    static const QRegularExpression in_user(QStringLiteral("^[a-z]+://[^/@?]*:[^/@?]*@"));
+    static const QRegularExpression in_query(QStringLiteral("[?&]password="),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return in_user.match(uri).hasMatch() || in_query.match(uri).hasMatch();
+}
+
+// libpq reads a port only when it connects: "server:abc" would otherwise
+// pass for a server that does not answer.
+inline bool PortsAreNumbers(const PQconninfoOption* options) {
+    static const QRegularExpression ports(QStringLiteral("^[0-9]+(,[0-9]*)*$"));
+    for (const PQconninfoOption* option = options; option->keyword; ++option) {
+        if (std::strcmp(option->keyword, "port") == 0 && option->val && *option->val &&
+            !ports.match(QString::fromUtf8(option->val)).hasMatch()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One connection to the server. Every failure raises AppError in German; the
+// server's own text (in the server's language) is left out, its SQLSTATE
+// code is given instead.
+class PgConnection {
+  public:
+    explicit PgConnection(const QString& uri, ServerWait wait = {})
+        : shown_(ShownServerLocation(uri)) {
+        SetWait(std::move(wait), kServerSilenceLimitMs);
+        if (HasPassword(uri)) {
+            throw AppError(QStringLiteral("Die Anschrift %1 enthält ein Kennwort. Das Kennwort "
+                                          "gehört in die Datei ~/.pgpass, nicht in die "
+                                          "Einstellungen oder die Befehlszeile.")
+                               .arg(shown_));
+        }
+        // A misspelt address is not an unreachable server: say which it is.
+        char* parse_error = nullptr;
+        PQconninfoOption* options = Pg().PQconninfoParse(uri.toUtf8().constData(), &parse_error);
+        if (options && !PortsAreNumbers(options)) {
+            Pg().PQconninfoFree(options);
+            options = nullptr;
+        }
+        if (!options) {
+            Pg().PQfreemem(parse_error);
+            throw AppError(QStringLiteral("„%1“ ist keine gültige Anschrift einer Datenbank auf "
+                                          "einem PostgreSQL-Server; sie sieht etwa so aus: "
+                                          "postgresql://benutzer@server/datenbank.")
+                               .arg(QuotedText(shown_)));
+        }
+        Pg().PQconninfoFree(options);
+        // Bounded waits: a server that never answers is given up after a few
+        // seconds, and a connection whose peer vanished (a cable pulled, a
+        // PC switched off) is noticed by the system within half a minute.
+        // The address may set other values; its own come after these.
+        const QByteArray address = uri.toUtf8();
+        const char* const keywords[] = {"connect_timeout",
+                                        "keepalives",
+                                        "keepalives_idle",
+                                        "keepalives_interval",
+                                        "keepalives_count",
+                                        "dbname",
+                                        nullptr};
+        const char* const values[] = {"5", "1", "10", "5", "3", address.constData(), nullptr};
+        conn_ = Pg().PQconnectStartParams(keywords, values, /*expand_dbname=*/1);
+        const Connecting outcome = AwaitConnection(Pg().PQconnectPoll);
+        if (outcome != Connecting::Made) {
+            Pg().PQfinish(conn_);
+            conn_ = nullptr;
+            throw AppError(outcome == Connecting::Cancelled
+                               ? CancelledMessage()
+                               : QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar, "
+                                                "oder er lässt diesen Benutzer nicht zu.")
+                                     .arg(shown_));
+        }
+        Prepare();
+    }
+    ~PgConnection() { Pg().PQfinish(conn_); }
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    const QString& Shown() const { return shown_; }
+    PGconn* Handle() const { return conn_; }
+    bool IsUp() const { return Pg().PQstatus(conn_) == CONNECTION_OK; }
+
+    // Takes in what the server sent meanwhile (notifications), and says
+    // whether it has closed the connection since, as a restarted server
+    // does: its last words are read, then the end shows on the socket.
+    bool ClosedByServer() {
+        if (!IsUp() || !Pg().PQconsumeInput(conn_)) {
+            return true;
+        }
+        char byte;
+        return ::recv(Pg().PQsocket(conn_), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
+    // Connects again after the server went away; raises when that fails.
+    void Reconnect() {
+        const Connecting outcome =
+            Pg().PQresetStart(conn_) ? AwaitConnection(Pg().PQresetPoll) : Connecting::Failed;
+        if (outcome == Connecting::Cancelled) {
+            throw AppError(CancelledMessage() + kNothingLost);
+        }
+        if (outcome == Connecting::Failed) {
+            Fail(nullptr);
+        }
+        Prepare();
+    }
+
+    // Asked while a statement waits for the server, with the milliseconds
+    // waited; false gives up. Asked only on the thread that set it.
+    void SetWait(ServerWait wait, int silence_limit_ms) {
+        wait_ = std::move(wait);
+        wait_thread_ = std::this_thread::get_id();
+        silence_limit_ms_ = silence_limit_ms;
+    }
+
+    // Runs work in one transaction committed when it returns,
+    // rolled back when it raises.
+    template <class Work>
+    void InTransaction(Work&& work) {
+        Exec(QStringLiteral("BEGIN"));
+        try {
+            work();
+            Exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                Exec(QStringLiteral("ROLLBACK"));
+            } catch (const AppError&) {
+                // The connection is gone: the server has rolled back itself.
+            }
+            throw;
+        }
+    }
+
+    Result Exec(const QString& sql, const std::vector<QByteArray>& params = {}) {
+        std::vector<const char*> values;
+        values.reserve(params.size());
+        for (const QByteArray& param : params) {
+            values.push_back(param.constData());  // an empty text is '', never NULL
+        }
+        if (!Pg().PQsendQueryParams(conn_, sql.toUtf8().constData(),
+                                    static_cast<int>(values.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0)) {
+            Fail(nullptr);
+        }
+        AwaitAnswer();
+        // The last result counts; a COPY waits for its data at once.
+        Result result;
+        while (PGresult* next = Pg().PQgetResult(conn_)) {
+            result.reset(next);
+            if (Pg().PQresultStatus(next) == PGRES_COPY_IN) {
+                break;
+            }
+        }
+        const ExecStatusType status = Pg().PQresultStatus(result.get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_COPY_IN) {
+            Fail(result.get());
+        }
+        return result;
+    }
+
+    [[noreturn]] void FailBroken() const {
+        throw AppError(QStringLiteral("Die Verbindung zum Datenbankserver %1 ist "
+                                      "unterbrochen. Nichts Eingegebenes geht verloren: der "
+                                      "nächste Befehl versucht es erneut.")
+                           .arg(shown_));
+    }
+
+    [[noreturn]] void Fail(const PGresult* result) const {
+        if (!IsUp()) {
+            FailBroken();
+        }
+        const char* state = result ? Pg().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        throw AppError(QStringLiteral("Der Datenbankserver %1 hat den Befehl abgelehnt "
+                                      "(SQLSTATE %2).")
+                           .arg(shown_, QString::fromLatin1(state ? state : "?")));
+    }
+
+  private:
+    enum class Connecting { Made, Failed, Cancelled };
+
+    QString CancelledMessage() const {
+        return QStringLiteral("Das Warten auf den Datenbankserver %1 wurde abgebrochen.")
+            .arg(shown_);
+    }
+
+    // Waits until the connection started is made, never longer than a few
+    // seconds (libpq's own limit holds only for a blocking connect), asking
+    // the wait from half a second on.
+    Connecting AwaitConnection(PostgresPollingStatusType (*poll_connection)(PGconn*)) {
+        constexpr int kConnectLimitMs = 5000;
+        QElapsedTimer waited;
+        waited.start();
+        const bool may_ask = wait_ && wait_thread_ == std::this_thread::get_id();
+        PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+        while (conn_ && status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
+            pollfd ready{Pg().PQsocket(conn_),
+                         static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            if (::poll(&ready, 1, 100) != 0) {
+                status = poll_connection(conn_);
+                continue;
+            }
+            const int waited_ms = static_cast<int>(waited.elapsed());
+            if (waited_ms >= kConnectLimitMs) {
+                break;
+            }
+            if (may_ask && waited_ms >= kPatienceMs && !wait_(waited_ms, StoreWaitCause::Server)) {
+                return Connecting::Cancelled;
+            }
+        }
+        return IsUp() ? Connecting::Made : Connecting::Failed;
+    }
+
+    // Waits for the server's answer to the statement sent, never without
+    // end: a server silent for silence_limit_ms_, or a wait the user gives
+    // up, drops the connection (the next command makes a new one) and raises.
+    void AwaitAnswer() {
+        QElapsedTimer silent;
+        silent.start();
+        QElapsedTimer waited;
+        waited.start();
+        const bool may_ask = wait_ && wait_thread_ == std::this_thread::get_id();
+        while (Pg().PQisBusy(conn_)) {
+            pollfd ready{Pg().PQsocket(conn_), POLLIN, 0};
+            if (::poll(&ready, 1, 100) > 0) {
+                silent.restart();
+                if (!Pg().PQconsumeInput(conn_)) {
+                    return;  // the connection broke: the result says so
+                }
+                continue;
+            }
+            const int waited_ms = static_cast<int>(waited.elapsed());
+            QString why;
+            if (silent.elapsed() >= silence_limit_ms_) {
+                why = QStringLiteral("Der Datenbankserver %1 antwortet seit %2 nicht.")
+                          .arg(shown_, SecondCount(std::max(silence_limit_ms_ / 1000, 1)));
+            } else if (may_ask && waited_ms >= kPatienceMs &&
+                       !wait_(waited_ms, StoreWaitCause::Server)) {
+                why = CancelledMessage();
+            }
+            if (!why.isEmpty()) {
+                // The connection goes. A server that was only stalled may
+                // still carry the statement out once it goes on; a save
+                // that later finds its own values stored is no conflict.
+                ::shutdown(Pg().PQsocket(conn_), SHUT_RDWR);
+                Pg().PQconsumeInput(conn_);
+                while (PGresult* rest = Pg().PQgetResult(conn_)) {
+                    Pg().PQclear(rest);
+                }
+                throw AppError(why + kNothingLost);
+            }
+        }
+    }
+
+    void Prepare() {
+        Pg().PQsetClientEncoding(conn_, "UTF8");
+        // The server's notices are in its own language and meant for an
+        // administrator; what matters reaches the user as a German message.
+        Pg().PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+    }
+
+    QString shown_;
+    PGconn* conn_ = nullptr;
+    ServerWait wait_;
+    std::thread::id wait_thread_;
+    int silence_limit_ms_ = kServerSilenceLimitMs;
+};
+
+inline QString Text(const PGresult* result, int row, int column) {
+    return QString::fromUtf8(Pg().PQgetvalue(result, row, column),
+                             Pg().PQgetlength(result, row, column));
+}
+
+inline QByteArrayView Utf8(const PGresult* result, int row, int column) {
+    return {Pg().PQgetvalue(result, row, column), Pg().PQgetlength(result, row, column)};
+}
+
+inline qint64 Int64(const PGresult* result, int row, int column) {
+    return QByteArray(Pg().PQgetvalue(result, row, column)).toLongLong();
+}
+
+inline bool TableExists(PgConnection& connection, const QString& table = QStringLiteral("DATEN")) {
+    Result result =
+        connection.Exec(QStringLiteral("SELECT to_regclass('\"%1\"') IS NOT NULL").arg(table));
+    return Text(result.get(), 0, 0) == QStringLiteral("t");
+}
