@@ -125,9 +125,11 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
             }
         }
         documents.clear();
+        std::vector<QString> message_ids;
         for (const auto& file_blocks : files) {
+            message_ids.push_back(NewSepaMessageId(now));
             documents.push_back(
-                SepaDocument(file_blocks, request.options, now, NewSepaMessageId(now)));
+                SepaDocument(file_blocks, request.options, now, message_ids.back()));
             const QString problem = SepaSchemaProblem(documents.back());
             if (!problem.isEmpty()) {
                 throw AppError(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben: sie "
@@ -146,9 +148,15 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
             const JournalEntry output = OutputEntry(OutputKind::SepaFile, SepaDestination(paths[i]),
                                                     Sha256Hex(documents[i]));
             size_t count = 0;
+            qsizetype block_number = 0;
             for (const SepaBlock& block : files[i]) {
+                ++block_number;
                 for (const SepaTransfer& transfer : block) {
-                    entries.push_back(EntryFor(transfer.record, transfer.rowid, output));
+                    JournalEntry entry = EntryFor(transfer.record, transfer.rowid, output);
+                    // The ids the file gives it, by which the bank answers.
+                    entry.instruction_id = SepaInstructionId(message_ids[i], qsizetype(count) + 1);
+                    entry.payment_info_id = SepaPaymentInfoId(message_ids[i], block_number);
+                    entries.push_back(entry);
                     seen.push_back(newest_seen.value(OrderKey(transfer.record)));
                     ++count;
                 }

@@ -88,9 +88,12 @@ class XmlText {
     QByteArray out_;
 };
 
-void WriteTransfer(XmlText& xml, const SepaTransfer& transfer) {
+void WriteTransfer(XmlText& xml, const SepaTransfer& transfer, const QString& instruction_id) {
     xml.Open("CdtTrfTxInf", 3);
-    xml.Element({"PmtId", "EndToEndId"}, transfer.end_to_end_id, 4);
+    xml.Open("PmtId", 4);
+    xml.Element({"InstrId"}, instruction_id, 5);
+    xml.Element({"EndToEndId"}, transfer.end_to_end_id, 5);
+    xml.Close("PmtId", 4);
     xml.Open("Amt", 4);
     xml.Raw("          <InstdAmt Ccy=\"EUR\">");
     xml.Escaped(Money{transfer.cents}.DecimalText());
@@ -121,7 +124,7 @@ void WriteTransfer(XmlText& xml, const SepaTransfer& transfer) {
 }
 
 void WriteBlock(XmlText& xml, const SepaBlock& block, const QString& id,
-                const SepaFileOptions& options) {
+                const SepaFileOptions& options, const QString& message_id, qsizetype& place) {
     const SepaTransfer& first = block.front();
     xml.Open("PmtInf", 2);
     xml.Element({"PmtInfId"}, id, 3);
@@ -138,7 +141,7 @@ void WriteBlock(XmlText& xml, const SepaBlock& block, const QString& id,
     xml.Element({"DbtrAgt", "FinInstnId", "Othr", "Id"}, QStringLiteral("NOTPROVIDED"), 3);
     xml.Element({"ChrgBr"}, QStringLiteral("SLEV"), 3);
     for (const SepaTransfer& transfer : block) {
-        WriteTransfer(xml, transfer);
+        WriteTransfer(xml, transfer, SepaInstructionId(message_id, ++place));
     }
     xml.Close("PmtInf", 2);
 }
@@ -167,6 +170,15 @@ QString NewSepaMessageId(const QDateTime& created) {
         .arg(created.toString(QStringLiteral("yyyyMMddHHmmss")), random.toUpper());
 }
 
+QString SepaPaymentInfoId(const QString& message_id, qsizetype block_number) {
+    return QStringLiteral("%1-%2").arg(message_id).arg(block_number);
+}
+
+QString SepaInstructionId(const QString& message_id, qsizetype place) {
+    // "UEBERW-20261215104200-0000ABCD" gives "20261215104200-0000ABCD-17".
+    return QStringLiteral("%1-%2").arg(message_id.section(u'-', 1)).arg(place);
+}
+
 QByteArray SepaDocument(const std::vector<SepaBlock>& blocks, const SepaFileOptions& options,
                         const QDateTime& created, const QString& message_id) {
     qint64 count = 0;
@@ -191,8 +203,10 @@ QByteArray SepaDocument(const std::vector<SepaBlock>& blocks, const SepaFileOpti
     xml.Element({"CtrlSum"}, Money{cents}.DecimalText(), 3);
     xml.Element({"InitgPty", "Nm"}, initiator, 3);
     xml.Close("GrpHdr", 2);
+    qsizetype place = 0;
     for (size_t i = 0; i < blocks.size(); ++i) {
-        WriteBlock(xml, blocks[i], QStringLiteral("%1-%2").arg(message_id).arg(i + 1), options);
+        WriteBlock(xml, blocks[i], SepaPaymentInfoId(message_id, qsizetype(i) + 1), options,
+                   message_id, place);
     }
     xml.Close("CstmrCdtTrfInitn", 1);
     xml.Raw("</Document>\n");

@@ -23,8 +23,15 @@ std::vector<SepaBlock> SepaBlocks(const std::vector<SepaTransfer>& transfers);
 // of creation and a random part, 30 characters.
 QString NewSepaMessageId(const QDateTime& created);
 
+// A block's PmtInfId: the message id with the block's number (from 1).
+QString SepaPaymentInfoId(const QString& message_id, qsizetype block_number);
+// A transfer's InstrId, unique to its journal entry: the message id's own
+// part (time and random) with the transfer's place in the file (from 1), at
+// most 35 characters.
+QString SepaInstructionId(const QString& message_id, qsizetype place);
+
 // The credit-transfer initiation (ISO 20022 pain.001.001.09) of blocks, in
-// UTF-8. Each block's PmtInfId is message_id with the block's number; the
-// counts and control sums are added up in whole cents.
+// UTF-8, with the ids above; the counts and control sums are added up in
+// whole cents.
 QByteArray SepaDocument(const std::vector<SepaBlock>& blocks, const SepaFileOptions& options,
                         const QDateTime& created, const QString& message_id);

@@ -38,6 +38,10 @@ struct JournalEntry {
     bool finished = true;  // Stand: "fertig", or "begonnen" while it goes out
     qint64 number = 0;     // the journal's own number for the entry, once it is stored
     OutputKind kind = OutputKind::Print;
+    // A transfer's ids in its SEPA file, by which the bank's statements and
+    // status reports name it: its InstrId, and its block's PmtInfId.
+    QString instruction_id;
+    QString payment_info_id;
 
     JournalOrder Order() const { return {ident, betrag, leer}; }
 };

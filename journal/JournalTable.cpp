@@ -7,8 +7,11 @@ const QStringList kJournalColumns = {
     QStringLiteral("Ident"),    QStringLiteral("Emp_Name"),   QStringLiteral("Betrag"),
     QStringLiteral("Leer"),     QStringLiteral("Ziel"),       QStringLiteral("Benutzer"),
     QStringLiteral("Rechner"),  QStringLiteral("SHA256"),     QStringLiteral("Stand"),
-    kJournalKindColumn,
+    kJournalKindColumn,         QStringLiteral("InstrId"),    QStringLiteral("PmtInfId"),
 };
+
+const QStringList kLaterJournalColumns = {kJournalKindColumn, QStringLiteral("InstrId"),
+                                          QStringLiteral("PmtInfId")};
 
 namespace {
 
@@ -35,29 +38,38 @@ QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_colum
                            "\"DRUCKPROTOKOLL\" (\"Ident\", \"Betrag\", \"Leer\")")};
 }
 
-QString JournalColumnList(bool with_kind) {
+QString JournalColumnList(const QStringList& absent) {
     QStringList quoted;
     for (const QString& name : kJournalColumns) {
-        if (with_kind || name != kJournalKindColumn) {
+        if (!absent.contains(name)) {
             quoted << u'"' + name + u'"';
         }
     }
     return quoted.join(QStringLiteral(", "));
 }
 
-QString JournalSelectList(bool with_kind) {
-    return with_kind ? JournalColumnList() : JournalColumnList(false) + QStringLiteral(", NULL");
+QString JournalSelectList(const QStringList& absent) {
+    QStringList listed;
+    for (const QString& name : kJournalColumns) {
+        listed << (absent.contains(name) ? QStringLiteral("NULL") : u'"' + name + u'"');
+    }
+    return listed.join(QStringLiteral(", "));
 }
 
-QStringList JournalValues(const JournalEntry& e, bool with_kind) {
-    QStringList values = {e.time_utc, e.time_local,  QString::number(e.rowid),
-                          e.ident,    e.name,        e.betrag,
-                          e.leer,     e.destination, e.user,
-                          e.host,     e.sha256,      e.finished ? kJournalFinished : kJournalBegun};
-    if (with_kind) {
-        values << KindText(e.kind);
+QStringList JournalValues(const JournalEntry& e, const QStringList& absent) {
+    const QStringList values = {
+        e.time_utc,       e.time_local,     QString::number(e.rowid),
+        e.ident,          e.name,           e.betrag,
+        e.leer,           e.destination,    e.user,
+        e.host,           e.sha256,         e.finished ? kJournalFinished : kJournalBegun,
+        KindText(e.kind), e.instruction_id, e.payment_info_id};
+    QStringList kept;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!absent.contains(kJournalColumns[i])) {
+            kept << values[i];
+        }
     }
-    return values;
+    return kept;
 }
 
 JournalEntry JournalEntryFrom(const QStringList& values) {
@@ -82,5 +94,7 @@ JournalEntry JournalEntryFrom(const QStringList& values) {
     e.kind = kind == KindText(OutputKind::SepaFile) ? OutputKind::SepaFile
              : kind == KindText(OutputKind::Print)  ? OutputKind::Print
                                                     : KindOfDestination(e.destination);
+    e.instruction_id = values.value(13);
+    e.payment_info_id = values.value(14);
     return e;
 }

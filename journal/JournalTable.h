@@ -8,11 +8,13 @@
 // The table DRUCKPROTOKOLL as both stores keep it: its columns, the
 // statements that make it and an entry as a row of texts.
 
-// The journal's columns, in the order of JournalEntry. The last, Art, came
-// later: a journal made before lacks it, and its entries tell their kind by
-// their Ziel.
+// The journal's columns, in the order of JournalEntry.
 extern const QStringList kJournalColumns;
 inline const QString kJournalKindColumn = QStringLiteral("Art");
+// The columns that came later, last in kJournalColumns: a journal made
+// before lacks them and works on without them (its entries tell their kind
+// by their Ziel, and have no SEPA ids) until they are added.
+extern const QStringList kLaterJournalColumns;
 
 // The statements that make the journal, for an engine whose row id type is
 // spelled rowid_type; key_column, when given, defines the journal's own row
@@ -20,14 +22,14 @@ inline const QString kJournalKindColumn = QStringLiteral("Art");
 // question before an order goes out again.
 QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_column = {});
 
-// Quoted column names joined by ", "; without_kind leaves Art out (a
-// journal that lacks it).
-QString JournalColumnList(bool with_kind = true);
-// The same to read with: NULL stands where Art is missing.
-QString JournalSelectList(bool with_kind = true);
+// Quoted column names joined by ", ", those in absent left out (of
+// kLaterJournalColumns, which a journal may lack).
+QString JournalColumnList(const QStringList& absent = {});
+// The same to read with: NULL stands for each column absent.
+QString JournalSelectList(const QStringList& absent = {});
 
-// The entry's values as text, in column order (Art left out without_kind).
-QStringList JournalValues(const JournalEntry& e, bool with_kind = true);
+// The entry's values as text, in column order, those of absent columns left out.
+QStringList JournalValues(const JournalEntry& e, const QStringList& absent = {});
 
 // An entry from its values in column order, followed by the store's own
 // number of the row.

@@ -143,9 +143,11 @@ QString CompleteServerStore(const QString& uri) {
         // row number; its rows, all of finished prints, read as such.
         connection.Exec(QStringLiteral(
             "ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS \"Stand\" TEXT"));
-        connection.Exec(
-            QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS %1 TEXT")
-                .arg(u'"' + kJournalKindColumn + u'"'));
+        for (const QString& later : kLaterJournalColumns) {
+            connection.Exec(
+                QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS %1 TEXT")
+                    .arg(Quoted(later)));
+        }
         connection.Exec(QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS %1")
                             .arg(kJournalKeyColumn));
     });

@@ -326,7 +326,7 @@ class PgStore : public Store {
                      "ORDINALITY AS o(ident, betrag, leer, place) CROSS JOIN LATERAL (SELECT %1, "
                      "\"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE \"Ident\" = o.ident AND \"Betrag\" = "
                      "o.betrag AND \"Leer\" = o.leer ORDER BY \"Nr\" DESC LIMIT 1) d")
-                     .arg(JournalSelectList(journal_has_kind_)),
+                     .arg(JournalSelectList(journal_absent_)),
                  {TextArray(idents), TextArray(amounts), TextArray(dates)});
         for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
             const qint64 place = Int64(rows.get(), r, static_cast<int>(kJournalColumns.size()) + 1);
@@ -343,7 +343,7 @@ class PgStore : public Store {
         Result rows =
             Exec(QStringLiteral("SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" %2 ORDER BY "
                                 "\"Zeit_UTC\" DESC, \"Nr\" DESC")
-                     .arg(JournalSelectList(journal_has_kind_),
+                     .arg(JournalSelectList(journal_absent_),
                           rowid ? QStringLiteral("WHERE \"DatenRowId\" = $1") : QString()),
                  rowid ? std::vector<QByteArray>{QByteArray::number(*rowid)}
                        : std::vector<QByteArray>{});
@@ -385,17 +385,17 @@ class PgStore : public Store {
     std::vector<qint64> InsertJournalEntries(const std::vector<JournalEntry>& entries) {
         std::vector<qint64> numbers;
         QStringList marks;
-        const qsizetype columns = kJournalColumns.size() - (journal_has_kind_ ? 0 : 1);
+        const qsizetype columns = kJournalColumns.size() - journal_absent_.size();
         for (qsizetype i = 1; i <= columns; ++i) {
             marks << QStringLiteral("$%1").arg(i);
         }
         const QString sql = QStringLiteral(
                                 "INSERT INTO \"DRUCKPROTOKOLL\" (%1) VALUES (%2) "
                                 "RETURNING \"Nr\"")
-                                .arg(JournalColumnList(journal_has_kind_), marks.join(u','));
+                                .arg(JournalColumnList(journal_absent_), marks.join(u','));
         for (const JournalEntry& entry : entries) {
             std::vector<QByteArray> params;
-            for (const QString& value : JournalValues(entry, journal_has_kind_)) {
+            for (const QString& value : JournalValues(entry, journal_absent_)) {
                 params.push_back(value.toUtf8());
             }
             Result inserted = Exec(sql, params);
@@ -414,9 +414,14 @@ class PgStore : public Store {
                 return false;
             }
             QStringList missing = MissingJournalColumns(db_);
-            // Without Art the journal works on, each entry's kind told by
-            // its Ziel, until einrichten adds it.
-            journal_has_kind_ = missing.removeAll(kJournalKindColumn) == 0;
+            // Without the later columns the journal works on (each entry's
+            // kind told by its Ziel, no SEPA ids) until einrichten adds them.
+            journal_absent_.clear();
+            for (const QString& later : kLaterJournalColumns) {
+                if (missing.removeAll(later) > 0) {
+                    journal_absent_ << later;
+                }
+            }
             if (!missing.isEmpty()) {
                 throw AppError(QStringLiteral("Dem Druckprotokoll auf dem Datenbankserver %1 fehlt "
                                               "%2. „ueberweis-db einrichten %1“ ergänzt das "
@@ -504,7 +509,7 @@ class PgStore : public Store {
     PgConnection db_;
     qint64 changes_ = 0;
     bool journal_made_ = false;
-    bool journal_has_kind_ = true;  // the journal has Art (einrichten adds it)
+    QStringList journal_absent_;  // later columns the journal lacks (einrichten adds them)
     bool in_transaction_ = false;
     std::set<qint64> locks_;
 };

@@ -398,7 +398,7 @@ class SqliteStore : public Store {
     // its rows, all of finished prints or files (Stand), tell their kind by
     // their Ziel (Art).
     void AddLaterJournalColumns() {
-        for (const QString& name : {QStringLiteral("Stand"), kJournalKindColumn}) {
+        for (const QString& name : QStringList{QStringLiteral("Stand")} + kLaterJournalColumns) {
             SqliteStatement column = db_.Prepare(
                 QStringLiteral("SELECT 1 FROM pragma_table_info('DRUCKPROTOKOLL') WHERE name = ?"));
             column.Bind(1, name);

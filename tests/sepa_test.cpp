@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <libxml/parser.h>
@@ -260,6 +261,23 @@ TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
     EXPECT_EQ(XmlValues(xml, REFERENCE "/p:Tp/p:CdOrPrtry/p:Cd"), QStringList{"SCOR"});
     EXPECT_EQ(XmlValues(xml, REFERENCE "/p:Tp/p:Issr"), QStringList{"ISO"});
 #undef REFERENCE
+
+    // Each transfer has an InstrId of its own, which its journal entry
+    // keeps with its block's PmtInfId: by these the bank's answers name it.
+    const QStringList instruction_ids = XmlValues(xml, "//p:CdtTrfTxInf/p:PmtId/p:InstrId");
+    ASSERT_EQ(instruction_ids.size(), 4);
+    EXPECT_EQ(QSet<QString>(instruction_ids.begin(), instruction_ids.end()).size(), 4);
+    EXPECT_EQ(instruction_ids[0], message_id.section(u'-', 1) + QStringLiteral("-1"));
+    QStringList journaled_ids;
+    QStringList journaled_blocks;
+    for (const JournalEntry& entry : journal_.entries) {
+        EXPECT_LE(entry.instruction_id.size(), 35);
+        journaled_ids << entry.instruction_id;
+        journaled_blocks << entry.payment_info_id;
+    }
+    EXPECT_EQ(journaled_ids, instruction_ids);
+    EXPECT_EQ(journaled_blocks, (QStringList{message_id + "-1", message_id + "-1",
+                                             message_id + "-2", message_id + "-3"}));
 
     // Each order is journaled with the file's name and fingerprint.
     ASSERT_EQ(journal_.entries.size(), 4u);

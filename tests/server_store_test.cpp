@@ -590,16 +590,20 @@ TEST_P(BothStores, ASetOfOrdersIsLookedUpAtOnceEachWithItsNewestEntry) {
     EXPECT_EQ(found[3]->number, newest_a);
 }
 
-// Each entry says what went out in its own column, Art. A journal made
-// before Art was there keeps working: its entries tell their kind by their
-// Ziel, the file gets the column at once, the server's by einrichten.
+// Each entry says what went out in its own column, Art, and a transfer's
+// SEPA ids in InstrId and PmtInfId. A journal made before these were there
+// keeps working: its entries tell their kind by their Ziel, the file gets
+// the columns at once, the server's by einrichten.
 TEST_P(BothStores, EachEntrySaysWhatWentOutAndOlderEntriesTellItByTheirZiel) {
     const PaymentRecord printed = NameIdent("Abel", "1");
     const PaymentRecord exported = NameIdent("Berg", "2");
     Open({printed, exported});
     const auto sepa_entry = [&] {
-        return EntryFor(exported, 2,
-                        OutputEntry(OutputKind::SepaFile, SepaDestination("/tmp/b.xml"), "cd"));
+        JournalEntry entry = EntryFor(
+            exported, 2, OutputEntry(OutputKind::SepaFile, SepaDestination("/tmp/b.xml"), "cd"));
+        entry.instruction_id = QStringLiteral("20261216090000-0000ABCD-1");
+        entry.payment_info_id = QStringLiteral("UEBERW-20261216090000-0000ABCD-1");
+        return entry;
     };
     Journal& journal = table_.OutputJournal();
     journal.FinishPrint(journal.BeginPrint(MakeJournalEntry(printed, 1, "/dev/lp0", "ab")));
@@ -608,15 +612,23 @@ TEST_P(BothStores, EachEntrySaysWhatWentOutAndOlderEntriesTellItByTheirZiel) {
     const QString kinds_sql =
         QStringLiteral("SELECT coalesce(\"Art\", '-') FROM \"DRUCKPROTOKOLL\" ORDER BY %1")
             .arg(GetParam() == Kind::File ? QStringLiteral("rowid") : QStringLiteral("\"Nr\""));
-    const QString drop_sql = QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" DROP COLUMN \"Art\"");
+    const auto drop_sql = [](const char* column) {
+        return QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" DROP COLUMN \"%1\"")
+            .arg(QLatin1String(column));
+    };
+    const char* const later_columns[] = {"Art", "InstrId", "PmtInfId"};
     const QString database = location_.section(u'?', 0, 0).section(u'/', -1);
     if (GetParam() == Kind::File) {
         OtherProgram other(StoreFilePath(location_));
         EXPECT_EQ(other.Rows(kinds_sql), (std::vector<QStringList>{{"Druck"}, {"SEPA-Datei"}}));
-        other.Exec(drop_sql);
+        for (const char* column : later_columns) {
+            other.Exec(drop_sql(column));
+        }
     } else {
         EXPECT_EQ(Server().Query(database, kinds_sql), QStringLiteral("Druck\nSEPA-Datei"));
-        ASSERT_TRUE(Server().Sql(database, drop_sql));
+        for (const char* column : later_columns) {
+            ASSERT_TRUE(Server().Sql(database, drop_sql(column)));
+        }
     }
 
     PaymentTable older;
@@ -636,7 +648,10 @@ TEST_P(BothStores, EachEntrySaysWhatWentOutAndOlderEntriesTellItByTheirZiel) {
         EXPECT_EQ(other.Rows(kinds_sql),
                   (std::vector<QStringList>{{"-"}, {"-"}, {"SEPA-Datei"}, {"SEPA-Datei"}}));
     }
-    EXPECT_EQ(older.OutputJournal().LastPrintOf(OrderOf(exported))->kind, OutputKind::SepaFile);
+    const std::optional<JournalEntry> newest = older.OutputJournal().LastPrintOf(OrderOf(exported));
+    EXPECT_EQ(newest->kind, OutputKind::SepaFile);
+    EXPECT_EQ(newest->instruction_id, QStringLiteral("20261216090000-0000ABCD-1"));
+    EXPECT_EQ(newest->payment_info_id, QStringLiteral("UEBERW-20261216090000-0000ABCD-1"));
 }
 
 // Twenty workstations print and export an overlapping set of 200 orders at
