@@ -63,8 +63,9 @@ PrivateCups::PrivateCups() {
     if (pid == 0) {
         const QByteArray conf = QFile::encodeName(QDir(d).filePath("cupsd.conf"));
         const QByteArray files = QFile::encodeName(QDir(d).filePath("cups-files.conf"));
-        ::execlp("cupsd", "cupsd", "-f", "-c", conf.constData(), "-s", files.constData(),
-                 static_cast<char*>(nullptr));
+        // By its path: /usr/sbin is not on an ordinary user's PATH.
+        ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.constData(), "-s", files.constData(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     pid_ = pid;
@@ -116,7 +117,7 @@ void PrivateCups::Thaw() {
 bool PrivateCups::Admin(const QString& program, const QStringList& args) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
+    process.start(QStringLiteral("/usr/sbin/") + program, args);
     return process.waitForFinished(30000) && process.exitCode() == 0;
 }
 

@@ -18,7 +18,8 @@ class PrivateCups {
     ~PrivateCups();
     bool Running() const { return pid_ > 0; }
     QString Socket() const { return dir_.filePath(QStringLiteral("cups.sock")); }
-    // Runs an admin command (lpadmin, cupsdisable, ...) against this scheduler.
+    // Runs an admin command of /usr/sbin (lpadmin, cupsdisable, ...) against
+    // this scheduler.
     bool Admin(const QString& program, const QStringList& args);
     void Stop();
     // Freezes the scheduler (it keeps its socket but answers nothing), and
