@@ -22,6 +22,7 @@
 #include "ScriptedDialogs.h"
 #include "SepaCommand.h"
 #include "SepaOrder.h"
+#include "SepaReasons.h"
 #include "SepaSchema.h"
 #include "SepaText.h"
 #include "TestSupport.h"
@@ -457,6 +458,24 @@ TEST_F(SepaTest, PrintAndExportAskAboutEachOther) {
             << dialogs_.asked[0].text.toStdString();
     }
     EXPECT_EQ(journal_.entries.size(), 2u);
+}
+
+// The banks' reason codes as the office reads them; what is not in the
+// list stands as it is, what is no code is quoted.
+TEST(SepaReasons, KnownCodesInGermanOthersAsTheyStand) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"AC04", "Konto erloschen (AC04)"},
+        {" AM04 ", "Deckung nicht ausreichend (AM04)"},
+        {"RR03", "Name oder Anschrift des Empfängers fehlt (aufsichtsrechtliche Gründe) (RR03)"},
+        {"DUPL", "doppelte Zahlung (DUPL)"},
+        {"XY99", "XY99"},
+        {"ac04", "Grund „ac04“"},
+        {"AC04\x1b[2J", "Grund „AC04\\x1b[2J“"},
+        {"", "Grund „“"},
+    };
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(SepaReasonText(QString::fromUtf8(code)), QString::fromUtf8(text)) << code;
+    }
 }
 
 }  // namespace
