@@ -42,4 +42,11 @@ class JournalStore {
     }
     // Newest first: every entry, or those of one row.
     virtual std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) = 0;
+
+  protected:
+    // Whether the newest entry of each entry's order still has the number
+    // in newest_seen (0: none): the check of AddToJournalIfNewest, which a
+    // store makes under its lock.
+    bool NewestStillSeen(const std::vector<JournalEntry>& entries,
+                         const std::vector<qint64>& newest_seen);
 };

@@ -14,6 +14,9 @@
 
 namespace {
 
+// What a message says first when the journal holds the form back.
+const QString kNotPrinted = QStringLiteral("Das Formular wurde nicht gedruckt");
+
 // What the user reads while the printer keeps the form waiting.
 QString WaitingNote(const PrintTarget& target) {
     if (target.queue) {
@@ -49,8 +52,7 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
     std::optional<qint64> number;
     while (!number) {
         const std::optional<JournalEntry> last =
-            JournalStep(QStringLiteral("Das Formular wurde nicht gedruckt"),
-                        [&] { return journal_.LastPrintOf(OrderOf(record)); });
+            JournalStep(kNotPrinted, [&] { return journal_.LastPrintOf(OrderOf(record)); });
         if (last) {
             const auto answer = answers.find(last->number);
             const bool again =
@@ -63,9 +65,9 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
                 return std::nullopt;
             }
         }
-        const std::optional<std::vector<qint64>> begun = JournalStep(
-            QStringLiteral("Das Formular wurde nicht gedruckt"),
-            [&] { return journal_.BeginPrintsIfNewest({entry}, {last ? last->number : 0}); });
+        const std::optional<std::vector<qint64>> begun = JournalStep(kNotPrinted, [&] {
+            return journal_.BeginPrintsIfNewest({entry}, {last ? last->number : 0});
+        });
         if (begun) {
             number = begun->front();
         }
@@ -129,7 +131,7 @@ QString SendWithEntry(Journal& journal, qint64 number, const QString& ident,
 QString PrintWithJournal(Journal& journal, const PaymentRecord& record, qint64 rowid,
                          const PrintTarget& target, const QByteArray& form,
                          const OutputWait& wait) {
-    const qint64 number = JournalStep(QStringLiteral("Das Formular wurde nicht gedruckt"), [&] {
+    const qint64 number = JournalStep(kNotPrinted, [&] {
         return journal.BeginPrint(
             MakeJournalEntry(record, rowid, JournalDestination(target), Sha256Hex(form)));
     });

@@ -238,16 +238,6 @@ class PgStore : public Store {
     std::optional<std::vector<qint64>> AddToJournalIfNewest(
         const std::vector<JournalEntry>& entries, const std::vector<qint64>& newest_seen) override {
         MakeJournalIfMissing();
-        std::vector<QByteArray> idents;
-        std::vector<QByteArray> amounts;
-        std::vector<QByteArray> dates;
-        for (const JournalEntry& entry : entries) {
-            idents.push_back(entry.ident.toUtf8());
-            amounts.push_back(entry.betrag.toUtf8());
-            dates.push_back(entry.leer.toUtf8());
-        }
-        const std::vector<QByteArray> orders = {TextArray(idents), TextArray(amounts),
-                                                TextArray(dates)};
         std::optional<std::vector<qint64>> numbers;
         InTransaction([&] {
             // Every workstation takes the orders' locks, in one order (that
@@ -267,19 +257,9 @@ class PgStore : public Store {
                                 "WITH ORDINALITY AS k(key, place) ORDER BY place")
                      .arg(kOrderLockClass),
                  {key_list});
-            Result newest = Exec(
-                QStringLiteral(
-                    "SELECT COALESCE((SELECT max(\"Nr\") FROM \"DRUCKPROTOKOLL\" d WHERE "
-                    "d.\"Ident\" = o.ident AND d.\"Betrag\" = o.betrag AND d.\"Leer\" = "
-                    "o.leer), 0) FROM unnest($1::text[], $2::text[], $3::text[]) WITH ORDINALITY "
-                    "AS o(ident, betrag, leer, place) ORDER BY place"),
-                orders);
-            for (int i = 0; i < Pg().PQntuples(newest.get()); ++i) {
-                if (Int64(newest.get(), i, 0) != newest_seen.at(static_cast<size_t>(i))) {
-                    return;
-                }
+            if (NewestStillSeen(entries, newest_seen)) {
+                numbers = InsertJournalEntries(entries);
             }
-            numbers = InsertJournalEntries(entries);
         });
         return numbers;
     }

@@ -241,22 +241,9 @@ class SqliteStore : public Store {
         db_.InTransaction(
             [&] {
                 MakeJournalIfMissing();
-                SqliteStatement newest = db_.Prepare(QStringLiteral(
-                    "SELECT COALESCE(max(rowid), 0) FROM DRUCKPROTOKOLL WHERE Ident = ? AND "
-                    "Betrag = ? AND Leer = ?"));
-                for (size_t i = 0; i < entries.size(); ++i) {
-                    newest.Bind(1, entries[i].ident);
-                    newest.Bind(2, entries[i].betrag);
-                    newest.Bind(3, entries[i].leer);
-                    qint64 number = 0;
-                    while (newest.Step()) {
-                        number = newest.Int64(0);
-                    }
-                    if (number != newest_seen.at(i)) {
-                        return;
-                    }
+                if (NewestStillSeen(entries, newest_seen)) {
+                    numbers = InsertJournalEntries(entries);
                 }
-                numbers = InsertJournalEntries(entries);
             },
             SqliteDb::Begin::Immediate);
         return numbers;
