@@ -168,12 +168,17 @@ int QtDialogs::AskChoice(const QString& caption, const QString& text, const QStr
     return chosen == made.end() ? default_button : static_cast<int>(chosen - made.begin());
 }
 
-void QtDialogs::ShowList(const ListRequest& request) {
-    QDialog dialog(Parent());
+namespace {
+
+// The list of request in dialog, sized to show every column; with
+// checkable, each row starts with a box, ticked where checked says so.
+QTableWidget* AddListTable(QDialog& dialog, QBoxLayout* layout, const ListRequest& request,
+                           const std::vector<bool>* checked) {
     dialog.setWindowTitle(request.caption);
-    auto* layout = new QVBoxLayout(&dialog);
     if (!request.note.isEmpty()) {
-        layout->addWidget(new QLabel(request.note));
+        auto* note = new QLabel(request.note);
+        note->setWordWrap(true);
+        layout->addWidget(note);
     }
     auto* table = new QTableWidget(static_cast<int>(request.rows.size()),
                                    static_cast<int>(request.headers.size()));
@@ -183,7 +188,13 @@ void QtDialogs::ShowList(const ListRequest& request) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int r = 0; r < static_cast<int>(request.rows.size()); ++r) {
         for (int c = 0; c < request.rows[r].size() && c < request.headers.size(); ++c) {
-            table->setItem(r, c, new QTableWidgetItem(request.rows[r][c]));
+            auto* item = new QTableWidgetItem(request.rows[r][c]);
+            if (checked && c == 0) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(checked->at(static_cast<size_t>(r)) ? Qt::Checked
+                                                                        : Qt::Unchecked);
+            }
+            table->setItem(r, c, item);
         }
     }
     layout->addWidget(table);
@@ -205,9 +216,45 @@ void QtDialogs::ShowList(const ListRequest& request) {
     const QScreen* screen = dialog.screen();
     const int screen_width = screen ? screen->availableGeometry().width() - 80 : width;
     table->setMinimumWidth(std::min(width, screen_width));
+    return table;
+}
+
+}  // namespace
+
+void QtDialogs::ShowList(const ListRequest& request) {
+    QDialog dialog(Parent());
+    auto* layout = new QVBoxLayout(&dialog);
+    AddListTable(dialog, layout, request, nullptr);
     AddCloseButton(dialog, layout);
     dialog.resize(std::max(640, dialog.sizeHint().width()), 260);
     dialog.exec();
+}
+
+std::optional<std::vector<bool>> QtDialogs::AskChecks(const ListRequest& request,
+                                                      const QString& ok_text,
+                                                      const std::vector<bool>& checked) {
+    QDialog dialog(Parent());
+    auto* layout = new QVBoxLayout(&dialog);
+    QTableWidget* table = AddListTable(dialog, layout, request, &checked);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* ok = buttons->addButton(ok_text, QDialogButtonBox::AcceptRole);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    // Enter takes nothing over unseen: the default is to cancel.
+    ok->setAutoDefault(false);
+    cancel->setDefault(true);
+    layout->addWidget(buttons);
+    dialog.resize(std::max(640, dialog.sizeHint().width()), 300);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    std::vector<bool> answer;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        answer.push_back(table->item(r, 0) && table->item(r, 0)->checkState() == Qt::Checked);
+    }
+    return answer;
 }
 
 void QtDialogs::ShowImage(const ImageRequest& request) {

@@ -24,6 +24,8 @@ class QtDialogs : public Dialogs {
     void EndWaiting() override;
     bool AskYesNo(const QString& caption, const QString& text) override;
     void ShowList(const ListRequest& request) override;
+    std::optional<std::vector<bool>> AskChecks(const ListRequest& request, const QString& ok_text,
+                                               const std::vector<bool>& checked) override;
     void ShowImage(const ImageRequest& request) override;
     int AskChoice(const QString& caption, const QString& text, const QStringList& buttons,
                   int default_button) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include "PrintJournal.h"
 #include "PrintPreview.h"
 #include "SepaCurrentOrder.h"
+#include "StatementCommand.h"
 #include "TableCommands.h"
 #include "WindowPlacement.h"
 
@@ -223,6 +225,9 @@ void TForm1::CreateControls() {
     connect(sepa, &QShortcut::activated, this, [this] { Run([this] { FormSepaKey(); }); });
     auto* invoice = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_G), this);
     connect(invoice, &QShortcut::activated, this, [this] { Run([this] { FormInvoiceKey(); }); });
+    auto* statements = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
+    connect(statements, &QShortcut::activated, this,
+            [this] { Run([this] { FormStatementKey(); }); });
     auto* girocode = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
     connect(girocode, &QShortcut::activated, this, [this] { Run([this] { FormGiroCodeKey(); }); });
     auto* calibration = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_J), this);
@@ -360,6 +365,21 @@ void TForm1::FormGiroCodeKey() {
 void TForm1::FormJournalKey() {
     const std::vector<JournalEntry> prints = Table1.Prints(/*of_current_record_only=*/true);
     dialogs_.ShowList(PrintsList(Table1.Field(PaymentField::Ident), prints));
+}
+
+void TForm1::FormStatementKey() {
+    const std::optional<QString> path = dialogs_.AskOpenFileName(
+        QStringLiteral("Kontoauszug oder Statusbericht der Bank lesen"), QDir::homePath(),
+        QStringLiteral(
+            "Kontoauszüge und Statusberichte (*.xml *.zip *.XML *.ZIP);;Alle Dateien (*)"));
+    if (!path) {
+        return;
+    }
+    Table1.CommitAndReload();
+    const StatementResult result = StatementCommand(dialogs_, Table1.TableStore()).Run({*path});
+    dialogs_.ShowMessage(
+        {QStringLiteral("Kontoauszug"), StatementResultText(result),
+         result.refusals.isEmpty() ? MessageIcon::Information : MessageIcon::Warning, false});
 }
 
 void TForm1::Button2Click() {

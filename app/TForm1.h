@@ -45,11 +45,12 @@ class TForm1 : public QWidget {
     void Button9Click();  // "&Name suchen"
     void DBGrid1DblClick();
     void DBGrid1KeyUp(int key);
-    void FormPreviewKey();   // Alt+V: print preview
-    void FormJournalKey();   // Alt+P: the current record's print journal
-    void FormSepaKey();      // Alt+S: the current order into a SEPA file
-    void FormInvoiceKey();   // Alt+G: an invoice's GiroCode becomes a new order
-    void FormGiroCodeKey();  // Alt+Q: the current order's GiroCode
+    void FormPreviewKey();    // Alt+V: print preview
+    void FormJournalKey();    // Alt+P: the current record's print journal
+    void FormSepaKey();       // Alt+S: the current order into a SEPA file
+    void FormInvoiceKey();    // Alt+G: an invoice's GiroCode becomes a new order
+    void FormStatementKey();  // Alt+K: the bank's statements mark what became of each output
+    void FormGiroCodeKey();   // Alt+Q: the current order's GiroCode
 
     // The open preview window, if any.
     class PrintPreview* Preview() const;

@@ -96,11 +96,11 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
             if (last) {
                 const auto key = std::make_pair(i, last->number);
                 if (!answers.count(key)) {
-                    answers[key] = dialogs_.AskYesNo(
-                        AlreadyOutCaption(*last),
-                        AlreadyOutQuestion(
-                            OrderOf(transfer.record), *last,
-                            QStringLiteral("Nochmals in eine SEPA-Datei aufnehmen?")));
+                    answers[key] =
+                        AskOutAgain(dialogs_, *last,
+                                    AlreadyOutQuestion(
+                                        OrderOf(transfer.record), *last,
+                                        QStringLiteral("Nochmals in eine SEPA-Datei aufnehmen?")));
                 }
                 if (!answers[key]) {
                     continue;
@@ -156,6 +156,8 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
                     // The ids the file gives it, by which the bank answers.
                     entry.instruction_id = SepaInstructionId(message_ids[i], qsizetype(count) + 1);
                     entry.payment_info_id = SepaPaymentInfoId(message_ids[i], block_number);
+                    entry.creditor_iban = transfer.creditor_iban;
+                    entry.end_to_end_id = transfer.end_to_end_id;
                     entries.push_back(entry);
                     seen.push_back(newest_seen.value(OrderKey(transfer.record)));
                     ++count;

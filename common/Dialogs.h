@@ -80,6 +80,12 @@ class Dialogs {
     virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
     // A small read-only list with its column headers; note stands above it.
     virtual void ShowList(const ListRequest& request) = 0;
+    // The list with a box before each row, ticked as checked says, and the
+    // buttons ok_text and "Abbrechen" (the default); the boxes as the user
+    // left them, or nothing when cancelled.
+    virtual std::optional<std::vector<bool>> AskChecks(const ListRequest& request,
+                                                       const QString& ok_text,
+                                                       const std::vector<bool>& checked) = 0;
     // A picture with its text, until the user closes it.
     virtual void ShowImage(const ImageRequest& request) = 0;
     // A question answered by one of buttons; returns the index of the one

@@ -18,6 +18,10 @@ class NoDialogs : public Dialogs {
     bool AskYesNo(const QString&, const QString&) override { return false; }
     void ShowList(const ListRequest&) override {}
     void ShowImage(const ImageRequest&) override {}
+    std::optional<std::vector<bool>> AskChecks(const ListRequest&, const QString&,
+                                               const std::vector<bool>&) override {
+        return std::nullopt;
+    }
     int AskChoice(const QString&, const QString&, const QStringList&, int default_button) override {
         return default_button;
     }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
+
+#include "BankFate.h"
 
 // The order an entry is of, as the journal tells orders apart: the same
 // Ident, Betrag and Leer (date) are the same order.
@@ -42,6 +45,13 @@ struct JournalEntry {
     // status reports name it: its InstrId, and its block's PmtInfId.
     QString instruction_id;
     QString payment_info_id;
+    // Where the money was to go, as it went out: the payee's IBAN, and a
+    // transfer's EndToEndId (by which statements name it too).
+    QString creditor_iban;
+    QString end_to_end_id;
+    // What the bank said became of it, when it said anything (not a column
+    // of the journal: the store adds it from BANKMELDUNGEN).
+    std::optional<BankNote> fate;
 
     JournalOrder Order() const { return {ident, betrag, leer}; }
 };

@@ -1,5 +1,7 @@
 #include "JournalStore.h"
 
+#include <unordered_map>
+
 bool JournalStore::NewestStillSeen(const std::vector<JournalEntry>& entries,
                                    const std::vector<qint64>& newest_seen) {
     std::vector<JournalOrder> orders;
@@ -14,4 +16,44 @@ bool JournalStore::NewestStillSeen(const std::vector<JournalEntry>& entries,
         }
     }
     return true;
+}
+
+namespace {
+
+void AddFatesTo(JournalStore& store, const std::vector<JournalEntry*>& entries) {
+    std::vector<qint64> numbers;
+    for (const JournalEntry* entry : entries) {
+        numbers.push_back(entry->number);
+    }
+    if (numbers.empty()) {
+        return;
+    }
+    std::unordered_map<qint64, std::vector<BankNote>> notes;
+    for (BankNote& note : store.BankNotes(numbers)) {
+        notes[note.number].push_back(std::move(note));
+    }
+    for (JournalEntry* entry : entries) {
+        const auto found = notes.find(entry->number);
+        entry->fate = found == notes.end() ? std::nullopt : DecisiveNote(found->second);
+    }
+}
+
+}  // namespace
+
+void JournalStore::AddFates(std::vector<JournalEntry>& entries) {
+    std::vector<JournalEntry*> all;
+    for (JournalEntry& entry : entries) {
+        all.push_back(&entry);
+    }
+    AddFatesTo(*this, all);
+}
+
+void JournalStore::AddFates(std::vector<std::optional<JournalEntry>>& entries) {
+    std::vector<JournalEntry*> present;
+    for (std::optional<JournalEntry>& entry : entries) {
+        if (entry) {
+            present.push_back(&*entry);
+        }
+    }
+    AddFatesTo(*this, present);
 }

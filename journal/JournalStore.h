@@ -43,6 +43,16 @@ class JournalStore {
     // Newest first: every entry, or those of one row.
     virtual std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) = 0;
 
+    // Adds the bank's notes on entries in one transaction, leaving out
+    // those whose key and entry are there already; returns how many were
+    // new.
+    virtual int AddBankNotes(const std::vector<BankNote>& notes) = 0;
+    // The notes on these entries; on every entry when numbers is nothing.
+    virtual std::vector<BankNote> BankNotes(const std::optional<std::vector<qint64>>& numbers) = 0;
+    // Each entry's fate from its notes: one look-up for all of them.
+    void AddFates(std::vector<JournalEntry>& entries);
+    void AddFates(std::vector<std::optional<JournalEntry>>& entries);
+
   protected:
     // Whether the newest entry of each entry's order still has the number
     // in newest_seen (0: none): the check of AddToJournalIfNewest, which a

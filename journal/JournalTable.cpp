@@ -3,15 +3,17 @@
 #include "JournalTexts.h"
 
 const QStringList kJournalColumns = {
-    QStringLiteral("Zeit_UTC"), QStringLiteral("Zeit_Lokal"), QStringLiteral("DatenRowId"),
-    QStringLiteral("Ident"),    QStringLiteral("Emp_Name"),   QStringLiteral("Betrag"),
-    QStringLiteral("Leer"),     QStringLiteral("Ziel"),       QStringLiteral("Benutzer"),
-    QStringLiteral("Rechner"),  QStringLiteral("SHA256"),     QStringLiteral("Stand"),
-    kJournalKindColumn,         QStringLiteral("InstrId"),    QStringLiteral("PmtInfId"),
+    QStringLiteral("Zeit_UTC"),  QStringLiteral("Zeit_Lokal"), QStringLiteral("DatenRowId"),
+    QStringLiteral("Ident"),     QStringLiteral("Emp_Name"),   QStringLiteral("Betrag"),
+    QStringLiteral("Leer"),      QStringLiteral("Ziel"),       QStringLiteral("Benutzer"),
+    QStringLiteral("Rechner"),   QStringLiteral("SHA256"),     QStringLiteral("Stand"),
+    kJournalKindColumn,          QStringLiteral("InstrId"),    QStringLiteral("PmtInfId"),
+    QStringLiteral("Emp_Konto"), QStringLiteral("EndToEndId"),
 };
 
 const QStringList kLaterJournalColumns = {kJournalKindColumn, QStringLiteral("InstrId"),
-                                          QStringLiteral("PmtInfId")};
+                                          QStringLiteral("PmtInfId"), QStringLiteral("Emp_Konto"),
+                                          QStringLiteral("EndToEndId")};
 
 namespace {
 
@@ -62,7 +64,8 @@ QStringList JournalValues(const JournalEntry& e, const QStringList& absent) {
         e.ident,          e.name,           e.betrag,
         e.leer,           e.destination,    e.user,
         e.host,           e.sha256,         e.finished ? kJournalFinished : kJournalBegun,
-        KindText(e.kind), e.instruction_id, e.payment_info_id};
+        KindText(e.kind), e.instruction_id, e.payment_info_id,
+        e.creditor_iban,  e.end_to_end_id};
     QStringList kept;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (!absent.contains(kJournalColumns[i])) {
@@ -96,5 +99,7 @@ JournalEntry JournalEntryFrom(const QStringList& values) {
                                                     : KindOfDestination(e.destination);
     e.instruction_id = values.value(13);
     e.payment_info_id = values.value(14);
+    e.creditor_iban = values.value(15);
+    e.end_to_end_id = values.value(16);
     return e;
 }

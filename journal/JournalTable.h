@@ -13,7 +13,8 @@ extern const QStringList kJournalColumns;
 inline const QString kJournalKindColumn = QStringLiteral("Art");
 // The columns that came later, last in kJournalColumns: a journal made
 // before lacks them and works on without them (its entries tell their kind
-// by their Ziel, and have no SEPA ids) until they are added.
+// by their Ziel, and have no SEPA ids, payee IBAN or EndToEndId) until
+// they are added.
 extern const QStringList kLaterJournalColumns;
 
 // The statements that make the journal, for an engine whose row id type is

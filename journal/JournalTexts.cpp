@@ -10,10 +10,11 @@
 
 #include "Clock.h"
 #include "Money.h"
+#include "SepaReasons.h"
 
 namespace {
 
-QString UserName() {
+QString LoginName() {
     if (const passwd* user = ::getpwuid(::getuid())) {
         return QString::fromLocal8Bit(user->pw_name);
     }
@@ -23,6 +24,10 @@ QString UserName() {
 const QString kSepaDestinationPrefix = QStringLiteral("SEPA-Datei ");
 
 }  // namespace
+
+QString JournalUserName() {
+    return LoginName();
+}
 
 QString SepaDestination(const QString& path) {
     return kSepaDestinationPrefix + QFileInfo(path).absoluteFilePath();
@@ -44,7 +49,7 @@ JournalEntry OutputEntry(OutputKind kind, const QString& destination, const QStr
     entry.time_local = now.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     entry.kind = kind;
     entry.destination = destination;
-    entry.user = UserName();
+    entry.user = JournalUserName();
     entry.host = QSysInfo::machineHostName();
     entry.sha256 = sha256;
     return entry;
@@ -55,28 +60,66 @@ QString JournalFailureMessage(const QString& not_done, const QString& reason) {
         .arg(not_done, reason);
 }
 
+namespace {
+
+// "Nochmals drucken?" as it follows "Trotzdem": "nochmals drucken?".
+QString AfterTrotzdem(const QString& again) {
+    return again.isEmpty() ? again : again.front().toLower() + again.mid(1);
+}
+
+}  // namespace
+
 QString AlreadyOutQuestion(const JournalOrder& order, const JournalEntry& last,
                            const QString& again) {
     const QDateTime when = QDateTime::fromString(last.time_utc, Qt::ISODate).toLocalTime();
     const QString& leer = order.leer;
     const QString date =
         leer.trimmed().isEmpty() ? QStringLiteral("ohne Datum") : QStringLiteral("Datum ") + leer;
+    const bool sepa = last.kind == OutputKind::SepaFile;
     QString how;
-    if (last.kind == OutputKind::SepaFile) {
-        how = last.finished ? QStringLiteral("bereits als SEPA-Datei ausgegeben")
-                            : QStringLiteral(
-                                  "möglicherweise als SEPA-Datei ausgegeben (das Schreiben der "
-                                  "Datei wurde nicht zu Ende gemeldet)");
+    if (!last.finished) {
+        how = sepa ? QStringLiteral(
+                         "möglicherweise als SEPA-Datei ausgegeben (das Schreiben der Datei wurde "
+                         "nicht zu Ende gemeldet)")
+                   : QStringLiteral(
+                         "möglicherweise gedruckt (der Druck wurde nicht zu Ende gemeldet)");
+    } else if (last.fate && last.fate->kind >= FateKind::Rejected) {
+        how = sepa ? QStringLiteral("als SEPA-Datei ausgegeben") : QStringLiteral("gedruckt");
     } else {
-        how = last.finished ? QStringLiteral("bereits gedruckt")
-                            : QStringLiteral(
-                                  "möglicherweise gedruckt (der Druck wurde nicht zu Ende "
-                                  "gemeldet)");
+        how = sepa ? QStringLiteral("bereits als SEPA-Datei ausgegeben")
+                   : QStringLiteral("bereits gedruckt");
     }
-    return QStringLiteral("Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 %6. %7")
+    QString then;
+    QString ask = again;
+    if (last.fate) {
+        const BankNote& fate = *last.fate;
+        const QString on = ShownFateDate(fate);
+        const QString why =
+            fate.reason.isEmpty() ? QString() : QStringLiteral(": ") + SepaReasonText(fate.reason);
+        switch (fate.kind) {
+            case FateKind::Executed:
+                then = QStringLiteral(" und von der Bank am %1 ausgeführt").arg(on);
+                ask = QStringLiteral("Trotzdem ") + AfterTrotzdem(again);
+                break;
+            case FateKind::Booked:
+                then = QStringLiteral(" und laut Kontoauszug am %1 gebucht").arg(on);
+                ask = QStringLiteral("Trotzdem ") + AfterTrotzdem(again);
+                break;
+            case FateKind::Rejected:
+                then = QStringLiteral(", von der Bank aber am %1 abgelehnt%2").arg(on, why);
+                ask = again.isEmpty() ? again : QStringLiteral("Neu ausgeben?");
+                break;
+            case FateKind::Returned:
+                then = QStringLiteral(", ist laut Kontoauszug am %1 aber zurückgekommen%2")
+                           .arg(on, why);
+                ask = again.isEmpty() ? again : QStringLiteral("Neu ausgeben?");
+                break;
+        }
+    }
+    return QStringLiteral("Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 %6%7. %8")
         .arg(order.ident, ShownAmount(order.betrag), date,
              when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")),
-             how, again);
+             how, then, ask);
 }
 
 QString ReprintQuestion(const JournalOrder& order, const JournalEntry& last) {
@@ -84,8 +127,39 @@ QString ReprintQuestion(const JournalOrder& order, const JournalEntry& last) {
 }
 
 QString AlreadyOutCaption(const JournalEntry& last) {
+    if (last.fate && last.finished) {
+        switch (last.fate->kind) {
+            case FateKind::Booked:
+                return QStringLiteral("Bereits gebucht");
+            case FateKind::Rejected:
+                return QStringLiteral("Von der Bank abgelehnt");
+            case FateKind::Returned:
+                return QStringLiteral("Zurückgekommen");
+            case FateKind::Executed:
+                break;
+        }
+    }
     return last.kind == OutputKind::SepaFile ? QStringLiteral("Bereits als SEPA-Datei ausgegeben")
                                              : QStringLiteral("Bereits gedruckt");
+}
+
+bool AgainByDefault(const JournalEntry& last) {
+    return last.finished && last.fate && last.fate->kind >= FateKind::Rejected;
+}
+
+bool AskOutAgain(Dialogs& dialogs, const JournalEntry& last, const QString& text) {
+    if (AgainByDefault(last)) {
+        return dialogs.AskChoice(AlreadyOutCaption(last), text,
+                                 {QStringLiteral("Ja"), QStringLiteral("Nein")}, 0) == 0;
+    }
+    return dialogs.AskYesNo(AlreadyOutCaption(last), text);
+}
+
+QString ShownState(const JournalEntry& entry) {
+    if (!entry.finished) {
+        return QStringLiteral("nicht zu Ende gemeldet");
+    }
+    return entry.fate ? ShownFate(*entry.fate) : QString();
 }
 
 ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& prints) {
@@ -101,10 +175,12 @@ ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& pr
                   .arg(ident);
     list.headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Betrag"),
                     QStringLiteral("Datum"),       QStringLiteral("Ziel"),
-                    QStringLiteral("Benutzer"),    QStringLiteral("Rechner")};
+                    QStringLiteral("Bank"),        QStringLiteral("Benutzer"),
+                    QStringLiteral("Rechner")};
     for (const JournalEntry& print : prints) {
         list.rows.push_back({ShownPrintTime(print), ShownAmount(print.betrag), print.leer,
-                             print.destination, print.user, print.host});
+                             print.destination, print.fate ? ShownFate(*print.fate) : QString(),
+                             print.user, print.host});
     }
     return list;
 }

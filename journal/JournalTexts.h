@@ -15,6 +15,9 @@ QString SepaDestination(const QString& path);
 // with "SEPA-Datei ", anything else was a print.
 OutputKind KindOfDestination(const QString& destination);
 
+// The login the program runs under, as the journal names it.
+QString JournalUserName();
+
 // The SHA-256 of bytes in hex, as the journal keeps it.
 QString Sha256Hex(const QByteArray& bytes);
 
@@ -45,8 +48,23 @@ QString AlreadyOutQuestion(const JournalOrder& order, const JournalEntry& last,
                            const QString& again);
 // The same before printing: "… Nochmals drucken?"
 QString ReprintQuestion(const JournalOrder& order, const JournalEntry& last);
-// The question's caption: "Bereits gedruckt" or "Bereits als SEPA-Datei ausgegeben".
+// What the bank said of it comes after: "… und laut Kontoauszug am
+// 17.12.2026 gebucht. Trotzdem nochmals drucken?"; a rejected or returned
+// one asks "… von der Bank aber am 17.12.2026 abgelehnt: Konto erloschen
+// (AC04). Neu ausgeben?".
+// The question's caption: "Bereits gedruckt", "Bereits als SEPA-Datei
+// ausgegeben", "Bereits gebucht", "Von der Bank abgelehnt", "Zurückgekommen".
 QString AlreadyOutCaption(const JournalEntry& last);
+// Whether putting the order out again is the default answer: when the bank
+// refused it or sent it back, paying it again is what is wanted.
+bool AgainByDefault(const JournalEntry& last);
+// Asks text about last with AlreadyOutCaption; "Nein" the default, "Ja"
+// when AgainByDefault. True for "Ja".
+bool AskOutAgain(Dialogs& dialogs, const JournalEntry& last, const QString& text);
+// An entry's state as the lists show it: empty while the bank said
+// nothing, "gebucht 17.12.2026", "abgelehnt 18.12.2026: Konto erloschen
+// (AC04)", or "nicht zu Ende gemeldet".
+QString ShownState(const JournalEntry& entry);
 
 // The outputs of the order with ident, newest first, as the journal list
 // shows them (or says there are none).

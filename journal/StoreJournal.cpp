@@ -19,5 +19,9 @@ void StoreJournal::ForgetPrints(const std::vector<qint64>& numbers) {
 
 std::vector<std::optional<JournalEntry>> StoreJournal::LastPrintsOf(
     const std::vector<JournalOrder>& orders) {
-    return store_().LastJournalEntries(orders);
+    JournalStore& store = store_();
+    std::vector<std::optional<JournalEntry>> last = store.LastJournalEntries(orders);
+    // The question before an output again names what the bank said of it.
+    store.AddFates(last);
+    return last;
 }

@@ -58,8 +58,8 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
             const bool again =
                 answer != answers.end()
                     ? answer->second
-                    : (answers[last->number] = dialogs_.AskYesNo(
-                           AlreadyOutCaption(*last),
+                    : (answers[last->number] = AskOutAgain(
+                           dialogs_, *last,
                            ReprintQuestion(OrderOf(record), *last) + AccountProblemLines(record)));
             if (!again) {
                 return std::nullopt;

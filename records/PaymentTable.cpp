@@ -226,7 +226,16 @@ std::vector<JournalEntry> PaymentTable::Prints(bool of_current_record_only) {
         if (current_rowid_ == 0) {
             return {};
         }
-        return store_->JournalEntries(current_rowid_);
+        std::vector<JournalEntry> entries = store_->JournalEntries(current_rowid_);
+        store_->AddFates(entries);
+        return entries;
     }
-    return store_->JournalEntries(std::nullopt);
+    std::vector<JournalEntry> entries = store_->JournalEntries(std::nullopt);
+    store_->AddFates(entries);
+    return entries;
+}
+
+Store& PaymentTable::TableStore() {
+    Ready();
+    return *store_;
 }

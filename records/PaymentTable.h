@@ -125,6 +125,9 @@ class PaymentTable : public QObject {
     // The journal of the outputs, in the same store; each step opens the
     // table first where it is still opening.
     Journal& OutputJournal() { return journal_; }
+    // The store itself, open and read, for commands that work on the
+    // journal as a whole (the bank's statements).
+    Store& TableStore();
     // Newest first: every output, or those of the current record.
     std::vector<JournalEntry> Prints(bool of_current_record_only);
 

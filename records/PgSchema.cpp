@@ -1,5 +1,6 @@
 #include "PgSchema.h"
 
+#include "BankNoteTable.h"
 #include "JournalTable.h"
 #include "PaymentRecord.h"
 #include "PgStore.h"
@@ -70,6 +71,9 @@ void MakeTable(PgConnection& connection) {
         connection.Exec(QString::fromLatin1(sql));
     }
     for (const QString& sql : JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn)) {
+        connection.Exec(sql);
+    }
+    for (const QString& sql : BankNoteSchemaSql(QStringLiteral("BIGINT"))) {
         connection.Exec(sql);
     }
 }
@@ -150,6 +154,9 @@ QString CompleteServerStore(const QString& uri) {
         }
         connection.Exec(QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS %1")
                             .arg(kJournalKeyColumn));
+        for (const QString& sql : BankNoteSchemaSql(QStringLiteral("BIGINT"))) {
+            connection.Exec(sql);
+        }
     });
     return gaps.Any() ? gaps.Text() : QString();
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "BankNoteTable.h"
 #include "JournalTable.h"
 #include "PgConnection.h"
 #include "PgSchema.h"
@@ -333,7 +334,84 @@ class PgStore : public Store {
         return entries;
     }
 
+    int AddBankNotes(const std::vector<BankNote>& notes) override {
+        if (!BankNotesExist()) {
+            throw AppError(QStringLiteral("Auf dem Datenbankserver %1 fehlt die Tabelle %2 für "
+                                          "die Meldungen der Bank. „ueberweis-db einrichten %1“ "
+                                          "legt sie an (vom Eigentümer der Tabelle aufgerufen).")
+                               .arg(db_.Shown(), kBankNoteTable));
+        }
+        if (notes.empty()) {
+            return 0;
+        }
+        // One statement for all notes of a file, as columns of arrays.
+        std::vector<std::vector<QByteArray>> columns(static_cast<size_t>(kBankNoteColumns.size()));
+        for (const BankNote& note : notes) {
+            const QStringList values = BankNoteValues(note);
+            for (qsizetype c = 0; c < values.size(); ++c) {
+                columns[static_cast<size_t>(c)].push_back(values[c].toUtf8());
+            }
+        }
+        QStringList unnested;
+        std::vector<QByteArray> params;
+        for (qsizetype c = 0; c < kBankNoteColumns.size(); ++c) {
+            unnested << QStringLiteral("$%1::%2[]")
+                            .arg(c + 1)
+                            .arg(kBankNoteColumns[c] == QStringLiteral("Nr")
+                                     ? QStringLiteral("bigint")
+                                     : QStringLiteral("text"));
+            params.push_back(TextArray(columns[static_cast<size_t>(c)]));
+        }
+        int added = 0;
+        InTransaction([&] {
+            Result inserted =
+                Exec(QStringLiteral("INSERT INTO \"%1\" (%2) SELECT * FROM unnest(%3) ON CONFLICT "
+                                    "DO NOTHING")
+                         .arg(kBankNoteTable, BankNoteColumnList(), unnested.join(u',')),
+                     params);
+            added = QByteArray(Pg().PQcmdTuples(inserted.get())).toInt();
+        });
+        return added;
+    }
+
+    std::vector<BankNote> BankNotes(const std::optional<std::vector<qint64>>& numbers) override {
+        std::vector<BankNote> notes;
+        if ((numbers && numbers->empty()) || !BankNotesExist()) {
+            return notes;
+        }
+        std::vector<QByteArray> params;
+        if (numbers) {
+            std::vector<QByteArray> texts;
+            for (qint64 number : *numbers) {
+                texts.push_back(QByteArray::number(number));
+            }
+            params.push_back(TextArray(texts));
+        }
+        Result rows = Exec(
+            QStringLiteral("SELECT %1 FROM \"%2\" %3")
+                .arg(BankNoteColumnList(), kBankNoteTable,
+                     numbers ? QStringLiteral("WHERE \"Nr\" = ANY ($1::bigint[])") : QString()),
+            params);
+        for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
+            QStringList values;
+            for (int c = 0; c < kBankNoteColumns.size(); ++c) {
+                values << Text(rows.get(), r, c);
+            }
+            notes.push_back(BankNoteFrom(values));
+        }
+        return notes;
+    }
+
   private:
+    // Whether BANKMELDUNGEN is there; made by create and einrichten only.
+    bool BankNotesExist() {
+        if (!bank_notes_exist_) {
+            EnsureConnected();
+            bank_notes_exist_ = TableExists(db_, kBankNoteTable);
+        }
+        return bank_notes_exist_;
+    }
+
     // The columns and the row's number after them.
     static QStringList Row(const PGresult* result, int row) {
         QStringList values;
@@ -489,6 +567,7 @@ class PgStore : public Store {
     PgConnection db_;
     qint64 changes_ = 0;
     bool journal_made_ = false;
+    bool bank_notes_exist_ = false;
     QStringList journal_absent_;  // later columns the journal lacks (einrichten adds them)
     bool in_transaction_ = false;
     std::set<qint64> locks_;

@@ -12,6 +12,8 @@ JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry ou
     output.name = record[PaymentField::Emp_Name];
     output.betrag = record[PaymentField::Betrag];
     output.leer = record[PaymentField::Leer];
+    // As a statement writes it: the payee's IBAN without spaces.
+    output.creditor_iban = record[PaymentField::Emp_Konto].simplified().remove(u' ').toUpper();
     return output;
 }
 

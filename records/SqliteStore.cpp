@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "AppError.h"
+#include "BankNoteTable.h"
 #include "JournalTable.h"
 #include "Sqlite.h"
 #include "Store.h"
@@ -323,7 +324,77 @@ class SqliteStore : public Store {
         return entries;
     }
 
+    int AddBankNotes(const std::vector<BankNote>& notes) override {
+        int added = 0;
+        db_.InTransaction(
+            [&] {
+                if (!BankNotesExist()) {
+                    for (const QString& sql : BankNoteSchemaSql(QStringLiteral("INTEGER"))) {
+                        db_.Exec(sql);
+                    }
+                    bank_notes_exist_ = true;
+                }
+                QStringList marks;
+                for (qsizetype i = 0; i < kBankNoteColumns.size(); ++i) {
+                    marks << QStringLiteral("?");
+                }
+                SqliteStatement insert = db_.Prepare(
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
+                        .arg(kBankNoteTable, BankNoteColumnList(), marks.join(u',')));
+                for (const BankNote& note : notes) {
+                    const QStringList values = BankNoteValues(note);
+                    for (int i = 0; i < values.size(); ++i) {
+                        insert.Bind(i + 1, values[i]);
+                    }
+                    insert.Bind(2, note.number);
+                    insert.Run();
+                    added += db_.Changes();
+                }
+            },
+            SqliteDb::Begin::Immediate);
+        return added;
+    }
+
+    std::vector<BankNote> BankNotes(const std::optional<std::vector<qint64>>& numbers) override {
+        std::vector<BankNote> notes;
+        if ((numbers && numbers->empty()) || !BankNotesExist()) {
+            return notes;
+        }
+        QJsonArray list;
+        if (numbers) {
+            for (qint64 number : *numbers) {
+                list.append(number);
+            }
+        }
+        SqliteStatement read = db_.Prepare(
+            QStringLiteral("SELECT %1 FROM %2 %3")
+                .arg(BankNoteColumnList(), kBankNoteTable,
+                     numbers ? QStringLiteral("WHERE Nr IN (SELECT value FROM json_each(?))")
+                             : QString()));
+        if (numbers) {
+            read.Bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        }
+        while (read.Step()) {
+            QStringList values;
+            for (int i = 0; i < kBankNoteColumns.size(); ++i) {
+                values << read.Text(i);
+            }
+            notes.push_back(BankNoteFrom(values));
+        }
+        return notes;
+    }
+
   private:
+    bool BankNotesExist() {
+        if (!bank_notes_exist_) {
+            SqliteStatement exists = db_.Prepare(
+                QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+            exists.Bind(1, kBankNoteTable);
+            bank_notes_exist_ = exists.Step();
+        }
+        return bank_notes_exist_;
+    }
+
     // The columns and the row's number after them.
     static QStringList Row(const SqliteStatement& statement) {
         QStringList values;
@@ -412,6 +483,7 @@ class SqliteStore : public Store {
 
     SqliteDb db_;  // declared first: it goes last
     bool journal_exists_ = false;
+    bool bank_notes_exist_ = false;
     std::optional<SqliteStatement> scan_keys_;
     std::optional<SqliteStatement> version_;
 };

@@ -10,12 +10,12 @@ what=${1:-run}
 run_packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libsqlite3-dev pxlib-dev libcups2-dev libpq-dev libxml2-dev libhbci4j-core-java
+  libsqlite3-dev pxlib-dev libcups2-dev libpq-dev libxml2-dev libzip-dev libhbci4j-core-java
   libzxing-dev libqrencode-dev libpoppler-qt6-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(libgtest-dev libbenchmark-dev libxcb1-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
-  cups-daemon cups-client cups postgresql zbar-tools qrencode python3-segno)
+  cups-daemon cups-client cups postgresql zbar-tools qrencode python3-segno libxml2-utils)
 package_packages=(dpkg-dev file lintian)
 
 case "$what" in

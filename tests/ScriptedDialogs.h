@@ -83,6 +83,18 @@ class ScriptedDialogs : public Dialogs {
     }
     void ShowList(const ListRequest& request) override { lists.push_back(request); }
     void ShowImage(const ImageRequest& request) override { images.push_back(request); }
+    // Answered from checks in turn; cancelled when it is empty.
+    std::optional<std::vector<bool>> AskChecks(const ListRequest& request, const QString&,
+                                               const std::vector<bool>& checked) override {
+        lists.push_back(request);
+        checked_offered.push_back(checked);
+        if (checks.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::vector<bool>> answer = checks.front();
+        checks.pop_front();
+        return answer;
+    }
 
     // Answered from choices in turn; the default button when it is empty.
     int AskChoice(const QString& caption, const QString& text, const QStringList&,
@@ -122,6 +134,8 @@ class ScriptedDialogs : public Dialogs {
 
     std::deque<bool> yes_no;
     std::deque<int> choices;
+    std::deque<std::optional<std::vector<bool>>> checks;
+    std::vector<std::vector<bool>> checked_offered;
     std::deque<FirstStartChoice> first_start;
     std::vector<FirstStartRequest> first_start_requests;
     std::optional<QString> open_file;

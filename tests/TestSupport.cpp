@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -142,4 +143,13 @@ void FifoReader::Start() {
 QByteArray FifoReader::Bytes() {
     thread_.join();
     return bytes_;
+}
+
+int RunMerged(const QString& program, const QStringList& args, QString* output) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    process.waitForFinished(60000);
+    *output = QString::fromUtf8(process.readAll());
+    return process.exitCode();
 }

@@ -70,6 +70,10 @@ class FifoReader {
     std::thread thread_;
 };
 
+// Runs program with args to its end (a minute at most); its exit code, and
+// its output and error output together in output.
+int RunMerged(const QString& program, const QStringList& args, QString* output);
+
 // Failures show texts as text, not as lists of UTF-16 code units.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';

@@ -1156,12 +1156,7 @@ TEST_F(ServerStore, AServerThatGoesAwayKeepsWhatWasTypedAndTheWorkGoesOnWhenItIs
 }
 
 int RunDbTool(const QStringList& args, QString* output) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(UEBERWEIS_DB), args);
-    process.waitForFinished(60000);
-    *output = QString::fromUtf8(process.readAll());
-    return process.exitCode();
+    return RunMerged(QStringLiteral(UEBERWEIS_DB), args, output);
 }
 
 TEST(ServerCommands, CopyCreateAndImportGoToTheServerWholeOrNotAtAll) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BankCalendar.h"
 #include "PaymentTable.h"
 #include "SepaCommandCheck.h"
 #include "SepaSchema.h"
@@ -292,10 +293,11 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
     lines = out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("Zeit_UTC;Zeit_Lokal;DatenRowId;Ident;Emp_Name;Betrag;Leer;"
-                                       "Ziel;Benutzer;Rechner;SHA256;Stand;Art;InstrId;PmtInfId"));
+                                       "Ziel;Benutzer;Rechner;SHA256;Stand;Art;InstrId;PmtInfId;"
+                                       "Emp_Konto;EndToEndId;Bank"));
     EXPECT_EQ(lines[1], QStringLiteral("2026-12-15T09:42:07Z;15.12.2026 09:42:07;1;17;"
                                        "\"Müller; Söhne\";1234,56;15.12.26;/dev/lp0;anna;buero1;"
-                                       "ab12;fertig;Druck;;"));
+                                       "ab12;fertig;Druck;;;;;"));
 
     // Without a folder: the office's table, as Ueberw.Ini names it.
     {
@@ -327,7 +329,8 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
 // and what went out before stay out unless the options say otherwise, and
 // the journal shows prints and files alike.
 void ExpectSepaCommandGuardsEveryOrder(const QString& location, const QString& folder) {
-    const QDate execution = QDate::currentDate().addDays(7);
+    // A bank working day: the file would move a holiday to the next one.
+    const QDate execution = BankWorkingDayFrom(QDate::currentDate().addDays(7));
     const QString on = execution.toString(QStringLiteral("dd.MM.yyyy"));
     const auto sepa = [&](const QString& file, const QStringList& flags, QString* out) {
         return RunDbTool(

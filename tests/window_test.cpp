@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -1050,6 +1051,60 @@ TEST_F(WindowTest, AltSWritesTheOrderIntoASepaFileAndTheJournalGuardsIt) {
         QStringLiteral("Konto-Nr. des Kontoinhabers „9876543“ ist keine IBAN")))
         << dialogs_.asked[1].text.toStdString();
     EXPECT_FALSE(QFile::exists(path("zwei.xml")));
+}
+
+// Alt+K reads the bank's statement: the order's SEPA transfer is booked, Alt+P
+// says so, and the question before printing it names the booking.
+TEST_F(WindowTest, AltKReadsTheBanksStatementAndAltPShowsTheBooking) {
+    PaymentRecord order = Payee("Abel", "17", "1234,56");
+    order[PaymentField::Emp_Konto] = QStringLiteral("DE89370400440532013000");
+    order[PaymentField::Inhaber] = QStringLiteral("Büro Nord");
+    order[PaymentField::Konto] = QStringLiteral("DE02120300000000202051");
+    order[PaymentField::Leer] = QStringLiteral("15.12.26");
+    Start(std::vector<PaymentRecord>{order});
+    dialogs_.save_as = path("abel.xml");
+    Alt(Qt::Key_S);
+    const QByteArray sent = ReadFileBytes(path("abel.xml"));
+    const QRegularExpression instruction(QStringLiteral("<InstrId>([^<]+)</InstrId>"));
+    const QString id = instruction.match(QString::fromUtf8(sent)).captured(1);
+    ASSERT_FALSE(id.isEmpty());
+    QFile statement(path("auszug.xml"));
+    ASSERT_TRUE(statement.open(QIODevice::WriteOnly));
+    statement.write(
+        QStringLiteral("<?xml version=\"1.0\"?><Document "
+                       "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\"><BkToCstmrStmt>"
+                       "<GrpHdr><MsgId>A</MsgId><CreDtTm>2026-12-17T18:00:00</CreDtTm></GrpHdr>"
+                       "<Stmt><Id>A-1</Id><Acct><Id><IBAN>DE02120300000000202051</IBAN></Id>"
+                       "</Acct><Ntry><Amt Ccy=\"EUR\">1234.56</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                       "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2026-12-17</Dt></BookgDt>"
+                       "<AcctSvcrRef>R1</AcctSvcrRef><BkTxCd/><NtryDtls><TxDtls><Refs><InstrId>%1"
+                       "</InstrId></Refs></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt>"
+                       "</Document>")
+            .arg(id)
+            .toUtf8());
+    statement.close();
+
+    dialogs_.asked.clear();
+    dialogs_.open_file = path("auszug.xml");
+    Alt(Qt::Key_K);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[1].caption, QStringLiteral("Kontoauszug"));
+    EXPECT_TRUE(dialogs_.asked[1].text.contains(QStringLiteral("Neu zugeordnet: 1 gebucht")))
+        << dialogs_.asked[1].text.toStdString();
+
+    Alt(Qt::Key_P);
+    ASSERT_EQ(dialogs_.lists.size(), 1u);
+    EXPECT_EQ(dialogs_.lists[0].headers[4], QStringLiteral("Bank"));
+    EXPECT_EQ(dialogs_.lists[0].rows[0][4], QStringLiteral("gebucht 17.12.2026"));
+
+    dialogs_.asked.clear();
+    Alt(Qt::Key_D);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits gebucht"));
+    EXPECT_TRUE(dialogs_.asked[0].text.endsWith(
+        QStringLiteral("laut Kontoauszug am 17.12.2026 gebucht. Trotzdem nochmals drucken?")))
+        << dialogs_.asked[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(printer()));
 }
 
 // Alt+G reads an invoice's GiroCode into a new order for the user to

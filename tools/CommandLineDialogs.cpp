@@ -35,6 +35,32 @@ bool CommandLineDialogs::AskYesNo(const QString& caption, const QString& text) {
     return yes;
 }
 
+int CommandLineDialogs::AskChoice(const QString& caption, const QString& text,
+                                  const QStringList& buttons, int default_button) {
+    // The default, which for an order the bank refused or sent back is to
+    // put it out anew.
+    err_ << caption << ": " << text << "\n→ " << buttons.value(default_button) << ".\n";
+    err_.flush();
+    return default_button;
+}
+
+std::optional<std::vector<bool>> CommandLineDialogs::AskChecks(const ListRequest& request,
+                                                               const QString&,
+                                                               const std::vector<bool>&) {
+    err_ << request.note << "\n";
+    for (const QStringList& row : request.rows) {
+        err_ << "  " << row.join(QStringLiteral("  ")) << "\n";
+    }
+    if (!confirm_all_) {
+        err_ << "→ Nicht übernommen. Mit --bestaetigen werden sie übernommen.\n";
+        err_.flush();
+        return std::nullopt;
+    }
+    err_ << "→ Übernommen (--bestaetigen).\n";
+    err_.flush();
+    return std::vector<bool>(request.rows.size(), true);
+}
+
 bool CommandLineDialogs::ShowMessage(const MessageRequest& request) {
     err_ << request.caption << ": " << request.text << "\n";
     err_.flush();

@@ -27,6 +27,13 @@ class CommandLineDialogs : public NoDialogs {
         : err_(err), leave_out_(leave_out), again_(again), patience_ms_(patience_ms) {}
 
     bool AskYesNo(const QString& caption, const QString& text) override;
+    int AskChoice(const QString& caption, const QString& text, const QStringList& buttons,
+                  int default_button) override;
+    // Paper matches of a statement: listed, and taken over only with
+    // confirm_all (--bestaetigen).
+    std::optional<std::vector<bool>> AskChecks(const ListRequest& request, const QString& ok_text,
+                                               const std::vector<bool>& checked) override;
+    void ConfirmAll(bool confirm_all) { confirm_all_ = confirm_all; }
     bool ShowMessage(const MessageRequest& request) override;
     bool KeepWaiting(const QString& caption, const QString& text) override;
     void EndWaiting() override;
@@ -36,5 +43,6 @@ class CommandLineDialogs : public NoDialogs {
     bool leave_out_;
     bool again_;
     int patience_ms_;
+    bool confirm_all_ = false;
     QElapsedTimer waiting_;
 };

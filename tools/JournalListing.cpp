@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "BankCalendar.h"
 #include "CsvField.h"
+#include "JournalTexts.h"
 
 namespace {
 
@@ -24,15 +26,16 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
             continue;
         }
         if (csv) {
-            rows.push_back(JournalValues(entry));
+            rows.push_back(JournalValues(entry) << ShownState(entry));
         } else {
             rows.push_back({ShownPrintTime(entry), entry.ident, entry.betrag, entry.leer,
-                            entry.name, entry.destination, entry.user + u'@' + entry.host});
+                            entry.name, entry.destination, entry.user + u'@' + entry.host,
+                            entry.fate ? ShownFate(*entry.fate) : QString()});
         }
     }
     QString out;
     if (csv) {
-        out += kJournalColumns.join(u';') + u'\n';
+        out += kJournalColumns.join(u';') + QStringLiteral(";Bank\n");
         for (const QStringList& row : rows) {
             QStringList fields;
             for (const QString& field : row) {
@@ -45,7 +48,7 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
     const QStringList headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Ident"),
                                  QStringLiteral("Betrag"),      QStringLiteral("Datum"),
                                  QStringLiteral("Empfänger"),   QStringLiteral("Ziel"),
-                                 QStringLiteral("Benutzer")};
+                                 QStringLiteral("Benutzer"),    QStringLiteral("Bank")};
     std::vector<qsizetype> widths;
     for (const QString& header : headers) {
         widths.push_back(header.size());
@@ -61,6 +64,10 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
         for (qsizetype c = 0; c < fields.size(); ++c) {
             text += c + 1 < fields.size() ? fields[c].leftJustified(widths[c] + 2) : fields[c];
         }
+        // A line whose last columns are empty ends with its last word.
+        while (text.endsWith(u' ')) {
+            text.chop(1);
+        }
         return text + u'\n';
     };
     out += line(headers);
@@ -72,4 +79,26 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
                           : QStringLiteral("(noch keine Drucke)\n");
     }
     return out;
+}
+
+std::vector<JournalEntry> OpenEntries(const std::vector<JournalEntry>& entries, QDate today,
+                                      int bank_days) {
+    std::vector<JournalEntry> open;
+    for (const JournalEntry& entry : entries) {
+        if (entry.fate && entry.fate->kind != FateKind::Executed) {
+            continue;  // booked, or known to have failed
+        }
+        // Due once bank_days bank working days have passed since it went out.
+        QDate due = PrintDate(entry);
+        for (int counted = 0; counted < bank_days;) {
+            due = due.addDays(1);
+            if (IsBankWorkingDay(due)) {
+                ++counted;
+            }
+        }
+        if (due < today) {
+            open.push_back(entry);
+        }
+    }
+    return open;
 }

@@ -11,6 +11,12 @@
 
 // The print journal as "ueberweis-db protokoll" writes it: the prints made
 // from von to bis (local dates, both included, either open), newest first,
-// as readable columns or as CSV for a spreadsheet (";" between fields).
+// as readable columns or as CSV for a spreadsheet (";" between fields),
+// each with what the bank said of it.
 QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<QDate> von,
                        std::optional<QDate> bis, bool csv);
+
+// The entries that went out and that no statement shows booked (nor the
+// bank refused or sent back) bank_days bank working days later, before today.
+std::vector<JournalEntry> OpenEntries(const std::vector<JournalEntry>& entries, QDate today,
+                                      int bank_days);

@@ -8,8 +8,12 @@
 //                             adds what a table made on the server by hand
 //                             lacks (row id, columns, change trigger, journal)
 //   ueberweis-db protokoll [DIR] [--von TT.MM.JJJJ] [--bis TT.MM.JJJJ] [--csv]
+//                          [--offen [--tage N]]
 //                             lists the print journal (without DIR: the
 //                             office's table from Ueberw.Ini)
+//   ueberweis-db kontoauszug [DIR] FILE… [--bestaetigen]
+//                             reads the bank's statements and status
+//                             reports and notes each output's fate
 //   ueberweis-db sepa [DIR] --datum TT.MM.JJ [--ausfuehrung TT.MM.JJJJ]
 //                     [--datei-je-block] [--sammelbuchung ja|nein]
 //                     [--ohne-fehlerhafte] [--nochmals] FILE.xml
@@ -53,6 +57,7 @@
 #include "SepaCurrentOrder.h"
 #include "SepaOrdersOfDay.h"
 #include "Settings.h"
+#include "StatementCommand.h"
 #include "Store.h"
 #include "StoreFile.h"
 #include "StoreJournal.h"
@@ -91,6 +96,19 @@ void PrintUsage(QTextStream& out) {
            "zuerst\n"
         << "                                    (ohne Verzeichnis: die Tabelle aus "
            "Ueberw.Ini)\n"
+        << "  ueberweis-db protokoll … --offen [--tage N]\n"
+        << "                                    nur was hinausging und nach N "
+           "Bankarbeitstagen (Vorgabe 3)\n"
+        << "                                    noch nicht als gebucht gemeldet ist\n"
+        << "  ueberweis-db kontoauszug [VERZEICHNIS] DATEI… [--bestaetigen]\n"
+        << "                                    liest Kontoauszüge (camt.052/053/054) und "
+           "Statusberichte\n"
+        << "                                    (pain.002) der Bank, als XML oder ZIP, und "
+           "vermerkt im\n"
+        << "                                    Druckprotokoll, was gebucht, abgelehnt oder "
+           "zurückgekommen ist;\n"
+        << "                                    gedruckte Formulare werden nur mit "
+           "--bestaetigen zugeordnet\n"
         << "  ueberweis-db sepa [VERZEICHNIS] --datum TT.MM.JJ [--ausfuehrung TT.MM.JJJJ]\n"
         << "                    [--datei-je-block] [--sammelbuchung ja|nein]\n"
         << "                    [--ohne-fehlerhafte] [--nochmals] DATEI.xml\n"
@@ -113,7 +131,8 @@ void PrintUsage(QTextStream& out) {
            "Ueberw.Ini\n"
         << "                                    (Lage der Felder, Millimeterlineal, VersatzRechts "
            "und VersatzUnten)\n"
-        << "Statt eines Verzeichnisses darf bei create, import, protokoll, sepa und den "
+        << "Statt eines Verzeichnisses darf bei create, import, protokoll, kontoauszug, sepa und "
+           "den "
            "GiroCode-Befehlen auch die "
            "Anschrift einer\n"
         << "Datenbank auf einem PostgreSQL-Server stehen (postgresql://SERVER/DATENBANK);\n"
@@ -289,10 +308,49 @@ int ShowJournal(const QStringList& args, const QCommandLineParser& options) {
         }
         dates[i] = date;
     }
+    int bank_days = 3;
+    if (options.isSet(QStringLiteral("tage"))) {
+        bool ok = false;
+        bank_days = options.value(QStringLiteral("tage")).toInt(&ok);
+        if (!ok || bank_days < 0 || bank_days > 250) {
+            return WrongCall(QStringLiteral("--tage erwartet eine Zahl von Bankarbeitstagen wie 3, "
+                                            "nicht „%1“.")
+                                 .arg(QuotedText(options.value(QStringLiteral("tage")))));
+        }
+    }
     std::unique_ptr<Store> store = OpenStore(LocationOrOffice(args));
-    Out() << JournalListing(store->JournalEntries(std::nullopt), dates[0], dates[1],
-                            options.isSet(QStringLiteral("csv")));
+    std::vector<JournalEntry> entries = store->JournalEntries(std::nullopt);
+    store->AddFates(entries);
+    if (options.isSet(QStringLiteral("offen"))) {
+        entries = OpenEntries(entries, Clock::Current().Today(), bank_days);
+        if (entries.empty()) {
+            Out() << QStringLiteral(
+                         "Nichts offen: alles, was vor mehr als %1 hinausging, ist "
+                         "laut Bank gebucht, abgelehnt oder zurückgekommen.\n")
+                         .arg(bank_days == 1
+                                  ? QStringLiteral("einem Bankarbeitstag")
+                                  : QStringLiteral("%1 Bankarbeitstagen").arg(bank_days));
+            return 0;
+        }
+    }
+    Out() << JournalListing(entries, dates[0], dates[1], options.isSet(QStringLiteral("csv")));
     return 0;
+}
+
+int ReadStatements(const QStringList& args, const QCommandLineParser& options) {
+    // The first word names the table when it is a folder or a server's address.
+    QStringList files = args;
+    QStringList location;
+    if (files.size() > 1 && (IsServerLocation(files[0]) || QFileInfo(files[0]).isDir())) {
+        location << files.takeFirst();
+    }
+    std::unique_ptr<Store> store = OpenStore(LocationOrOffice(location));
+    store->SetWait(CommandLineStoreWait(Err()), kCommandLinePatienceMs);
+    CommandLineDialogs dialogs(Err(), false, false);
+    dialogs.ConfirmAll(options.isSet(QStringLiteral("bestaetigen")));
+    const StatementResult result = StatementCommand(dialogs, *store).Run(files);
+    Out() << StatementResultText(result) << "\n";
+    return result.refusals.isEmpty() ? 0 : 1;
 }
 
 int Complete(const QStringList& args, const QCommandLineParser&) {
@@ -476,14 +534,25 @@ std::vector<Command> Commands() {
         {QStringLiteral("protokoll"),
          0,
          1,
-         QStringLiteral("protokoll erwartet höchstens ein Verzeichnis, dazu --von, --bis und "
-                        "--csv."),
-         {QStringLiteral("csv")},
+         QStringLiteral("protokoll erwartet höchstens ein Verzeichnis, dazu --von, --bis, "
+                        "--offen, --tage und --csv."),
+         {QStringLiteral("csv"), QStringLiteral("offen")},
          {{QStringLiteral("von"), QStringLiteral("TT.MM.JJJJ"),
            QStringLiteral("ein Datum wie 15.12.2026")},
           {QStringLiteral("bis"), QStringLiteral("TT.MM.JJJJ"),
-           QStringLiteral("ein Datum wie 15.12.2026")}},
+           QStringLiteral("ein Datum wie 15.12.2026")},
+          {QStringLiteral("tage"), QStringLiteral("N"),
+           QStringLiteral("die Zahl der Bankarbeitstage, etwa 3")}},
          ShowJournal},
+        {QStringLiteral("kontoauszug"),
+         1,
+         100000,
+         QStringLiteral("kontoauszug erwartet einen oder mehrere Kontoauszüge oder "
+                        "Statusberichte (XML oder ZIP), davor höchstens ein Verzeichnis, etwa: "
+                        "ueberweis-db kontoauszug auszuege.zip"),
+         {QStringLiteral("bestaetigen")},
+         {},
+         ReadStatements},
         {QStringLiteral("sepa"),
          1,
          2,

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+#include "BankMessage.h"
+#include "JournalEntry.h"
+
+// A booking that may be a printed form: printed forms carry no ids, so the
+// user confirms each one before it counts.
+struct PaperMatch {
+    BankNote note;
+    JournalEntry entry;
+    QString booking;  // the statement's side, for the list: "17.12.2026, Auszug 42"
+};
+
+// A debit, return or status the journal holds nothing for: listed, never
+// guessed.
+struct UnmatchedItem {
+    QString date;  // "2026-12-17"
+    qint64 cents = -1;
+    QString iban;
+    QString what;  // "Abbuchung, EndToEndId R-17", "Status RJCT für InstrId …"
+};
+
+// What one message of the bank came to.
+struct MessageOutcome {
+    QString name;
+    QString refusal;              // why nothing of it is taken
+    std::vector<BankNote> notes;  // matched by their ids: taken as they are
+    std::vector<PaperMatch> paper;
+    std::vector<UnmatchedItem> unmatched;
+    int known = 0;           // entries or statuses read before
+    int other_accounts = 0;  // entries of accounts no order pays from
+    int left_aside = 0;      // entries that concern no output (credits, not yet booked)
+};
+
+// Matches the bank's messages to the journal's entries, one message after
+// the other: an entry booked by one message is not booked again by the next.
+//   A debit booked on the account: by its InstrId; else by EndToEndId,
+//   amount and payee IBAN among the transfers put out on or before its
+//   booking date; a batch booking by its block's PmtInfId and total; a
+//   debit without ids by amount and payee IBAN among the forms printed up to
+//   ten bank working days before, for the user to confirm.
+//   A credit with return information, or a reversal: returned or rejected,
+//   matched by the same ids.
+//   A status report: by the SEPA file's ids, for the file, a block or a
+//   transfer.
+class StatementMatcher {
+  public:
+    // journal: every entry; notes: what the bank said before; accounts: the
+    // debtor IBANs of the table's orders, without spaces.
+    StatementMatcher(std::vector<JournalEntry> journal, const std::vector<BankNote>& notes,
+                     QSet<QString> accounts);
+
+    MessageOutcome Match(const QString& name, const BankMessage& message);
+
+  private:
+    struct Booking {
+        QString key;
+        QString date;
+        QString source;
+    };
+    void MatchStatement(MessageOutcome& outcome, const QString& name,
+                        const BankStatement& statement, const QString& type);
+    void MatchDebit(MessageOutcome& outcome, const Booking& booking, const BankTransaction& tx,
+                    qint64 cents);
+    bool MatchBatch(MessageOutcome& outcome, const Booking& booking, const BankEntry& entry);
+    void MatchReturn(MessageOutcome& outcome, const Booking& booking, const BankTransaction& tx,
+                     qint64 cents, bool reversal);
+    void MatchStatuses(MessageOutcome& outcome, const QString& name, const BankMessage& message);
+    // The transfer tx names, by its InstrId, else by EndToEndId, amount and
+    // one of ibans; -1 when none. unbooked_first prefers one not yet booked.
+    int FindTransfer(const BankTransaction& tx, qint64 cents, const QStringList& ibans,
+                     const QString& before);
+    void Add(MessageOutcome& outcome, const Booking& booking, int index, FateKind kind,
+             const QString& reason);
+
+    std::vector<JournalEntry> journal_;
+    QSet<QString> accounts_;
+    QSet<QString> known_;  // keys of statement entries and statuses read before
+    QSet<int> booked_;     // entries of journal_ booked (or proposed) so far
+    QSet<int> rejected_;  // entries the bank refused
+    QHash<QString, int> by_instruction_;
+    QHash<QString, std::vector<int>> by_block_;
+    QHash<QString, std::vector<int>> by_end_to_end_;  // "EndToEndId|cents|IBAN"
+    QHash<QString, std::vector<int>> by_paper_;       // "cents|IBAN"
+    std::vector<qint64> cents_;
+    std::vector<QDate> out_dates_;
+};
+
+// The last day a booking of a form printed on printed may come on: ten
+// bank working days after.
+QDate LastPaperBookingDay(QDate printed);
