@@ -186,6 +186,8 @@ QTableWidget* AddListTable(QDialog& dialog, QBoxLayout* layout, const ListReques
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab goes on to the buttons; Space ticks the box of the current row.
+    table->setTabKeyNavigation(false);
     for (int r = 0; r < static_cast<int>(request.rows.size()); ++r) {
         for (int c = 0; c < request.rows[r].size() && c < request.headers.size(); ++c) {
             auto* item = new QTableWidgetItem(request.rows[r][c]);

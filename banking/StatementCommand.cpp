@@ -180,7 +180,7 @@ StatementResult StatementCommand::Run(const QStringList& paths) {
             matches.push_back(match);
         }
         const std::optional<std::vector<bool>> ticks =
-            dialogs_.AskChecks(PaperList(matches), QStringLiteral("Übernehmen"),
+            dialogs_.AskChecks(PaperList(matches), QStringLiteral("&Übernehmen"),
                                std::vector<bool>(matches.size(), false));
         result.paper_offered = static_cast<int>(matches.size());
         for (size_t i = 0; ticks && i < ticks->size() && i < offered.size(); ++i) {

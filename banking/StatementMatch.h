@@ -15,7 +15,7 @@
 struct PaperMatch {
     BankNote note;
     JournalEntry entry;
-    QString booking;  // the statement's side, for the list: "17.12.2026, Auszug 42"
+    QString booking;  // the statement it is in, for the list
 };
 
 // A debit, return or status the journal holds nothing for: listed, never

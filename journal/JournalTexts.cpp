@@ -176,11 +176,11 @@ ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& pr
     list.headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Betrag"),
                     QStringLiteral("Datum"),       QStringLiteral("Ziel"),
                     QStringLiteral("Bank"),        QStringLiteral("Benutzer"),
-                    QStringLiteral("Rechner")};
+                    QStringLiteral("Rechner"),     QStringLiteral("Meldung der Bank")};
     for (const JournalEntry& print : prints) {
         list.rows.push_back({ShownPrintTime(print), ShownAmount(print.betrag), print.leer,
                              print.destination, print.fate ? ShownFate(*print.fate) : QString(),
-                             print.user, print.host});
+                             print.user, print.host, print.fate ? print.fate->source : QString()});
     }
     return list;
 }

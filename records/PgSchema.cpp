@@ -124,6 +124,7 @@ QString CompleteServerStore(const QString& uri) {
                            .arg(connection.Shown()));
     }
     const ServerTableGaps gaps = FindGaps(connection);
+    const bool without_bank_notes = !TableExists(connection, kBankNoteTable);
     connection.InTransaction([&] {
         if (gaps.row_id) {
             // Numbered as the rows stand; new ones go on after them.
@@ -158,5 +159,11 @@ QString CompleteServerStore(const QString& uri) {
             connection.Exec(sql);
         }
     });
-    return gaps.Any() ? gaps.Text() : QString();
+    QString added = gaps.Any() ? gaps.Text() : QString();
+    if (without_bank_notes) {
+        const QString notes =
+            QStringLiteral("die Tabelle %1 für die Meldungen der Bank").arg(kBankNoteTable);
+        added = added.isEmpty() ? notes : added + QStringLiteral(", ") + notes;
+    }
+    return added;
 }

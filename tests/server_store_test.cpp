@@ -1268,6 +1268,10 @@ TEST(ServerCommands, ATableMadeByHandIsCompletedByEinrichten) {
     QString output;
     ASSERT_EQ(RunDbTool({QStringLiteral("einrichten"), uri}, &output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Ergänzt auf"))) << output.toStdString();
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("die Tabelle BANKMELDUNGEN für die Meldungen der "
+                                       "Bank")))
+        << output.toStdString();
     PaymentTable here;
     PaymentTable there;
     here.Open(uri);

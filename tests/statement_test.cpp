@@ -277,6 +277,43 @@ TEST_P(Statements, TheQuestionBeforeAnotherOutputNamesTheBanksWord) {
                               "nochmals drucken?"));
 }
 
+// What older bank software still writes: camt.053.001.02 and pain.002.001.03.
+TEST_P(Statements, TheOlderVersionsGiveTheSameFates) {
+    PutOut();
+    const SentTransfer& a1 = sent_[0];
+    const SentTransfer& a2 = sent_[1];
+    const SentTransfer& a3 = sent_[2];
+    const SentTransfer& b4 = sent_[3];
+    CamtEntry batch;
+    batch.cents = a1.cents + a3.cents;
+    batch.servicer_ref = "ALT-BATCH";
+    batch.batch_payment_info_id = a1.payment_info_id;
+    CamtEntry single;
+    single.cents = b4.cents;
+    single.servicer_ref = "ALT-B";
+    single.transfers = {DetailsOf(b4)};
+    const StatementResult result =
+        Read({Write("status-03.xml",
+                    Pain002Document("03", "STATUS-ALT", a2.message_id, {},
+                                    {{a2.payment_info_id,
+                                      {},
+                                      {},
+                                      {{a2.instruction_id, a2.end_to_end_id, "RJCT", "MS03"}}}})),
+              Write("auszug-a-02.xml", CamtDocument(CamtKind::Statement, "02", kAccountA, {batch})),
+              Write("auszug-b-02.xml",
+                    CamtDocument(CamtKind::Statement, "02", kAccountB, {single}, "ALT-B"))});
+    EXPECT_TRUE(result.refusals.isEmpty()) << result.refusals.join('\n').toStdString();
+    const std::map<QString, QString> expected = {
+        {"1", "gebucht 17.12.2026"},
+        {"2", "abgelehnt 16.12.2026: von der Bank abgelehnt, ohne Angabe von Gründen (MS03)"},
+        {"3", "gebucht 17.12.2026"},
+        {"4", "gebucht 17.12.2026"},
+        {"5", ""},
+        {"6", ""},
+    };
+    EXPECT_EQ(States(), expected);
+}
+
 TEST_P(Statements, BadInputIsRefusedWholeWithItsReason) {
     PutOut();
     const SentTransfer& a1 = sent_[0];
@@ -537,6 +574,17 @@ TEST(StatementCommandLine, ListsPaperMatchesAndTakesThemOnlyWhenConfirmed) {
     EXPECT_TRUE(output.contains("Bernd")) << output.toStdString();
     EXPECT_FALSE(output.contains("Anna"));
     EXPECT_FALSE(output.contains("Fritz"));
+
+    // The question before another file names the booking, and the command
+    // line answers it with its default.
+    EXPECT_EQ(RunDb({"sepa", tmp.path(), "--datum", "16.12.26", tmp.filePath("noch.xml")}, &output),
+              1);
+    EXPECT_TRUE(
+        output.contains("Bereits gebucht: Diese Anordnung (Ident 1, 100,00 EUR, Datum "
+                        "16.12.26) wurde am 05.01.2026 um 10:42 bereits als SEPA-Datei "
+                        "ausgegeben und laut Kontoauszug am 06.01.2026 gebucht. Trotzdem "
+                        "nochmals in eine SEPA-Datei aufnehmen?\n→ Nein"))
+        << output.toStdString();
 
     EXPECT_EQ(RunDb({"kontoauszug", tmp.path(), tmp.filePath("sepa.xml")}, &output), 1);
     EXPECT_TRUE(output.contains("sepa.xml: Sie ist keine Meldung der Bank"))

@@ -26,7 +26,8 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
             continue;
         }
         if (csv) {
-            rows.push_back(JournalValues(entry) << ShownState(entry));
+            rows.push_back(JournalValues(entry)
+                           << ShownState(entry) << (entry.fate ? entry.fate->source : QString()));
         } else {
             rows.push_back({ShownPrintTime(entry), entry.ident, entry.betrag, entry.leer,
                             entry.name, entry.destination, entry.user + u'@' + entry.host,
@@ -35,7 +36,7 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
     }
     QString out;
     if (csv) {
-        out += kJournalColumns.join(u';') + QStringLiteral(";Bank\n");
+        out += kJournalColumns.join(u';') + QStringLiteral(";Bank;Meldung der Bank\n");
         for (const QStringList& row : rows) {
             QStringList fields;
             for (const QString& field : row) {
