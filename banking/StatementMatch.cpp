@@ -110,7 +110,7 @@ MessageOutcome StatementMatcher::Match(const QString& name, const BankMessage& m
             continue;
         }
         any_of_ours = true;
-        MatchStatement(outcome, name, statement, message.type);
+        MatchStatement(outcome, name, statement);
     }
     if (!any_of_ours) {
         outcome.refusal =
@@ -121,13 +121,12 @@ MessageOutcome StatementMatcher::Match(const QString& name, const BankMessage& m
 }
 
 void StatementMatcher::MatchStatement(MessageOutcome& outcome, const QString& name,
-                                      const BankStatement& statement, const QString& type) {
+                                      const BankStatement& statement) {
     const QString account = IbanKey(statement.account_iban);
     const QString prefix = QStringLiteral("camt|") + account + u'|';
-    const QString source_start =
-        name + QStringLiteral(" (") + type.left(8) + u' ' +
-        (statement.id.isEmpty() ? QStringLiteral("ohne Nummer") : statement.id) +
-        QStringLiteral(", ");
+    // Short enough for a column: the file (within its ZIP file) and the
+    // bank's reference, which the statement itself shows too.
+    const QString source_start = name.section(QStringLiteral(": "), -1) + QStringLiteral(", ");
     for (const BankEntry& entry : statement.entries) {
         if (entry.status != QStringLiteral("BOOK")) {
             ++outcome.left_aside;  // booked later, and read then
@@ -148,11 +147,10 @@ void StatementMatcher::MatchStatement(MessageOutcome& outcome, const QString& na
         Booking booking;
         booking.key = key;
         booking.date = entry.booking_date;
-        booking.source = source_start +
-                         (entry.servicer_ref.isEmpty()
-                              ? QStringLiteral("Buchung ") + QString::number(entry.position)
-                              : QStringLiteral("Ref. ") + entry.servicer_ref) +
-                         u')';
+        booking.source =
+            source_start + (entry.servicer_ref.isEmpty()
+                                ? QStringLiteral("Buchung ") + QString::number(entry.position)
+                                : QStringLiteral("Ref. ") + entry.servicer_ref);
 
         std::vector<BankTransaction> transfers = entry.transactions;
         if (transfers.empty()) {
@@ -432,8 +430,8 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
         Booking booking;
         booking.key = key;
         booking.date = date;
-        booking.source =
-            QStringLiteral("%1 (%2 %3)").arg(name, message.type.left(8), message.message_id);
+        booking.source = name.section(QStringLiteral(": "), -1) + QStringLiteral(", Bericht ") +
+                         message.message_id;
         for (size_t i = 0; i < targets.size(); ++i) {
             Booking one = booking;
             one.key += u'#' + QString::number(i + 1);

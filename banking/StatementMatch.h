@@ -66,7 +66,7 @@ class StatementMatcher {
         QString source;
     };
     void MatchStatement(MessageOutcome& outcome, const QString& name,
-                        const BankStatement& statement, const QString& type);
+                        const BankStatement& statement);
     void MatchDebit(MessageOutcome& outcome, const Booking& booking, const BankTransaction& tx,
                     qint64 cents);
     bool MatchBatch(MessageOutcome& outcome, const Booking& booking, const BankEntry& entry);
@@ -84,7 +84,7 @@ class StatementMatcher {
     QSet<QString> accounts_;
     QSet<QString> known_;  // keys of statement entries and statuses read before
     QSet<int> booked_;     // entries of journal_ booked (or proposed) so far
-    QSet<int> rejected_;  // entries the bank refused
+    QSet<int> rejected_;   // entries the bank refused
     QHash<QString, int> by_instruction_;
     QHash<QString, std::vector<int>> by_block_;
     QHash<QString, std::vector<int>> by_end_to_end_;  // "EndToEndId|cents|IBAN"
