@@ -32,6 +32,7 @@
 #include "PrintJob.h"
 #include "PrintJournal.h"
 #include "PrintPreview.h"
+#include "ReleaseCommand.h"
 #include "SepaCurrentOrder.h"
 #include "StatementCommand.h"
 #include "TableCommands.h"
@@ -75,9 +76,15 @@ QFont CreditFont() {
 
 }  // namespace
 
+namespace {
+
+const QString kWindowTitle = QStringLiteral("Auszahlungsanordnung drucken mit Druckerfont");
+
+}  // namespace
+
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Auszahlungsanordnung drucken mit Druckerfont"));
+    setWindowTitle(kWindowTitle);
     setFixedSize(kClientWidth, kClientHeight);
     setAutoFillBackground(true);
     QPalette face = palette();
@@ -88,6 +95,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     DataSource1 = new DataSource(Table1, this);
     connect(&Table1, &PaymentTable::KeysArrived, this,
             [this] { Run([this] { ShowFirstRecord(); }); });
+    connect(&Table1, &PaymentTable::CurrentChanged, this, [this] { ShowRelease(false); });
     CreateControls();
     SetTabOrder();
     NameEditsAfterTheirCaptions();
@@ -225,6 +233,8 @@ void TForm1::CreateControls() {
     connect(sepa, &QShortcut::activated, this, [this] { Run([this] { FormSepaKey(); }); });
     auto* invoice = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_G), this);
     connect(invoice, &QShortcut::activated, this, [this] { Run([this] { FormInvoiceKey(); }); });
+    auto* release = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
+    connect(release, &QShortcut::activated, this, [this] { Run([this] { FormReleaseKey(); }); });
     auto* statements = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
     connect(statements, &QShortcut::activated, this,
             [this] { Run([this] { FormStatementKey(); }); });
@@ -365,6 +375,33 @@ void TForm1::FormGiroCodeKey() {
 void TForm1::FormJournalKey() {
     const std::vector<JournalEntry> prints = Table1.Prints(/*of_current_record_only=*/true);
     dialogs_.ShowList(PrintsList(Table1.Field(PaymentField::Ident), prints));
+}
+
+void TForm1::ShowRelease(bool force) {
+    const bool ready = Table1.IsOpen() && !Table1.IsLoading();
+    const qint64 rowid = ready ? Table1.CurrentRowId() : 0;
+    const bool browsing = !ready || Table1.State() == RecordState::Browsing;
+    const bool saved = browsing && !release_browsing_;
+    release_browsing_ = browsing;
+    if (!force && rowid == release_rowid_ && !saved) {
+        return;
+    }
+    release_rowid_ = rowid;
+    QString shown;
+    if (ready && rowid != 0) {
+        try {
+            shown = ShownRelease(CurrentRelease(Table1));
+        } catch (const AppError&) {
+            // The next command says what is wrong with the server.
+        }
+    }
+    // In the title: no control of the form moves.
+    setWindowTitle(shown.isEmpty() ? kWindowTitle : kWindowTitle + QStringLiteral(" – ") + shown);
+}
+
+void TForm1::FormReleaseKey() {
+    ReleaseCurrentOrder(dialogs_, Table1);
+    ShowRelease(true);
 }
 
 void TForm1::FormStatementKey() {

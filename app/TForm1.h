@@ -50,6 +50,7 @@ class TForm1 : public QWidget {
     void FormSepaKey();       // Alt+S: the current order into a SEPA file
     void FormInvoiceKey();    // Alt+G: an invoice's GiroCode becomes a new order
     void FormStatementKey();  // Alt+K: the bank's statements mark what became of each output
+    void FormReleaseKey();    // Alt+F: a second person releases the current order
     void FormGiroCodeKey();   // Alt+Q: the current order's GiroCode
 
     // The open preview window, if any.
@@ -95,6 +96,11 @@ class TForm1 : public QWidget {
 
     Dialogs& dialogs_;
     bool table_mode_ = false;
+    // The title says whether the current order is released, where the table
+    // demands it; asked again when another row is current or it was saved.
+    void ShowRelease(bool force);
+    qint64 release_rowid_ = -1;
+    bool release_browsing_ = true;
     bool painted_ = false;
     QMetaObject::Connection focus_guard_;
     std::optional<QRect> normal_place_;  // where the window was before the table view

@@ -102,7 +102,17 @@ ImageRequest CurrentOrderGiroCode(PaymentTable& table) {
                        "Mit der Banking-App scannen, um die Anordnung (Ident %1) dort "
                        "zu bezahlen.")
                        .arg(order[PaymentField::Ident].trimmed());
-    // A code to pay with is shown only where the journal could be asked.
+    // A code to pay with is shown only for a released order, where the
+    // table demands a second person's release, and only where the journal
+    // could be asked.
+    const QString unreleased = JournalStep(QStringLiteral("Der GiroCode wird nicht gezeigt"), [&] {
+        return table.OutputJournal()
+            .ReleaseRefusals({table.CurrentRowId()}, {order[PaymentField::Ident]})
+            .front();
+    });
+    if (!unreleased.isEmpty()) {
+        throw AppError(QStringLiteral("Der GiroCode wird nicht gezeigt: ") + unreleased);
+    }
     const std::optional<JournalEntry> last =
         JournalStep(QStringLiteral("Der GiroCode wird nicht gezeigt"),
                     [&] { return table.OutputJournal().LastPrintOf(OrderOf(order)); });

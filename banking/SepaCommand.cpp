@@ -48,8 +48,24 @@ QStringList FilePaths(const QString& path, size_t blocks, bool file_per_block) {
 std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDateTime& now) {
     std::vector<SepaTransfer> transfers;
     QStringList refused;
+    // Where the table demands a second person's release, an order without
+    // one is unfit like any other.
+    std::vector<qint64> rowids;
+    QStringList idents;
+    for (const auto& [record, rowid] : request.orders) {
+        rowids.push_back(rowid);
+        idents << record[PaymentField::Ident];
+    }
+    const std::vector<QString> unreleased =
+        JournalStep(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben"),
+                    [&] { return journal_.ReleaseRefusals(rowids, idents); });
+    size_t index = 0;
     for (const auto& [record, rowid] : request.orders) {
         SepaOrder order = MapSepaOrder(record, rowid, now.date(), request.execution);
+        if (!unreleased.at(index++).isEmpty()) {
+            order.transfer.reset();
+            order.refusal = QStringLiteral("nicht freigegeben");
+        }
         if (order.transfer) {
             transfers.push_back(std::move(*order.transfer));
         } else {

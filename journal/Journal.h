@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <optional>
 #include <vector>
 
@@ -33,5 +35,12 @@ class Journal {
         const std::vector<JournalOrder>& orders) = 0;
     std::optional<JournalEntry> LastPrintOf(const JournalOrder& order) {
         return LastPrintsOf({order}).front();
+    }
+    // Why each row may not go out yet (the table demands a second person's
+    // release, and it has none, or was changed since), "" where it may.
+    virtual std::vector<QString> ReleaseRefusals(const std::vector<qint64>& rowids,
+                                                 const QStringList& idents) {
+        (void)idents;
+        return std::vector<QString>(rowids.size());
     }
 };

@@ -49,6 +49,9 @@ struct JournalEntry {
     // transfer's EndToEndId (by which statements name it too).
     QString creditor_iban;
     QString end_to_end_id;
+    // Who released the order, where the table demands a second person's
+    // release (the server writes it, from the order).
+    QString released_by;
     // What the bank said became of it, when it said anything (not a column
     // of the journal: the store adds it from BANKMELDUNGEN).
     std::optional<BankNote> fate;

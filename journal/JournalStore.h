@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JournalEntry.h"
+#include "ReleaseState.h"
 
 // The journal as a store keeps it, beside its table; each store implements
 // it with its own SQL. Every failure raises AppError with a German message.
@@ -49,6 +50,11 @@ class JournalStore {
     virtual int AddBankNotes(const std::vector<BankNote>& notes) = 0;
     // The notes on these entries; on every entry when numbers is nothing.
     virtual std::vector<BankNote> BankNotes(const std::optional<std::vector<qint64>>& numbers) = 0;
+    // How each row stands where the table demands a second person's
+    // release; a store without it demands none.
+    virtual std::vector<ReleaseState> ReleaseStates(const std::vector<qint64>& rowids) {
+        return std::vector<ReleaseState>(rowids.size());
+    }
     // Each entry's fate from its notes: one look-up for all of them.
     void AddFates(std::vector<JournalEntry>& entries);
     void AddFates(std::vector<std::optional<JournalEntry>>& entries);

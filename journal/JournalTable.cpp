@@ -8,12 +8,12 @@ const QStringList kJournalColumns = {
     QStringLiteral("Leer"),      QStringLiteral("Ziel"),       QStringLiteral("Benutzer"),
     QStringLiteral("Rechner"),   QStringLiteral("SHA256"),     QStringLiteral("Stand"),
     kJournalKindColumn,          QStringLiteral("InstrId"),    QStringLiteral("PmtInfId"),
-    QStringLiteral("Emp_Konto"), QStringLiteral("EndToEndId"),
+    QStringLiteral("Emp_Konto"), QStringLiteral("EndToEndId"), QStringLiteral("Freigegeben_Von"),
 };
 
-const QStringList kLaterJournalColumns = {kJournalKindColumn, QStringLiteral("InstrId"),
-                                          QStringLiteral("PmtInfId"), QStringLiteral("Emp_Konto"),
-                                          QStringLiteral("EndToEndId")};
+const QStringList kLaterJournalColumns = {
+    kJournalKindColumn,          QStringLiteral("InstrId"),    QStringLiteral("PmtInfId"),
+    QStringLiteral("Emp_Konto"), QStringLiteral("EndToEndId"), QStringLiteral("Freigegeben_Von")};
 
 namespace {
 
@@ -65,7 +65,7 @@ QStringList JournalValues(const JournalEntry& e, const QStringList& absent) {
         e.leer,           e.destination,    e.user,
         e.host,           e.sha256,         e.finished ? kJournalFinished : kJournalBegun,
         KindText(e.kind), e.instruction_id, e.payment_info_id,
-        e.creditor_iban,  e.end_to_end_id};
+        e.creditor_iban,  e.end_to_end_id,  e.released_by};
     QStringList kept;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (!absent.contains(kJournalColumns[i])) {
@@ -101,5 +101,6 @@ JournalEntry JournalEntryFrom(const QStringList& values) {
     e.payment_info_id = values.value(14);
     e.creditor_iban = values.value(15);
     e.end_to_end_id = values.value(16);
+    e.released_by = values.value(17);
     return e;
 }

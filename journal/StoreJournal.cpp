@@ -25,3 +25,13 @@ std::vector<std::optional<JournalEntry>> StoreJournal::LastPrintsOf(
     store.AddFates(last);
     return last;
 }
+
+std::vector<QString> StoreJournal::ReleaseRefusals(const std::vector<qint64>& rowids,
+                                                   const QStringList& idents) {
+    const std::vector<ReleaseState> states = store_().ReleaseStates(rowids);
+    std::vector<QString> refusals;
+    for (size_t i = 0; i < states.size(); ++i) {
+        refusals.push_back(ReleaseRefusal(idents.value(static_cast<qsizetype>(i)), states[i]));
+    }
+    return refusals;
+}

@@ -20,6 +20,8 @@ class StoreJournal : public Journal {
     void ForgetPrints(const std::vector<qint64>& numbers) override;
     std::vector<std::optional<JournalEntry>> LastPrintsOf(
         const std::vector<JournalOrder>& orders) override;
+    std::vector<QString> ReleaseRefusals(const std::vector<qint64>& rowids,
+                                         const QStringList& idents) override;
 
   private:
     std::function<JournalStore&()> store_;

@@ -42,6 +42,15 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
         return MessageRequest{QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning,
                               false};
     }
+    // Where the table demands a second person's release, nothing goes out
+    // without one; the server would refuse the entry anyway.
+    const QString unreleased = JournalStep(kNotPrinted, [&] {
+        return journal_.ReleaseRefusals({rowid}, {record[PaymentField::Ident]}).front();
+    });
+    if (!unreleased.isEmpty()) {
+        return MessageRequest{QStringLiteral("Nicht freigegeben"), unreleased, MessageIcon::Warning,
+                              false};
+    }
     const JournalEntry entry =
         MakeJournalEntry(record, rowid, JournalDestination(target), Sha256Hex(form.bytes));
     // An order printed before (or possibly printed) is printed again only

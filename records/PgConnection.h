@@ -29,6 +29,9 @@
 // How long a statement may go without a word from the server, and when the
 // window is first asked whether to wait on.
 inline constexpr int kServerSilenceLimitMs = 30000;
+// The SQLSTATE class of the refusals the table's own triggers and functions
+// raise, with a German message for the user.
+inline constexpr char kOwnRuleClass[] = "UE";
 inline const QString kNothingLost =
     QStringLiteral(" Nichts Eingegebenes geht verloren: der nächste Befehl versucht es erneut.");
 
@@ -209,6 +212,12 @@ class PgConnection {
             FailBroken();
         }
         const char* state = result ? Pg().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        // The table's own rules (the release by a second person) speak
+        // German under a class of their own: their words are the message.
+        if (state && QByteArray(state).startsWith(kOwnRuleClass)) {
+            const char* said = Pg().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+            throw AppError(QString::fromUtf8(said ? said : "?"));
+        }
         throw AppError(QStringLiteral("Der Datenbankserver %1 hat den Befehl abgelehnt "
                                       "(SQLSTATE %2).")
                            .arg(shown_, QString::fromLatin1(state ? state : "?")));

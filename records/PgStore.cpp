@@ -9,6 +9,7 @@
 #include "BankNoteTable.h"
 #include "JournalTable.h"
 #include "PgConnection.h"
+#include "PgRelease.h"
 #include "PgSchema.h"
 #include "StoreStatements.h"
 
@@ -402,7 +403,68 @@ class PgStore : public Store {
         return notes;
     }
 
+    std::vector<ReleaseState> ReleaseStates(const std::vector<qint64>& rowids) override {
+        std::vector<ReleaseState> states(rowids.size());
+        Result on = Exec(QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = '\"DATEN\"'::regclass AND "
+            "tgname = 'ueberweis_daten_freigabe' AND tgenabled <> 'D')"));
+        if (Text(on.get(), 0, 0) != QStringLiteral("t") || rowids.empty()) {
+            return states;
+        }
+        std::vector<QByteArray> ids;
+        for (qint64 rowid : rowids) {
+            ids.push_back(QByteArray::number(rowid));
+        }
+        QStringList fields;
+        for (const PaymentField field : ReleasedFields()) {
+            fields << u'"' + FieldNames()[static_cast<size_t>(field)] + u'"';
+        }
+        Result rows = Exec(
+            QStringLiteral("SELECT \"RowId\", coalesce(\"Erfasst_Von\", ''), "
+                           "coalesce(\"Freigabe_Von\", ''), coalesce(to_char(\"Freigabe_Zeit\", "
+                           "'DD.MM.YYYY HH24:MI'), ''), coalesce(\"Freigabe_Pruefsumme\" = "
+                           "%1.ueberweis_pruefsumme(%2), false) FROM \"DATEN\" WHERE \"RowId\" = "
+                           "ANY ($1::bigint[])")
+                .arg(SchemaName(), fields.join(QStringLiteral(", "))),
+            {TextArray(ids)});
+        QHash<qint64, ReleaseState> found;
+        for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
+            ReleaseState state;
+            state.required = true;
+            state.entered_by = Text(rows.get(), r, 1);
+            state.released_by = Text(rows.get(), r, 2);
+            state.released_at = Text(rows.get(), r, 3);
+            state.still_valid = Text(rows.get(), r, 4) == QStringLiteral("t");
+            found.insert(Int64(rows.get(), r, 0), state);
+        }
+        for (size_t i = 0; i < rowids.size(); ++i) {
+            states[i] = found.value(rowids[i]);
+            states[i].required = true;
+        }
+        return states;
+    }
+
+    void Release(qint64 rowid, const QString& fingerprint) override {
+        // By its schema's name: no function of the same name elsewhere in
+        // the search path is called instead.
+        InTransaction([&] {
+            Exec(QStringLiteral("SELECT %1.ueberweis_freigeben($1::bigint, $2)").arg(SchemaName()),
+                 {QByteArray::number(rowid), fingerprint.toUtf8()});
+        });
+    }
+
   private:
+    // The schema the table is in, as a quoted identifier.
+    QString SchemaName() {
+        if (schema_.isEmpty()) {
+            Result schema = Exec(QStringLiteral(
+                "SELECT quote_ident(n.nspname) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                "c.relnamespace WHERE c.oid = '\"DATEN\"'::regclass"));
+            schema_ = Text(schema.get(), 0, 0);
+        }
+        return schema_;
+    }
+
     // Whether BANKMELDUNGEN is there; made by create and einrichten only.
     bool BankNotesExist() {
         if (!bank_notes_exist_) {
@@ -568,6 +630,7 @@ class PgStore : public Store {
     qint64 changes_ = 0;
     bool journal_made_ = false;
     bool bank_notes_exist_ = false;
+    QString schema_;
     QStringList journal_absent_;  // later columns the journal lacks (einrichten adds them)
     bool in_transaction_ = false;
     std::set<qint64> locks_;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "AppError.h"
 #include "JournalStore.h"
 #include "PaymentRecord.h"
 
@@ -85,6 +86,16 @@ class Store : public JournalStore {
     // store that only one program uses at a time needs no locks.
     virtual bool TryLock(qint64 /*rowid*/) { return true; }
     virtual void Unlock(qint64 /*rowid*/) {}
+
+    // Releases a row as the user was shown it (the ReleaseFingerprint of
+    // what was shown), where the table demands a second person's release;
+    // raises with the server's reason when it refuses.
+    virtual void Release(qint64 /*rowid*/, const QString& /*fingerprint*/) {
+        throw AppError(
+            QStringLiteral("Die Freigabe durch eine zweite Person gibt es nur für "
+                           "eine Tabelle auf einem Datenbankserver; eine Tabellendatei "
+                           "gehört einer Person."));
+    }
 };
 
 // The SQLite file DATEN.DB in directory, checked before it is opened.

@@ -1107,6 +1107,19 @@ TEST_F(WindowTest, AltKReadsTheBanksStatementAndAltPShowsTheBooking) {
     EXPECT_FALSE(QFile::exists(printer()));
 }
 
+// On a table file there is no release by a second person: Alt+F says so,
+// the title stays as it was, and printing needs none.
+TEST_F(WindowTest, AltFOnATableFileSaysThereIsNoReleaseToGive) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "17", "5,00")});
+    Alt(Qt::Key_F);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Freigabe"));
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("verlangt keine Freigabe")));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Auszahlungsanordnung drucken mit Druckerfont"));
+    Alt(Qt::Key_D);
+    EXPECT_TRUE(QFile::exists(printer()));
+}
+
 // Alt+G reads an invoice's GiroCode into a new order for the user to
 // complete; Alt+Q shows the current order's code, and says when the journal
 // holds the order.

@@ -19,6 +19,10 @@ QDate PrintDate(const JournalEntry& entry) {
 
 QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<QDate> von,
                        std::optional<QDate> bis, bool csv) {
+    // Who released each order, where the table demands it.
+    const bool released = std::any_of(entries.begin(), entries.end(), [](const JournalEntry& e) {
+        return !e.released_by.isEmpty();
+    });
     std::vector<QStringList> rows;
     for (const JournalEntry& entry : entries) {
         const QDate date = PrintDate(entry);
@@ -30,8 +34,11 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
                            << ShownState(entry) << (entry.fate ? entry.fate->source : QString()));
         } else {
             rows.push_back({ShownPrintTime(entry), entry.ident, entry.betrag, entry.leer,
-                            entry.name, entry.destination, entry.user + u'@' + entry.host,
-                            entry.fate ? ShownFate(*entry.fate) : QString()});
+                            entry.name, entry.destination, entry.user + u'@' + entry.host});
+            if (released) {
+                rows.back() << entry.released_by;
+            }
+            rows.back() << (entry.fate ? ShownFate(*entry.fate) : QString());
         }
     }
     QString out;
@@ -46,10 +53,14 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
         }
         return out;
     }
-    const QStringList headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Ident"),
-                                 QStringLiteral("Betrag"),      QStringLiteral("Datum"),
-                                 QStringLiteral("Empfänger"),   QStringLiteral("Ziel"),
-                                 QStringLiteral("Benutzer"),    QStringLiteral("Bank")};
+    QStringList headers = {QStringLiteral("Gedruckt am"), QStringLiteral("Ident"),
+                           QStringLiteral("Betrag"),      QStringLiteral("Datum"),
+                           QStringLiteral("Empfänger"),   QStringLiteral("Ziel"),
+                           QStringLiteral("Benutzer")};
+    if (released) {
+        headers << QStringLiteral("Freigegeben von");
+    }
+    headers << QStringLiteral("Bank");
     std::vector<qsizetype> widths;
     for (const QString& header : headers) {
         widths.push_back(header.size());

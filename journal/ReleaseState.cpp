@@ -1,0 +1,35 @@
+#include "ReleaseState.h"
+
+QString ReleaseRefusal(const QString& ident, const ReleaseState& state) {
+    if (state.AllowsOutput()) {
+        return {};
+    }
+    const QString entered =
+        state.entered_by.isEmpty()
+            ? QString()
+            : QStringLiteral(" (zuletzt geändert von %1)").arg(state.entered_by);
+    if (!state.released_by.isEmpty()) {
+        return QStringLiteral(
+                   "Die Anordnung (Ident %1) wurde nach ihrer Freigabe geändert und muss "
+                   "neu freigegeben werden%2.")
+            .arg(ident.trimmed(), entered);
+    }
+    return QStringLiteral(
+               "Die Anordnung (Ident %1) ist nicht freigegeben. Freigeben darf, wer die "
+               "Rolle ueberweis_freigeben hat und sie nicht zuletzt selbst geändert "
+               "hat%2.")
+        .arg(ident.trimmed(), entered);
+}
+
+QString ShownRelease(const ReleaseState& state) {
+    if (!state.required) {
+        return {};
+    }
+    if (state.released_by.isEmpty()) {
+        return QStringLiteral("nicht freigegeben");
+    }
+    if (!state.still_valid) {
+        return QStringLiteral("seit der Freigabe geändert");
+    }
+    return QStringLiteral("freigegeben von %1 am %2").arg(state.released_by, state.released_at);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Where a table demands a second person's release before an order goes out:
+// how one order stands.
+struct ReleaseState {
+    bool required = false;     // the table demands it
+    QString entered_by;        // who changed the order last (the server's login)
+    QString released_by;       // empty: not released
+    QString released_at;       // "18.12.2026 10:42"
+    bool still_valid = false;  // released, and unchanged since
+
+    bool AllowsOutput() const { return !required || (!released_by.isEmpty() && still_valid); }
+};
+
+// Why the order with ident may not go out, or "" when it may: "Die
+// Anordnung (Ident 17) ist nicht freigegeben. Freigeben darf, wer die Rolle
+// ueberweis_freigeben hat und sie nicht zuletzt selbst geändert hat
+// (zuletzt geändert von anna)."
+QString ReleaseRefusal(const QString& ident, const ReleaseState& state);
+
+// The state as the window's title and the lists say it: "freigegeben von
+// bernd am 18.12.2026 10:42", "nicht freigegeben", "" where none is needed.
+QString ShownRelease(const ReleaseState& state);

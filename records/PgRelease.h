@@ -1,0 +1,31 @@
+#pragma once
+
+// The release by a second person on a table on the server, enforced by the
+// server itself: roles, column privileges, triggers and one SECURITY DEFINER
+// function, switched on and off by the table's owner.
+
+#include <QString>
+#include <QStringList>
+
+#include "PaymentRecord.h"
+
+// The group roles a login may be given: who enters orders, who releases
+// them, who puts them out (prints, SEPA files, GiroCodes).
+inline const QString kEnterRole = QStringLiteral("ueberweis_erfassen");
+inline const QString kReleaseRole = QStringLiteral("ueberweis_freigeben");
+inline const QString kOutputRole = QStringLiteral("ueberweis_ausgeben");
+
+// The fields a release vouches for: where the money goes and how much.
+const std::vector<PaymentField>& ReleasedFields();
+// Their fingerprint as the server computes it: SHA-256 in hex of the
+// fields joined by U+001F.
+QString ReleaseFingerprint(const PaymentRecord& record);
+
+// Switches the release on (roles, columns, privileges, triggers, the
+// function) or off (the triggers go, the columns and roles stay), each noted
+// in the journal with who and when. Run by the table's owner.
+void SwitchServerRelease(const QString& uri, bool on);
+
+// Grants login the group role named by its word: "erfassen", "freigeben" or
+// "ausgeben". Raises with the words allowed for any other.
+void GrantServerRole(const QString& uri, const QString& login, const QString& word);
