@@ -28,6 +28,7 @@
 #include "JournalTexts.h"
 #include "ListCommand.h"
 #include "PaymentTableModel.h"
+#include "PgStore.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
@@ -323,11 +324,17 @@ void TForm1::FormCreate() {
         // the defaults might name another office's table.
         const QString settings_file = FindSettingsFile();
         Settings1 = LoadSettingsFile(settings_file);
+        SetServerAuthorityFile(Settings1.DatenbankZertifikat);
         // The window comes up while the keys are read; the first record
         // shows as soon as they are there.
         if (const std::optional<QString> location =
                 TableToOpen(dialogs_, settings_file, Settings1)) {
+            // Said in the title for as long as the table is open.
+            connection_warning_ = UnverifiedConnectionWarning(*location).isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("Verbindung nicht geprüft");
             Table1.BeginOpen(*location);
+            ShowRelease(true);
         }
     });
 }

@@ -100,6 +100,7 @@ class TForm1 : public QWidget {
     // demands it; asked again when another row is current or it was saved.
     void ShowRelease(bool force);
     qint64 release_rowid_ = -1;
+    QString connection_warning_;  // a server connection the address left unverified
     bool release_browsing_ = true;
     bool painted_ = false;
     QMetaObject::Connection focus_guard_;

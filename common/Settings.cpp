@@ -116,6 +116,10 @@ Settings LoadSettingsFile(const QString& path) {
     };
     settings.SepaDateiJeBlock = choice(QStringLiteral("DateiJeBlock"), false);
     settings.SepaSammelbuchung = choice(QStringLiteral("Sammelbuchung"), true);
+    settings.DatenbankZertifikat =
+        IniValue(text, QStringLiteral("Datenbank"), QStringLiteral("Zertifikat"))
+            .value_or(QString())
+            .trimmed();
     return settings;
 }
 

@@ -34,6 +34,10 @@ struct Settings {
     QString SepaAuftraggeber;
     bool SepaDateiJeBlock = false;
     bool SepaSammelbuchung = true;
+    // [Datenbank] Zertifikat: the file of the certificate authority that
+    // signed the database server's certificate (empty: libpq's own
+    // ~/.postgresql/root.crt).
+    QString DatenbankZertifikat;
 };
 
 // The farthest the form may be moved either way: 10 cm.

@@ -14,6 +14,7 @@
     X(PQconninfoFree)             \
     X(PQconninfoParse)            \
     X(PQconsumeInput)             \
+    X(PQerrorMessage)             \
     X(PQfinish)                   \
     X(PQfreemem)                  \
     X(PQgetResult)                \
@@ -32,6 +33,8 @@
     X(PQsetClientEncoding)        \
     X(PQsetNoticeProcessor)       \
     X(PQsocket)                   \
+    X(PQsslInUse)                 \
+    X(PQsslStruct)                \
     X(PQstatus)
 
 // libpq, loaded the first time a table on a server is opened. An office on

@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 
@@ -22,6 +23,7 @@
 #include "CountText.h"
 #include "Patience.h"
 #include "PgApi.h"
+#include "PgCertificate.h"
 #include "PgStore.h"
 #include "QuotedText.h"
 #include "Store.h"
@@ -60,6 +62,90 @@ inline bool PortsAreNumbers(const PQconninfoOption* options) {
     return true;
 }
 
+// The certificate authority's file for servers on the network (see
+// SetServerAuthorityFile); empty: libpq's own default.
+inline QString& ServerAuthorityFileSetting() {
+    static QString path;
+    return path;
+}
+
+// Where a connection goes and how it is secured, as its address says.
+struct ServerAddressFacts {
+    QString host;          // as written; empty: the local socket
+    bool network = false;  // over TCP, not a Unix socket folder
+    QString sslmode;       // the address's own, if any
+};
+inline ServerAddressFacts FactsOf(const PQconninfoOption* options) {
+    ServerAddressFacts facts;
+    QString hostaddr;
+    for (const PQconninfoOption* o = options; o && o->keyword; ++o) {
+        const QString value = o->val ? QString::fromUtf8(o->val) : QString();
+        if (qstrcmp(o->keyword, "host") == 0) {
+            facts.host = value;
+        } else if (qstrcmp(o->keyword, "hostaddr") == 0) {
+            hostaddr = value;
+        } else if (qstrcmp(o->keyword, "sslmode") == 0) {
+            facts.sslmode = value;
+        }
+    }
+    // Several hosts may be listed; any on the network counts.
+    for (const QString& host : facts.host.split(u',')) {
+        facts.network =
+            facts.network || (!host.isEmpty() && !host.startsWith(u'/') && !host.startsWith(u'@'));
+    }
+    facts.network = facts.network || !hostaddr.isEmpty();
+    return facts;
+}
+
+// libpq's reason why a secured connection failed, as the user reads it: the
+// problem and the setting to change. Empty when it is no such failure.
+inline QString TlsFailureText(const QString& said, const QString& shown, const QString& host,
+                              const QByteArray& address) {
+    const QString authority = ServerAuthorityFileSetting().isEmpty()
+                                  ? QStringLiteral("~/.postgresql/root.crt")
+                                  : ServerAuthorityFileSetting();
+    if (said.contains(QStringLiteral("does not support SSL"))) {
+        return QStringLiteral(
+                   "Der Datenbankserver %1 verschlüsselt die Verbindung nicht (kein TLS); "
+                   "Zahlungsdaten gingen lesbar und ungeprüft durch das Netz. Der Verwalter "
+                   "schaltet TLS in postgresql.conf ein (ssl = on, siehe README).")
+            .arg(shown);
+    }
+    if (said.contains(QStringLiteral("root certificate file")) ||
+        said.contains(QStringLiteral("could not read root certificate"))) {
+        return QStringLiteral(
+                   "Die Datei der Zertifizierungsstelle für den Datenbankserver %1 fehlt oder "
+                   "ist unlesbar: %2. Sie wird in Ueberw.Ini unter [Datenbank] mit Zertifikat= "
+                   "genannt (die Datei, die der Verwalter verteilt hat).")
+            .arg(shown, authority);
+    }
+    if (said.contains(QStringLiteral("does not match host name"))) {
+        return QStringLiteral(
+                   "Das Zertifikat des Datenbankservers %1 gilt nicht für den Namen „%2“. Die "
+                   "Anschrift muss den Namen nennen, auf den das Zertifikat ausgestellt ist "
+                   "(DatenPath in Ueberw.Ini), oder der Verwalter stellt ein passendes aus.")
+            .arg(shown, host);
+    }
+    if (said.contains(QStringLiteral("certificate has expired")) ||
+        (said.contains(QStringLiteral("certificate verify failed")) &&
+         ServerCertificateOutOfDate(address))) {
+        return QStringLiteral(
+                   "Das Zertifikat des Datenbankservers %1 ist abgelaufen; der "
+                   "Verwalter stellt ein neues aus.")
+            .arg(shown);
+    }
+    if (said.contains(QStringLiteral("certificate verify failed")) ||
+        said.contains(QStringLiteral("SSL error"))) {
+        return QStringLiteral(
+                   "Das Zertifikat des Datenbankservers %1 stammt nicht von der "
+                   "Zertifizierungsstelle in %2: ein anderer Rechner könnte sich als Server "
+                   "ausgeben. Die richtige Datei wird in Ueberw.Ini unter [Datenbank] mit "
+                   "Zertifikat= genannt.")
+            .arg(shown, authority);
+    }
+    return {};
+}
+
 // One connection to the server. Every failure raises AppError in German; the
 // server's own text (in the server's language) is left out, its SQLSTATE
 // code is given instead.
@@ -88,27 +174,38 @@ class PgConnection {
                                           "postgresql://benutzer@server/datenbank.")
                                .arg(QuotedText(shown_)));
         }
+        const ServerAddressFacts facts = FactsOf(options);
         Pg().PQconninfoFree(options);
+        // A server on the network is reached encrypted and verified, unless
+        // the address says otherwise itself (its sslmode comes after ours).
+        const QByteArray authority = QFile::encodeName(ServerAuthorityFileSetting());
         // Bounded waits: a server that never answers is given up after a few
         // seconds, and a connection whose peer vanished (a cable pulled, a
         // PC switched off) is noticed by the system within half a minute.
         // The address may set other values; its own come after these.
         const QByteArray address = uri.toUtf8();
-        const char* const keywords[] = {"connect_timeout",
-                                        "keepalives",
-                                        "keepalives_idle",
-                                        "keepalives_interval",
-                                        "keepalives_count",
-                                        "dbname",
-                                        nullptr};
-        const char* const values[] = {"5", "1", "10", "5", "3", address.constData(), nullptr};
-        conn_ = Pg().PQconnectStartParams(keywords, values, /*expand_dbname=*/1);
+        std::vector<const char*> keywords = {"connect_timeout",  "keepalives",
+                                             "keepalives_idle",  "keepalives_interval",
+                                             "keepalives_count", "sslmode"};
+        std::vector<const char*> values = {"5", "1", "10", "5", "3", "verify-full"};
+        if (!authority.isEmpty()) {
+            keywords.push_back("sslrootcert");
+            values.push_back(authority.constData());
+        }
+        keywords.push_back("dbname");
+        values.push_back(address.constData());
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+        conn_ = Pg().PQconnectStartParams(keywords.data(), values.data(), /*expand_dbname=*/1);
         const Connecting outcome = AwaitConnection(Pg().PQconnectPoll);
         if (outcome != Connecting::Made) {
+            const QString said = QString::fromUtf8(conn_ ? Pg().PQerrorMessage(conn_) : "");
             Pg().PQfinish(conn_);
             conn_ = nullptr;
-            throw AppError(outcome == Connecting::Cancelled
-                               ? CancelledMessage()
+            const QString tls = TlsFailureText(said, shown_, facts.host, address);
+            throw AppError(outcome == Connecting::Cancelled ? CancelledMessage()
+                           : !tls.isEmpty()
+                               ? tls
                                : QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar, "
                                                 "oder er lässt diesen Benutzer nicht zu.")
                                      .arg(shown_));

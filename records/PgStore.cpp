@@ -657,6 +657,32 @@ QString ShownServerLocation(const QString& uri) {
     return shown;
 }
 
+void SetServerAuthorityFile(const QString& path) {
+    ServerAuthorityFileSetting() = path;
+}
+
+QString UnverifiedConnectionWarning(const QString& uri) {
+    if (!IsServerLocation(uri)) {
+        return {};
+    }
+    char* parse_error = nullptr;
+    PQconninfoOption* options = Pg().PQconninfoParse(uri.toUtf8().constData(), &parse_error);
+    if (!options) {
+        Pg().PQfreemem(parse_error);
+        return {};
+    }
+    const ServerAddressFacts facts = FactsOf(options);
+    Pg().PQconninfoFree(options);
+    if (!facts.network || facts.sslmode.isEmpty() || facts.sslmode == u"verify-full") {
+        return {};
+    }
+    return QStringLiteral(
+               "Die Verbindung zum Datenbankserver %1 wird nicht geprüft "
+               "(sslmode=%2 in der Anschrift): wer sich im Netz dazwischen stellt, "
+               "kann Zahlungsdaten lesen oder ändern.")
+        .arg(ShownServerLocation(uri), facts.sslmode);
+}
+
 std::unique_ptr<Store> OpenServerStore(const QString& uri, ServerWait wait) {
     return std::make_unique<PgStore>(uri, std::move(wait));
 }

@@ -17,7 +17,8 @@ const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
 
 }  // namespace
 
-PrivatePostgres::PrivatePostgres(bool durable) : durable_(durable) {
+PrivatePostgres::PrivatePostgres(bool durable, int tcp_port)
+    : durable_(durable), tcp_port_(tcp_port) {
     char folder[] = "/tmp/ueberweis-pg-XXXXXX";
     if (!::mkdtemp(folder)) {
         failure_ = QStringLiteral("kein temporäres Verzeichnis");
@@ -50,7 +51,8 @@ QString PrivatePostgres::Query(const QString& database, const QString& sql) {
     output_.clear();
     Run(QStringLiteral("/usr/bin/psql"),
         {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-h"),
-         dir_, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"), database,
+         dir_, QStringLiteral("-p"), QString::number(tcp_port_ > 0 ? tcp_port_ : 5432),
+         QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"), database,
          QStringLiteral("-c"), sql});
     return output_.trimmed();
 }
@@ -80,8 +82,11 @@ bool PrivatePostgres::Run(const QString& program, const QStringList& args) {
 bool PrivatePostgres::Start() {
     if (!Run(kBin + QStringLiteral("pg_ctl"),
              {QStringLiteral("-D"), dir_ + QStringLiteral("/data"), QStringLiteral("-o"),
-              QStringLiteral("-k %1 -c listen_addresses=%2")
-                  .arg(dir_, durable_ ? QString() : QStringLiteral(" -c fsync=off")),
+              QStringLiteral("-k %1 -c listen_addresses=%2%3")
+                  .arg(dir_,
+                       tcp_port_ > 0 ? QStringLiteral("127.0.0.1 -c port=%1").arg(tcp_port_)
+                                     : QString(),
+                       durable_ ? QString() : QStringLiteral(" -c fsync=off")),
               QStringLiteral("-l"), dir_ + QStringLiteral("/log"), QStringLiteral("start"),
               QStringLiteral("-w")})) {
         return false;
@@ -112,7 +117,8 @@ bool PrivatePostgres::Sql(const QString& database, const QString& sql) {
     return Run(
         QStringLiteral("/usr/bin/psql"),
         {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), dir_, QStringLiteral("-U"),
+         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), dir_, QStringLiteral("-p"),
+         QString::number(tcp_port_ > 0 ? tcp_port_ : 5432), QStringLiteral("-U"),
          QStringLiteral("postgres"), QStringLiteral("-d"), database, QStringLiteral("-c"), sql});
 }
 
@@ -121,5 +127,13 @@ QString PrivatePostgres::Uri(const QString& database) {
         Sql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(database));
         databases_ << database;
     }
-    return QStringLiteral("postgresql://postgres@/%1?host=%2").arg(database, dir_);
+    return tcp_port_ > 0 ? QStringLiteral("postgresql://postgres@/%1?host=%2&port=%3")
+                               .arg(database, dir_)
+                               .arg(tcp_port_)
+                         : QStringLiteral("postgresql://postgres@/%1?host=%2").arg(database, dir_);
+}
+
+QString PrivatePostgres::TcpUri(const QString& database, const QString& host) {
+    Uri(database);
+    return QStringLiteral("postgresql://postgres@%1:%2/%3").arg(host).arg(tcp_port_).arg(database);
 }

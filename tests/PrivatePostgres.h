@@ -11,7 +11,9 @@ class PrivatePostgres {
   public:
     // Tests skip the server's flushes to disk; durable keeps them, for
     // benchmarks whose figures stand beside SQLite's fully synced saves.
-    explicit PrivatePostgres(bool durable = false);
+    // With tcp_port, it listens on 127.0.0.1 at that port too (and its
+    // socket carries that port's number).
+    explicit PrivatePostgres(bool durable = false, int tcp_port = 0);
     ~PrivatePostgres();
     PrivatePostgres(const PrivatePostgres&) = delete;
     PrivatePostgres& operator=(const PrivatePostgres&) = delete;
@@ -21,6 +23,8 @@ class PrivatePostgres {
     const QString& Failure() const { return failure_; }
     // The address of a database on this server, made when first asked for.
     QString Uri(const QString& database);
+    // The same database over TCP on loopback, by host name.
+    QString TcpUri(const QString& database, const QString& host = QStringLiteral("localhost"));
     // Runs one SQL statement as the server's superuser, in database.
     bool Sql(const QString& database, const QString& sql);
     // The same for a query: its rows, one a line, columns separated by "|".
@@ -33,6 +37,7 @@ class PrivatePostgres {
   private:
     bool Run(const QString& program, const QStringList& args);
     bool durable_ = false;
+    int tcp_port_ = 0;
     QString dir_;
     qint64 pid_ = -1;
     QString failure_;

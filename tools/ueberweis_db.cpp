@@ -241,6 +241,13 @@ int RunCommand(const Command& command, const QStringList& words) {
     if (args.size() < command.least_args || args.size() > command.most_args) {
         return WrongCall(command.wrong_args);
     }
+    // An address that leaves its connection unverified is said once.
+    for (const QString& arg : args) {
+        const QString warning = UnverifiedConnectionWarning(arg);
+        if (!warning.isEmpty()) {
+            Err() << "ueberweis-db: Warnung: " << warning << "\n";
+        }
+    }
     return command.run(args, parser);
 }
 
@@ -307,8 +314,15 @@ int Import(const QStringList& args, const QCommandLineParser& options) {
 
 // The store a command works on: the one named, or the office's from Ueberw.Ini.
 QString LocationOrOffice(const QStringList& named) {
-    return !named.isEmpty() ? named[0]
-                            : TableDirectory(LoadSettingsFile(FindSettingsFile()).DatenPath);
+    if (!named.isEmpty()) {
+        return named[0];
+    }
+    const QString office = TableDirectory(LoadSettingsFile(FindSettingsFile()).DatenPath);
+    const QString warning = UnverifiedConnectionWarning(office);
+    if (!warning.isEmpty()) {
+        Err() << "ueberweis-db: Warnung: " << warning << "\n";
+    }
+    return office;
 }
 
 int ShowJournal(const QStringList& args, const QCommandLineParser& options) {
@@ -392,18 +406,18 @@ int Complete(const QStringList& args, const QCommandLineParser& options) {
         return 0;
     }
     const QString added = CompleteServerStore(args[0]);
+    if (added.isEmpty()) {
+        Out() << "Die Tabelle DATEN auf " << ShownServerLocation(args[0])
+              << " hat alles, was das Programm braucht.\n";
+    } else {
+        Out() << "Ergänzt auf " << ShownServerLocation(args[0]) << ": " << added << ".\n";
+    }
     if (release) {
         SwitchServerRelease(args[0], true);
         Out() << "Die Freigabe durch eine zweite Person ist auf " << ShownServerLocation(args[0])
               << " eingeschaltet. Keine Anordnung geht hinaus, bevor eine zweite Person sie "
                  "freigegeben hat (auch keine, die schon wartet). „ueberweis-db rolle“ gibt "
                  "den Anmeldungen ihre Rollen.\n";
-    }
-    if (added.isEmpty()) {
-        Out() << "Die Tabelle DATEN auf " << ShownServerLocation(args[0])
-              << " hat alles, was das Programm braucht.\n";
-    } else {
-        Out() << "Ergänzt auf " << ShownServerLocation(args[0]) << ": " << added << ".\n";
     }
     return 0;
 }
@@ -789,6 +803,16 @@ int main(int argc, char** argv) {
     }
     if (words.isEmpty()) {
         return WrongCall(QStringLiteral("Es fehlt ein Befehl."));
+    }
+    // The certificate authority for a server on the network, from the
+    // office's settings; without them, libpq's own file.
+    try {
+        const QString settings_file = FindSettingsFile();
+        if (!settings_file.isEmpty()) {
+            SetServerAuthorityFile(LoadSettingsFile(settings_file).DatenbankZertifikat);
+        }
+    } catch (const AppError&) {
+        // A command that needs the settings says what is wrong with them.
     }
     for (const Command& command : Commands()) {
         if (command.name == words[0]) {
