@@ -397,13 +397,21 @@ void TForm1::ShowRelease(bool force) {
     QString shown;
     if (ready && rowid != 0) {
         try {
-            shown = ShownRelease(CurrentRelease(Table1));
+            shown = ShownRelease(CurrentRelease(Table1), /*brief=*/true);
         } catch (const AppError&) {
             // The next command says what is wrong with the server.
         }
     }
     // In the title: no control of the form moves.
-    setWindowTitle(shown.isEmpty() ? kWindowTitle : kWindowTitle + QStringLiteral(" – ") + shown);
+    // The states instead of the window's own name: the narrow title bar
+    // would cut them short otherwise.
+    QStringList title;
+    for (const QString& part : {shown, connection_warning_}) {
+        if (!part.isEmpty()) {
+            title << part;
+        }
+    }
+    setWindowTitle(title.isEmpty() ? kWindowTitle : title.join(QStringLiteral(" – ")));
 }
 
 void TForm1::FormReleaseKey() {

@@ -21,7 +21,7 @@ QString ReleaseRefusal(const QString& ident, const ReleaseState& state) {
         .arg(ident.trimmed(), entered);
 }
 
-QString ShownRelease(const ReleaseState& state) {
+QString ShownRelease(const ReleaseState& state, bool brief) {
     if (!state.required) {
         return {};
     }
@@ -30,6 +30,9 @@ QString ShownRelease(const ReleaseState& state) {
     }
     if (!state.still_valid) {
         return QStringLiteral("seit der Freigabe geändert");
+    }
+    if (brief) {
+        return QStringLiteral("freigegeben von %1").arg(state.released_by);
     }
     return QStringLiteral("freigegeben von %1 am %2").arg(state.released_by, state.released_at);
 }

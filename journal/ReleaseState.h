@@ -20,6 +20,7 @@ struct ReleaseState {
 // (zuletzt geändert von anna)."
 QString ReleaseRefusal(const QString& ident, const ReleaseState& state);
 
-// The state as the window's title and the lists say it: "freigegeben von
-// bernd am 18.12.2026 10:42", "nicht freigegeben", "" where none is needed.
-QString ShownRelease(const ReleaseState& state);
+// The state as the lists say it: "freigegeben von bernd am 18.12.2026
+// 10:42", "nicht freigegeben", "" where none is needed; brief (for the
+// window's title) leaves the time out.
+QString ShownRelease(const ReleaseState& state, bool brief = false);

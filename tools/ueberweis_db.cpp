@@ -246,6 +246,7 @@ int RunCommand(const Command& command, const QStringList& words) {
         const QString warning = UnverifiedConnectionWarning(arg);
         if (!warning.isEmpty()) {
             Err() << "ueberweis-db: Warnung: " << warning << "\n";
+            Err().flush();
         }
     }
     return command.run(args, parser);
@@ -321,6 +322,7 @@ QString LocationOrOffice(const QStringList& named) {
     const QString warning = UnverifiedConnectionWarning(office);
     if (!warning.isEmpty()) {
         Err() << "ueberweis-db: Warnung: " << warning << "\n";
+        Err().flush();
     }
     return office;
 }
