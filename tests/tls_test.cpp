@@ -108,6 +108,7 @@ class Tls : public ::testing::Test {
         return {};
     }
 
+    QTemporaryDir tmp_;
     static QTemporaryDir* dir_;
     static PrivatePostgres* server_;
     static bool made_;
@@ -134,6 +135,37 @@ TEST_F(Tls, AVerifiedConnectionCarriesTheTableAndTheJournal) {
     EXPECT_EQ(store->JournalEntries(std::nullopt).size(), 1u);
     EXPECT_EQ(server_->Query("verifiziert", "SELECT count(*) FROM pg_stat_ssl WHERE ssl"), "1");
     EXPECT_EQ(UnverifiedConnectionWarning(uri), QString());
+}
+
+TEST_F(Tls, TheCommandLineTakesTheAuthorityFromTheSettings) {
+    ASSERT_TRUE(made_);
+    Serve("localhost");
+    const QString uri = server_->TcpUri("befehle");
+    SetServerAuthorityFile(dir_->filePath("ca.crt"));
+    CreateServerStore(uri);
+    QTemporaryDir config;
+    QFile ini(config.filePath("Ueberw.Ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        QStringLiteral("[Datenbank]\nZertifikat=%1\n").arg(dir_->filePath("ca.crt")).toUtf8());
+    ini.close();
+    for (const auto& [home, works] :
+         {std::pair{config.path(), true}, std::pair{tmp_.path(), false}}) {
+        QProcess db;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", home);
+        environment.insert("HOME", tmp_.path());  // no ~/.postgresql/root.crt either
+        db.setProcessEnvironment(environment);
+        db.setProcessChannelMode(QProcess::MergedChannels);
+        db.start(QStringLiteral(UEBERWEIS_DB), {"protokoll", uri});
+        db.waitForFinished(30000);
+        const QString output = QString::fromUtf8(db.readAll());
+        EXPECT_EQ(db.exitCode() == 0, works) << output.toStdString();
+        if (!works) {
+            EXPECT_TRUE(output.contains("Die Datei der Zertifizierungsstelle"))
+                << output.toStdString();
+        }
+    }
 }
 
 TEST_F(Tls, EachFailedCheckIsRefusedWithWhatToChange) {
