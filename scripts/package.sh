@@ -30,7 +30,7 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Abhängigkeiten: $depends"
 for package in libqt6widgets6 libsqlite3-0 libcups2 pxlib1 qt6-qpa-plugins libxml2 libzxing2 \
-               libqrencode4 libpoppler-qt6-3; do
+               libqrencode4 libpoppler-qt6-3 libzip4; do
   grep -q "$package" <<<"$depends" || { echo "Abhängigkeit $package fehlt" >&2; exit 1; }
 done
 echo "lintian prüft das Paket ..."
