@@ -166,6 +166,9 @@ StatementResult StatementCommand::Run(const QStringList& paths) {
         }
     }
 
+    const int messages = static_cast<int>(outcomes.size());
+    outcomes.push_back(matcher.MatchDeferred());
+
     // Printed forms count only as the user confirms each one.
     std::vector<std::pair<size_t, const PaperMatch*>> offered;
     for (size_t o = 0; o < outcomes.size(); ++o) {
@@ -204,13 +207,13 @@ StatementResult StatementCommand::Run(const QStringList& paths) {
                 notes.push_back(std::move(note));
             }
         }
-        ++result.messages;
         result.known += outcome.known;
         result.other_accounts += outcome.other_accounts;
         result.left_aside += outcome.left_aside;
         result.unmatched.insert(result.unmatched.end(), outcome.unmatched.begin(),
                                 outcome.unmatched.end());
     }
+    result.messages = messages;
     // Every message refused was left out whole above; what the others say
     // goes in as one transaction: all of it, or nothing.
     store_.AddBankNotes(notes);

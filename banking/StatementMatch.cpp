@@ -189,12 +189,9 @@ void StatementMatcher::MatchStatement(MessageOutcome& outcome, const QString& na
             continue;
         }
         if (!entry.batch_payment_info_id.isEmpty() && !with_ids) {
-            outcome.unmatched.push_back(
-                {entry.booking_date,
-                 entry.cents,
-                 {},
-                 QStringLiteral("Sammelbuchung PmtInfId %1 (%2), passt zu keinem Block")
-                     .arg(entry.batch_payment_info_id, booking.source)});
+            // Tried again once every message is read: a status report later
+            // in the same reading may name a transfer the bank left out.
+            deferred_batches_.push_back({booking, entry});
             continue;
         }
         each_transfer([&](const Booking& one, const BankTransaction& t, qint64 cents) {
@@ -439,4 +436,20 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
                 status.reason);
         }
     }
+}
+
+MessageOutcome StatementMatcher::MatchDeferred() {
+    MessageOutcome outcome;
+    for (const auto& [booking, entry] : deferred_batches_) {
+        if (!MatchBatch(outcome, booking, entry)) {
+            outcome.unmatched.push_back(
+                {entry.booking_date,
+                 entry.cents,
+                 {},
+                 QStringLiteral("Sammelbuchung PmtInfId %1 (%2), passt zu keinem Block")
+                     .arg(entry.batch_payment_info_id, booking.source)});
+        }
+    }
+    deferred_batches_.clear();
+    return outcome;
 }

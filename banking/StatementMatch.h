@@ -58,6 +58,9 @@ class StatementMatcher {
                      QSet<QString> accounts);
 
     MessageOutcome Match(const QString& name, const BankMessage& message);
+    // The batch bookings that matched no block when they were read, tried
+    // again once every message of the reading is in.
+    MessageOutcome MatchDeferred();
 
   private:
     struct Booking {
@@ -80,6 +83,7 @@ class StatementMatcher {
     void Add(MessageOutcome& outcome, const Booking& booking, int index, FateKind kind,
              const QString& reason);
 
+    std::vector<std::pair<Booking, BankEntry>> deferred_batches_;
     std::vector<JournalEntry> journal_;
     QSet<QString> accounts_;
     QSet<QString> known_;  // keys of statement entries and statuses read before

@@ -198,8 +198,10 @@ TEST_P(Statements, ASepaFileAnsweredByTheBankLeavesEveryOrderWithItsFate) {
     PutOut();
     const QStringList answers = Answers();
     // The printed form is offered for confirmation, never taken unasked.
+    // The status report comes last: the batch booking, which leaves out the
+    // transfer the bank refused, is matched all the same.
     dialogs_.checks.push_back(std::vector<bool>{true});
-    const StatementResult result = Read(answers);
+    const StatementResult result = Read(answers.mid(1) << answers.front());
     EXPECT_TRUE(result.refusals.isEmpty()) << result.refusals.join('\n').toStdString();
     const std::map<QString, QString> expected = {
         {"1", "gebucht 17.12.2026"},
