@@ -21,11 +21,6 @@
 
 namespace {
 
-QString ShownDay(const QString& iso) {
-    const QDate date = QDate::fromString(iso, Qt::ISODate);
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : iso;
-}
-
 QString ShownCents(qint64 cents) {
     return cents < 0 ? QStringLiteral("?") : ShownAmount(Money{cents}.FormText());
 }
@@ -133,7 +128,7 @@ ListRequest PaperList(const std::vector<const PaperMatch*>& matches) {
                     QStringLiteral("Empfänger"), QStringLiteral("Gedruckt am"),
                     QStringLiteral("Auszug")};
     for (const PaperMatch* match : matches) {
-        list.rows.push_back({ShownDay(match->note.date), ShownAmount(match->entry.betrag),
+        list.rows.push_back({ShownIsoDay(match->note.date), ShownAmount(match->entry.betrag),
                              match->entry.creditor_iban, match->entry.ident, match->entry.name,
                              ShownPrintTime(match->entry), match->booking});
     }
@@ -272,7 +267,7 @@ QString StatementResultText(const StatementResult& result) {
         text += QStringLiteral("Nicht zugeordnet (bitte selbst prüfen):\n");
         for (const UnmatchedItem& item : result.unmatched) {
             text += QStringLiteral("  %1  %2  %3  %4\n")
-                        .arg(ShownDay(item.date), ShownCents(item.cents),
+                        .arg(ShownIsoDay(item.date), ShownCents(item.cents),
                              item.iban.isEmpty() ? QStringLiteral("(ohne IBAN)") : item.iban,
                              item.what);
         }

@@ -21,11 +21,6 @@ bool IsExecuted(const QString& status) {
     return status == QStringLiteral("ACSC") || status == QStringLiteral("ACCC");
 }
 
-QString ShownDay(const QString& iso) {
-    const QDate date = QDate::fromString(iso, Qt::ISODate);
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : iso;
-}
-
 // The local day of a journal entry's UTC time; the entries of one output
 // share it, so it is worked out once for each.
 QDate OutDay(const QString& time_utc, QHash<QString, QDate>& days) {
@@ -286,8 +281,7 @@ void StatementMatcher::MatchDebit(MessageOutcome& outcome, const Booking& bookin
                 note.date = booking.date;
                 note.source = booking.source;
                 outcome.paper.push_back(
-                    {note, journal_[static_cast<size_t>(index)],
-                     ShownDay(booking.date) + QStringLiteral(", ") + booking.source});
+                    {note, journal_[static_cast<size_t>(index)], booking.source});
                 booked_.insert(index);
                 return;
             }

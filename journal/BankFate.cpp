@@ -47,9 +47,13 @@ std::optional<BankNote> DecisiveNote(const std::vector<BankNote>& notes) {
     return decisive;
 }
 
+QString ShownIsoDay(const QString& iso) {
+    const QDate date = QDate::fromString(iso, Qt::ISODate);
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : iso;
+}
+
 QString ShownFateDate(const BankNote& note) {
-    const QDate date = QDate::fromString(note.date, Qt::ISODate);
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : note.date;
+    return ShownIsoDay(note.date);
 }
 
 QString ShownFate(const BankNote& note) {

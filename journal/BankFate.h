@@ -41,3 +41,5 @@ std::optional<BankNote> DecisiveNote(const std::vector<BankNote>& notes);
 QString ShownFate(const BankNote& note);
 // A note's date as the user reads it: "17.12.2026".
 QString ShownFateDate(const BankNote& note);
+// An ISO day ("2026-12-17") as the user reads it; anything else as it stands.
+QString ShownIsoDay(const QString& iso);
