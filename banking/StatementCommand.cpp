@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "AccountCheck.h"
 #include "AppError.h"
 #include "BankFiles.h"
 #include "BankMessage.h"
@@ -30,7 +31,7 @@ QString ShownCents(qint64 cents) {
 QSet<QString> DebtorAccounts(Store& store) {
     QSet<QString> accounts;
     store.ScanFields({PaymentField::Konto}, [&accounts](qint64, const QString* values) {
-        const QString iban = values[0].simplified().remove(u' ').toUpper();
+        const QString iban = CompactAccount(values[0]);
         if (!iban.isEmpty()) {
             accounts.insert(iban);
         }

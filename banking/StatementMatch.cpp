@@ -4,17 +4,14 @@
 
 #include <algorithm>
 
+#include "AccountCheck.h"
 #include "BankCalendar.h"
 #include "Money.h"
 
 namespace {
 
-QString IbanKey(const QString& iban) {
-    return iban.simplified().remove(u' ').toUpper();
-}
-
 QString AmountKey(qint64 cents, const QString& iban) {
-    return QString::number(cents) + u'|' + IbanKey(iban);
+    return QString::number(cents) + u'|' + CompactAccount(iban);
 }
 
 bool IsExecuted(const QString& status) {
@@ -99,7 +96,7 @@ MessageOutcome StatementMatcher::Match(const QString& name, const BankMessage& m
     bool any_of_ours = message.statements.empty();
     QString foreign;
     for (const BankStatement& statement : message.statements) {
-        if (!accounts_.contains(IbanKey(statement.account_iban))) {
+        if (!accounts_.contains(CompactAccount(statement.account_iban))) {
             outcome.other_accounts += static_cast<int>(statement.entries.size());
             foreign = statement.account_iban;
             continue;
@@ -117,7 +114,7 @@ MessageOutcome StatementMatcher::Match(const QString& name, const BankMessage& m
 
 void StatementMatcher::MatchStatement(MessageOutcome& outcome, const QString& name,
                                       const BankStatement& statement) {
-    const QString account = IbanKey(statement.account_iban);
+    const QString account = CompactAccount(statement.account_iban);
     const QString prefix = QStringLiteral("camt|") + account + u'|';
     // Short enough for a column: the file (within its ZIP file) and the
     // bank's reference, which the statement itself shows too.

@@ -147,6 +147,10 @@ QString CompactCreditorReference(const QString& text) {
     return QString(text).remove(u' ').toUpper();
 }
 
+QString CompactAccount(const QString& text) {
+    return text.simplified().remove(u' ').toUpper();
+}
+
 bool IsCreditorReference(const QString& text) {
     const QString compact = CompactCreditorReference(text);
     if (compact.size() < 5 || compact.size() > 25 || !compact.startsWith(QStringLiteral("RF"))) {

@@ -24,6 +24,10 @@ bool IsCreditorReference(const QString& text);
 // A creditor reference as it is sent: without spaces, in capitals.
 QString CompactCreditorReference(const QString& text);
 
+// An account text as statements and SEPA files write it: without any
+// spaces, in capitals ("de89 3704…" → "DE893704…"), checked or not.
+QString CompactAccount(const QString& text);
+
 // The IBAN text holds, without spaces and in capitals, when it is one that
 // passes IbanProblem; empty otherwise (an old account number included).
 QString CheckedIban(const QString& text);

@@ -1,5 +1,6 @@
 #include "RecordJournal.h"
 
+#include "AccountCheck.h"
 #include "JournalTexts.h"
 
 JournalOrder OrderOf(const PaymentRecord& record) {
@@ -13,7 +14,7 @@ JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry ou
     output.betrag = record[PaymentField::Betrag];
     output.leer = record[PaymentField::Leer];
     // As a statement writes it: the payee's IBAN without spaces.
-    output.creditor_iban = record[PaymentField::Emp_Konto].simplified().remove(u' ').toUpper();
+    output.creditor_iban = CompactAccount(record[PaymentField::Emp_Konto]);
     return output;
 }
 
