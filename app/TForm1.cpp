@@ -25,6 +25,7 @@
 #include "EscpPage.h"
 #include "FirstStart.h"
 #include "GiroCodeCommand.h"
+#include "InvoiceCommand.h"
 #include "JournalTexts.h"
 #include "ListCommand.h"
 #include "PaymentTableModel.h"

@@ -48,7 +48,7 @@ class TForm1 : public QWidget {
     void FormPreviewKey();    // Alt+V: print preview
     void FormJournalKey();    // Alt+P: the current record's print journal
     void FormSepaKey();       // Alt+S: the current order into a SEPA file
-    void FormInvoiceKey();    // Alt+G: an invoice's GiroCode becomes a new order
+    void FormInvoiceKey();    // Alt+G "Rechnung lesen": an invoice becomes a new order
     void FormStatementKey();  // Alt+K: the bank's statements mark what became of each output
     void FormReleaseKey();    // Alt+F: a second person releases the current order
     void FormGiroCodeKey();   // Alt+Q: the current order's GiroCode

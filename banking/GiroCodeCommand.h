@@ -19,13 +19,6 @@ struct InvoiceCodes {
 };
 InvoiceCodes GiroCodesIn(const QString& path);
 
-// Reading an invoice into a new order: asks for the file, finds its
-// GiroCode (the user picks one when there are several), and inserts the
-// order it makes into table, unsaved, for the user to complete; saved by
-// moving on, as always. Says so when there is no code, and inserts nothing.
-// Returns the code that went in.
-std::optional<GiroCode> ReadInvoiceIntoTable(Dialogs& dialogs, PaymentTable& table);
-
 // Inserts the order code makes into table, unsaved (today's date in Leer).
 void InsertGiroCodeOrder(PaymentTable& table, const GiroCode& code);
 

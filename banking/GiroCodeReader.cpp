@@ -17,6 +17,9 @@
 
 namespace {
 
+// An embedded file larger than this is no invoice's XML.
+constexpr qint64 kMostEmbeddedBytes = qint64(32) << 20;
+
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -60,8 +63,10 @@ bool TimeIsUp(const QVariant& deadline) {
     return deadline.value<const QDeadlineTimer*>()->hasExpired();
 }
 
-// The codes in the file at path; an error text when it cannot be read.
-std::vector<QByteArray> CodesIn(const QString& path, QString& error) {
+// The codes in the file at path, and a PDF's embedded files; an error text
+// when it cannot be read.
+std::vector<QByteArray> CodesIn(const QString& path, std::vector<EmbeddedFile>& embedded,
+                                QString& error) {
     if (!QFileInfo(path).isFile()) {
         error = QStringLiteral("Die Datei %1 gibt es nicht.").arg(Native(path));
         return {};
@@ -87,6 +92,12 @@ std::vector<QByteArray> CodesIn(const QString& path, QString& error) {
                     "Kennwort geschützt).")
                     .arg(Native(path));
         return {};
+    }
+    // Only files small enough for an invoice's XML are taken.
+    for (Poppler::EmbeddedFile* file : document->embeddedFiles()) {
+        if (file && file->isValid() && file->size() <= kMostEmbeddedBytes) {
+            embedded.emplace_back(file->name(), file->data());
+        }
     }
     const QDeadlineTimer deadline(kMostScanMs);
     // Codes stand on the first pages of an invoice; the rest is not looked at.
@@ -116,15 +127,15 @@ std::vector<QByteArray> CodesIn(const QString& path, QString& error) {
 
 }  // namespace
 
-extern "C" bool UeberweisFindQrCodes(const QString* path, const QImage* image,
-                                     std::vector<QByteArray>* codes, QString* error) {
+extern "C" bool UeberweisReadPdfOrPicture(const QString* path, std::vector<QByteArray>* codes,
+                                          std::vector<EmbeddedFile>* embedded, QString* error) {
     // Nothing may be thrown across the module's edge.
     try {
         error->clear();
-        *codes = path ? CodesIn(*path, *error) : CodesIn(*image);
+        *codes = CodesIn(*path, *embedded, *error);
         return error->isEmpty();
     } catch (const std::exception& e) {
-        *error = QStringLiteral("Beim Lesen der GiroCodes ging etwas schief: %1")
+        *error = QStringLiteral("Beim Lesen der Rechnung ging etwas schief: %1")
                      .arg(QString::fromLocal8Bit(e.what()));
         return false;
     }

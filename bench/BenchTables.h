@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -20,3 +21,13 @@ double Median(std::vector<double> values);
 
 // The surnames the records are made of ("Müller, Anna 17").
 extern const char* const kSurnames[20];
+
+// A program's run to its end: its wall time, peak memory and exit code.
+struct Run {
+    double seconds = 0;
+    double peak_mb = 0;
+    int exit_code = -1;
+};
+
+// Runs program with args (its output thrown away) and measures it.
+Run Measured(const QString& program, const QStringList& args);

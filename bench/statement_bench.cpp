@@ -13,20 +13,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <memory>
 #include <vector>
 
+#include "BenchTables.h"
 #include "JournalTexts.h"
 #include "Money.h"
 #include "Store.h"
 #include "StoreFile.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,43 +28,6 @@ constexpr int kFiles = 250;
 constexpr int kEntriesPerFile = 400;
 const QString kAccount = QStringLiteral("DE02120300000000202051");
 const QString kPayee = QStringLiteral("DE89370400440532013000");
-
-struct Run {
-    double seconds = 0;
-    double peak_mb = 0;
-    int exit_code = -1;
-};
-
-// Runs program with args to its end: its wall time and peak memory.
-Run Measured(const QString& program, const QStringList& args) {
-    std::vector<QByteArray> words{QFile::encodeName(program)};
-    for (const QString& arg : args) {
-        words.push_back(QFile::encodeName(arg));
-    }
-    std::vector<char*> argv;
-    for (QByteArray& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = -1;
-    Run run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        run.seconds = timer.nsecsElapsed() / 1e9;
-        run.peak_mb = usage.ru_maxrss / 1024.0;
-        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 QString Amount(qint64 cents) {
     return Money{cents}.DecimalText();

@@ -52,6 +52,9 @@ struct JournalEntry {
     // Who released the order, where the table demands a second person's
     // release (the server writes it, from the order).
     QString released_by;
+    // The order's reference and purpose as it went out: they name the
+    // invoice paid, which is not to be paid again.
+    QString purpose;
     // What the bank said became of it, when it said anything (not a column
     // of the journal: the store adds it from BANKMELDUNGEN).
     std::optional<BankNote> fate;

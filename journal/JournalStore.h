@@ -43,6 +43,9 @@ class JournalStore {
     }
     // Newest first: every entry, or those of one row.
     virtual std::vector<JournalEntry> JournalEntries(std::optional<qint64> rowid) = 0;
+    // Newest first: the entries whose reference or purpose holds text (as it
+    // stands, capitals and all).
+    virtual std::vector<JournalEntry> JournalEntriesMentioning(const QString& text) = 0;
 
     // Adds the bank's notes on entries in one transaction, leaving out
     // those whose key and entry are there already; returns how many were

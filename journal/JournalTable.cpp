@@ -3,17 +3,34 @@
 #include "JournalTexts.h"
 
 const QStringList kJournalColumns = {
-    QStringLiteral("Zeit_UTC"),  QStringLiteral("Zeit_Lokal"), QStringLiteral("DatenRowId"),
-    QStringLiteral("Ident"),     QStringLiteral("Emp_Name"),   QStringLiteral("Betrag"),
-    QStringLiteral("Leer"),      QStringLiteral("Ziel"),       QStringLiteral("Benutzer"),
-    QStringLiteral("Rechner"),   QStringLiteral("SHA256"),     QStringLiteral("Stand"),
-    kJournalKindColumn,          QStringLiteral("InstrId"),    QStringLiteral("PmtInfId"),
-    QStringLiteral("Emp_Konto"), QStringLiteral("EndToEndId"), QStringLiteral("Freigegeben_Von"),
+    QStringLiteral("Zeit_UTC"),
+    QStringLiteral("Zeit_Lokal"),
+    QStringLiteral("DatenRowId"),
+    QStringLiteral("Ident"),
+    QStringLiteral("Emp_Name"),
+    QStringLiteral("Betrag"),
+    QStringLiteral("Leer"),
+    QStringLiteral("Ziel"),
+    QStringLiteral("Benutzer"),
+    QStringLiteral("Rechner"),
+    QStringLiteral("SHA256"),
+    QStringLiteral("Stand"),
+    kJournalKindColumn,
+    QStringLiteral("InstrId"),
+    QStringLiteral("PmtInfId"),
+    QStringLiteral("Emp_Konto"),
+    QStringLiteral("EndToEndId"),
+    QStringLiteral("Freigegeben_Von"),
+    QStringLiteral("Verwendungszweck"),
 };
 
-const QStringList kLaterJournalColumns = {
-    kJournalKindColumn,          QStringLiteral("InstrId"),    QStringLiteral("PmtInfId"),
-    QStringLiteral("Emp_Konto"), QStringLiteral("EndToEndId"), QStringLiteral("Freigegeben_Von")};
+const QStringList kLaterJournalColumns = {kJournalKindColumn,
+                                          QStringLiteral("InstrId"),
+                                          QStringLiteral("PmtInfId"),
+                                          QStringLiteral("Emp_Konto"),
+                                          QStringLiteral("EndToEndId"),
+                                          QStringLiteral("Freigegeben_Von"),
+                                          QStringLiteral("Verwendungszweck")};
 
 namespace {
 
@@ -65,7 +82,8 @@ QStringList JournalValues(const JournalEntry& e, const QStringList& absent) {
         e.leer,           e.destination,    e.user,
         e.host,           e.sha256,         e.finished ? kJournalFinished : kJournalBegun,
         KindText(e.kind), e.instruction_id, e.payment_info_id,
-        e.creditor_iban,  e.end_to_end_id,  e.released_by};
+        e.creditor_iban,  e.end_to_end_id,  e.released_by,
+        e.purpose};
     QStringList kept;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (!absent.contains(kJournalColumns[i])) {
@@ -102,5 +120,6 @@ JournalEntry JournalEntryFrom(const QStringList& values) {
     e.creditor_iban = values.value(15);
     e.end_to_end_id = values.value(16);
     e.released_by = values.value(17);
+    e.purpose = values.value(18);
     return e;
 }

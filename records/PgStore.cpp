@@ -335,6 +335,23 @@ class PgStore : public Store {
         return entries;
     }
 
+    std::vector<JournalEntry> JournalEntriesMentioning(const QString& text) override {
+        std::vector<JournalEntry> entries;
+        // A journal that lacks the column has no purposes to look in.
+        if (!JournalExists() || journal_absent_.contains(QStringLiteral("Verwendungszweck"))) {
+            return entries;
+        }
+        Result rows = Exec(QStringLiteral("SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE "
+                                          "strpos(\"Verwendungszweck\", $1) > 0 ORDER BY "
+                                          "\"Zeit_UTC\" DESC, \"Nr\" DESC")
+                               .arg(JournalSelectList(journal_absent_)),
+                           {text.toUtf8()});
+        for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
+            entries.push_back(JournalEntryFrom(Row(rows.get(), r)));
+        }
+        return entries;
+    }
+
     int AddBankNotes(const std::vector<BankNote>& notes) override {
         if (!BankNotesExist()) {
             throw AppError(QStringLiteral("Auf dem Datenbankserver %1 fehlt die Tabelle %2 für "

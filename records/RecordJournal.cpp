@@ -15,6 +15,8 @@ JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry ou
     output.leer = record[PaymentField::Leer];
     // As a statement writes it: the payee's IBAN without spaces.
     output.creditor_iban = CompactAccount(record[PaymentField::Emp_Konto]);
+    output.purpose =
+        (record[PaymentField::Kunden_Ref] + u' ' + record[PaymentField::Zweck]).trimmed();
     return output;
 }
 

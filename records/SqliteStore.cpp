@@ -324,6 +324,22 @@ class SqliteStore : public Store {
         return entries;
     }
 
+    std::vector<JournalEntry> JournalEntriesMentioning(const QString& text) override {
+        std::vector<JournalEntry> entries;
+        if (!JournalExists()) {
+            return entries;
+        }
+        SqliteStatement list = db_.Prepare(
+            QStringLiteral("SELECT %1, rowid FROM DRUCKPROTOKOLL WHERE instr(Verwendungszweck, ?) "
+                           "> 0 ORDER BY Zeit_UTC DESC, rowid DESC")
+                .arg(JournalColumnList()));
+        list.Bind(1, text);
+        while (list.Step()) {
+            entries.push_back(JournalEntryFrom(Row(list)));
+        }
+        return entries;
+    }
+
     int AddBankNotes(const std::vector<BankNote>& notes) override {
         int added = 0;
         db_.InTransaction(

@@ -15,7 +15,8 @@ run_packages=(
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(libgtest-dev libbenchmark-dev libxcb1-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
-  cups-daemon cups-client cups postgresql zbar-tools qrencode python3-segno libxml2-utils openssl)
+  cups-daemon cups-client cups postgresql zbar-tools qrencode python3-segno libxml2-utils openssl
+  qpdf)
 package_packages=(dpkg-dev file lintian)
 
 case "$what" in

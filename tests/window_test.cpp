@@ -35,6 +35,7 @@
 #include "DbEdit.h"
 #include "DbGrid.h"
 #include "DbNavigator.h"
+#include "EInvoiceFixtures.h"
 #include "ErrorReport.h"
 #include "FirstStart.h"
 #include "FixedClock.h"
@@ -1211,6 +1212,44 @@ TEST_F(WindowTest, GiroCodesComeInWithAltGAndShowWithAltQ) {
     EXPECT_FALSE(QImage::fromData(shown.png, "PNG").isNull());
     EXPECT_TRUE(shown.note.contains(QStringLiteral("bereits gedruckt")))
         << shown.note.toStdString();
+}
+
+// "Rechnung lesen" (Alt+G) takes an e-invoice's XML as it takes a GiroCode:
+// the order stands in the edits, unsaved; a direct-debit invoice is refused
+// with its reason, nothing inserted, and the window goes on.
+TEST_F(WindowTest, AltGReadsAnEInvoiceAndRefusesADirectDebitOne) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    InvoiceSpec spec;
+    spec.payee = QStringLiteral("Inkasso Nord GmbH");
+    ASSERT_TRUE(WriteFileBytes(path("rechnung.xml"), CiiInvoice(spec)));
+    dialogs_.open_file = path("rechnung.xml");
+    Alt(Qt::Key_G);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Rechnung lesen"));
+    EXPECT_EQ(form.Table().State(), RecordState::Inserting);
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Inkasso Nord GmbH"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit2")->text(), QStringLiteral("DE02120300000000202051"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit5")->text(), QStringLiteral("1234,50"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit7")->text(),
+              QStringLiteral("Rechnung R-2026-0815 vom 01.12.2026, fällig 31.12.2026"));
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit8"));
+    QTest::keyClicks(Child<DbEdit>(form, "DBEdit8"), QStringLiteral("Buero"));
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
+    EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
+
+    InvoiceSpec debit;
+    debit.number = QStringLiteral("LS-1");
+    debit.means[0].code = QStringLiteral("59");
+    ASSERT_TRUE(WriteFileBytes(path("lastschrift.xml"), UblInvoice(debit)));
+    dialogs_.asked.clear();
+    dialogs_.open_file = path("lastschrift.xml");
+    Alt(Qt::Key_G);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[1].text,
+              QStringLiteral("Diese Rechnung wird per Lastschrift eingezogen, nicht überweisen. "
+                             "Es wurde nichts eingefügt."));
+    EXPECT_EQ(form.Table().State(), RecordState::Browsing);
+    EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
 }
 
 TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormWithoutItsEntry) {

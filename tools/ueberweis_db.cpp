@@ -25,6 +25,10 @@
 //                     [--ohne-fehlerhafte] [--nochmals] FILE.xml
 //                             writes the orders of that date into a SEPA
 //                             credit-transfer file for the bank
+//   ueberweis-db rechnung-lesen INVOICE [DIR] [--nur-zeigen] [--konto IBAN]
+//                               [--nochmals]
+//                             reads an e-invoice (or an invoice's GiroCode)
+//                             into a new order
 //   ueberweis-db girocode-lesen INVOICE [DIR] [--nur-zeigen]
 //                             reads an invoice's GiroCode into a new order
 //   ueberweis-db girocode [DIR] --ident N FILE.png|FILE.svg
@@ -52,6 +56,8 @@
 #include "DemoTable.h"
 #include "GiroCodeCommand.h"
 #include "GiroCodeImage.h"
+#include "InvoiceCommand.h"
+#include "InvoiceFile.h"
 #include "JournalListing.h"
 #include "ParadoxImport.h"
 #include "PaymentTable.h"
@@ -138,6 +144,16 @@ void PrintUsage(QTextStream& out) {
            "weggelassen,\n"
         << "                                    schon gedruckte oder ausgegebene nur mit "
            "--nochmals\n"
+        << "  ueberweis-db rechnung-lesen RECHNUNG [VERZEICHNIS] [--nur-zeigen] [--konto IBAN] "
+           "[--nochmals]\n"
+        << "                                    liest eine E-Rechnung (XRechnung, ZUGFeRD, "
+           "Factur-X; XML\n"
+        << "                                    oder PDF) oder den GiroCode einer Rechnung und "
+           "fügt "
+           "die\n"
+        << "                                    Überweisung als neue Anordnung ein; eine schon "
+           "erfasste\n"
+        << "                                    Rechnung nur mit --nochmals\n"
         << "  ueberweis-db girocode-lesen RECHNUNG [VERZEICHNIS] [--nur-zeigen]\n"
         << "                                    liest den GiroCode einer Rechnung (PDF, PNG, JPEG) "
            "und fügt\n"
@@ -151,7 +167,7 @@ void PrintUsage(QTextStream& out) {
            "und VersatzUnten)\n"
         << "Statt eines Verzeichnisses darf bei create, import, protokoll, kontoauszug, sepa und "
            "den "
-           "GiroCode-Befehlen auch die "
+           "GiroCode-Befehlen und rechnung-lesen auch die "
            "Anschrift einer\n"
         << "Datenbank auf einem PostgreSQL-Server stehen (postgresql://SERVER/DATENBANK);\n"
         << "das Kennwort steht dann in ~/.pgpass.\n"
@@ -617,6 +633,37 @@ int ReadGiroCode(const QStringList& args, const QCommandLineParser& options) {
     return 0;
 }
 
+int ReadInvoice(const QStringList& args, const QCommandLineParser& options) {
+    const InvoiceReport read = ReadInvoiceFile(args[0]);
+    const bool only_show = options.isSet(QStringLiteral("nur-zeigen"));
+    std::unique_ptr<PaymentTable> table;
+    if (!only_show) {
+        table = std::make_unique<PaymentTable>();
+        table->Open(LocationOrOffice(args.mid(1)));
+    }
+    CommandLineDialogs dialogs(Err(), false, false);
+    InvoiceAnswers answers;
+    answers.account_iban = options.value(QStringLiteral("konto"));
+    answers.again = options.isSet(QStringLiteral("nochmals"));
+    const std::optional<InvoiceOrder> made = OrderFromInvoiceFile(
+        dialogs, table ? &table->TableStore() : nullptr, args[0], read, answers);
+    if (!made) {
+        throw AppError(read.invoice && read.invoice->accounts.size() > 1 &&
+                               answers.account_iban.isEmpty()
+                           ? QStringLiteral("Nichts eingefügt. Mit --konto IBAN wird das Konto "
+                                            "gewählt.")
+                           : QStringLiteral("Nichts eingefügt."));
+    }
+    Out() << made->description << "\n";
+    if (table) {
+        InsertOrder(*table, made->order);
+        table->CommitAndReload();
+        Out() << "Als neue Anordnung eingefügt (Datum " << TodayText()
+              << "); Kontoinhaber, Konto und Ident fehlen noch.\n";
+    }
+    return 0;
+}
+
 int WriteGiroCode(const QStringList& args, const QCommandLineParser& options) {
     if (!options.isSet(QStringLiteral("ident"))) {
         return WrongCall(
@@ -749,6 +796,16 @@ std::vector<Command> Commands() {
           {QStringLiteral("sammelbuchung"), QStringLiteral("ja|nein"),
            QStringLiteral("ja oder nein")}},
          Sepa},
+        {QStringLiteral("rechnung-lesen"),
+         1,
+         2,
+         QStringLiteral("rechnung-lesen erwartet eine Rechnung (XML, PDF, PNG oder JPEG) und "
+                        "höchstens ein Verzeichnis, etwa: ueberweis-db rechnung-lesen "
+                        "rechnung.xml"),
+         {QStringLiteral("nur-zeigen"), QStringLiteral("nochmals")},
+         {{QStringLiteral("konto"), QStringLiteral("IBAN"),
+           QStringLiteral("das Konto, auf das überwiesen wird")}},
+         ReadInvoice},
         {QStringLiteral("girocode-lesen"),
          1,
          2,
