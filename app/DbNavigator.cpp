@@ -36,10 +36,17 @@ DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent) {
                                                           u"+",  u"–", nullptr};
     static const char* const kNames[kActionCount] = {"First",  "Prior",  "Next",   "Last",
                                                      "Insert", "Delete", "Refresh"};
-    // What a screen reader says for each glyph (the bar shows no hints).
+    // What a screen reader says for each glyph, and the hint under the mouse.
     static const char16_t* const kSpoken[kActionCount] = {
         u"Erster",   u"Vorheriger", u"Nächster",     u"Letzter",
         u"Einfügen", u"Löschen",    u"Aktualisieren"};
+    static const char16_t* const kHints[kActionCount] = {u"Erster Datensatz",
+                                                         u"Vorheriger Datensatz",
+                                                         u"Nächster Datensatz",
+                                                         u"Letzter Datensatz",
+                                                         u"Neuen Datensatz einfügen",
+                                                         u"Datensatz löschen",
+                                                         u"Daten neu lesen (Änderungen speichern)"};
     for (int i = 0; i < kActionCount; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(kNames[i]));
@@ -49,6 +56,7 @@ DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent) {
             button->setIcon(RefreshIcon(palette().color(QPalette::ButtonText)));
         }
         button->setAccessibleName(QString::fromUtf16(kSpoken[i]));
+        button->setToolTip(QString::fromUtf16(kHints[i]));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRepeat(i == Prior || i == Next);
         connect(button, &QToolButton::clicked, this,

@@ -28,6 +28,7 @@
 #include "InvoiceCommand.h"
 #include "JournalTexts.h"
 #include "ListCommand.h"
+#include "Money.h"
 #include "PaymentTableModel.h"
 #include "PgStore.h"
 #include "PrintCommand.h"
@@ -253,6 +254,8 @@ void TForm1::CreateControls() {
     DBEdit2->SetCheck(IbanProblem);
     DBEdit9->SetCheck(IbanProblem);
     DBEdit3->SetCheck(BicProblem);
+    // So is the amount: the form prints only euros, a comma and two cents.
+    DBEdit5->SetCheck(AmountProblem);
 }
 
 DbGrid* TForm1::Grid() {
@@ -576,7 +579,9 @@ void TForm1::NavigatorClick(int action) {
                 Table1.Last();
                 break;
             case DbNavigator::Insert:
+                // A new order begins with its payee, wherever the cursor was.
                 Table1.Insert();
+                FocusEdit(DBEdit1, Qt::OtherFocusReason);
                 break;
             case DbNavigator::Delete:
                 DeleteAfterAsking(dialogs_, Table1);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -46,6 +47,41 @@ std::optional<int> AnswerInformationOption(int argc, char** argv) {
     return std::nullopt;
 }
 
+constexpr char kNoDisplay[] =
+    "ueberweis: Das Fenster braucht eine grafische Sitzung (X11 oder Wayland), und hier ist "
+    "keine zu erreichen.\nBitte in der grafischen Sitzung starten; die Tabelle ohne Fenster: "
+    "ueberweis-db --help\n";
+
+// Qt ends the program with an English message and abort() when it finds no
+// screen: the user reads a German line instead, and the exit code is 1.
+QtMessageHandler qt_handler = nullptr;
+
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplay, stderr);
+        std::_Exit(1);
+    }
+    // The platform's own English notes before that fatal end are not for the user.
+    const bool platform_note =
+        context.category && std::string_view(context.category).starts_with("qt.qpa");
+    if (qt_handler && !platform_note) {
+        qt_handler(type, context, text);
+    }
+}
+
+bool NoDisplayAtAll(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "-platform") {
+            return false;
+        }
+    }
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return !value || !*value;
+    };
+    return unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,8 +91,14 @@ int main(int argc, char** argv) {
     // A printer pipe whose reader went away is an output error like any
     // other, reported to the user, not a reason to end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    if (NoDisplayAtAll(argc, argv)) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
     EarlyFontConfiguration fonts;
+    qt_handler = qInstallMessageHandler(&NoDisplayHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qt_handler);
     fonts.Wait();
     QApplication::setApplicationName(QStringLiteral("ueberweis"));
     QApplication::setDesktopFileName(QStringLiteral("ueberweis"));

@@ -219,3 +219,10 @@ QString ShownAmount(const QString& betrag) {
     }
     return GroupedEuros(match.captured(1)) + u',' + match.captured(2) + QStringLiteral(" EUR");
 }
+
+QString AmountProblem(const QString& betrag) {
+    if (!AmountFailure(ToWindows1252(betrag))) {
+        return {};
+    }
+    return QStringLiteral("Betrag mit Komma und zwei Nachkommastellen, z. B. 12,50");
+}

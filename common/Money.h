@@ -37,6 +37,11 @@ std::optional<int> NumberRuleFailure(const QByteArray& text);
 // the last two must be digits; the first failing position is named.
 std::optional<int> AmountFailure(const QByteArray& betrag);
 
+// For the amount edit as it is typed: what the form's rule needs, in German
+// with an example, when text would not print; empty when it prints (or is
+// empty). Never refuses anything: printing still warns as it always did.
+QString AmountProblem(const QString& betrag);
+
 // The strict rule, for money that leaves as a transfer (SEPA files, codes):
 // an order's amount read as the form prints it. It passes the form's rule,
 // has whole euros (points only as thousands separators, as in "1.234,56")

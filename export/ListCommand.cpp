@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "AppError.h"
 #include "ListCsv.h"
 #include "ListExport.h"
 #include "PaymentTable.h"
@@ -26,6 +27,22 @@ void ListCommand(Dialogs& dialogs, PaymentTable& table) {
     table.CommitAndReload();
     dialogs.ShowMessage({QStringLiteral("Meldungsfenster"), ListNotice(QDir::currentPath()),
                          MessageIcon::None, false});
+    // Writing walks the table to its end; the clerk's order is current
+    // again afterwards, even when writing failed, so that Drucken prints it.
+    const qsizetype position = table.Position();
+    struct BackToPosition {
+        PaymentTable& table;
+        qsizetype position;
+        ~BackToPosition() {
+            try {
+                if (table.IsOpen() && position >= 0 && position < table.RecordCount()) {
+                    table.MoveTo(position);
+                }
+            } catch (const AppError&) {
+                // The failure that ended the writing is the one reported.
+            }
+        }
+    } back{table, position};
     ListExport(table, kListFileName);
     ListCsvExport(table, kListCsvFileName);
 }

@@ -1,5 +1,6 @@
 #include "ListCsv.h"
 
+#include <array>
 #include <vector>
 
 #include "CsvField.h"
@@ -17,6 +18,19 @@ void AppendCsvLine(QByteArray& out, const QString* values) {
         out += CsvField(values[i]).toUtf8();
     }
 }
+
+// The columns as the office reads them; the table view keeps the field names.
+const std::array<QString, kFieldCount> kCsvColumns = {QStringLiteral("Empfänger"),
+                                                      QStringLiteral("Konto des Empfängers"),
+                                                      QStringLiteral("Bankleitzahl"),
+                                                      QStringLiteral("Kreditinstitut"),
+                                                      QStringLiteral("Betrag"),
+                                                      QStringLiteral("Kunden-Referenznummer"),
+                                                      QStringLiteral("Verwendungszweck"),
+                                                      QStringLiteral("Kontoinhaber"),
+                                                      QStringLiteral("Konto des Kontoinhabers"),
+                                                      QStringLiteral("Datum"),
+                                                      QStringLiteral("Ident-Nr.")};
 
 std::vector<PaymentField> AllFields() {
     std::vector<PaymentField> fields;
@@ -38,7 +52,7 @@ void ListCsvExport(PaymentTable& table, const QString& path) {
     // The table is asked first, so that a closed table leaves no file behind.
     table.First();
     QByteArray file("\xEF\xBB\xBF");
-    AppendCsvLine(file, FieldNames().data());
+    AppendCsvLine(file, kCsvColumns.data());
     file += "\r\n";
     // Made in one buffer as the store hands the rows over, in its own order,
     // then written in the table's order, as the fixed-width list is.

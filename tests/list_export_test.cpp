@@ -115,8 +115,9 @@ TEST_F(ListExportTest, CsvHoldsEveryFieldWholeInTheCurrentOrdering) {
     ListCsvExport(table_, csv);
     EXPECT_EQ(ReadFileBytes(csv),
               "\xEF\xBB\xBF"
-              "Emp_Name;Emp_Konto;Emp_Bankleitz;Emp_Inst;Betrag;Kunden-Ref;Zweck;Inhaber;Konto;"
-              "Leer;Ident\r\n"
+              "Empfänger;Konto des Empfängers;Bankleitzahl;Kreditinstitut;Betrag;"
+              "Kunden-Referenznummer;Verwendungszweck;Kontoinhaber;Konto des Kontoinhabers;"
+              "Datum;Ident-Nr.\r\n"
               "Abel;;;;;;;;;;10\r\n" +
                   QStringLiteral("\"Zoë Würth; Söhne\";DE89 3704 0044 0532 0130 00;COBADEFFXXX;"
                                  "Commerzbank Köln;1234,56;\"R \"\"17\"\"\";\"Rechnung\nDezember\";"

@@ -111,6 +111,13 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
         {vorschau, {"--version"}, 0, "ueberweis-vorschau " UEBERWEIS_VERSION "\n", ""},
         {db, {}, 2, "", "Es fehlt ein Befehl."},
         {db, {"bogus"}, 2, "", "Unbekannter Befehl „bogus“."},
+        {db,
+         {"protokol"},
+         2,
+         "",
+         "ueberweis-db: Unbekannter Befehl „protokol“. Meinten Sie „protokoll“?\n"
+         "Alle Befehle und Angaben zeigt: ueberweis-db --help\n"},
+        {db, {"sepa", "--datum", "15.12.26"}, 2, "", "Für sepa fehlt eine Angabe."},
         {db, {"create"}, 2, "", "create erwartet genau ein Verzeichnis."},
         {db,
          {"import", "alt.db", dir, "--codepage", "abc"},
@@ -220,6 +227,11 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
         EXPECT_TRUE(outcome.err.contains(c.err)) << outcome.err.toStdString();
         if (c.exit_code == 0) {
             EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+        }
+        // A wrong word is named in a line, with where to read more, not
+        // the whole usage.
+        if (c.exit_code == 2 && c.program == db && !c.args.isEmpty()) {
+            EXPECT_EQ(outcome.err.count(u'\n'), 2) << outcome.err.toStdString();
         }
         // A failure is one line, and no library's chatter beside it.
         if (c.exit_code == 1) {
@@ -457,6 +469,31 @@ TEST(UeberweisDb, SepaWritesTheOrdersOfADateAndTheJournalGuardsThem) {
     QTemporaryDir tmp;
     WriteStore(tmp.path(), SepaCommandOrders());
     ExpectSepaCommandGuardsEveryOrder(tmp.path(), tmp.path());
+}
+
+// Without a graphical session the window says so in German and ends with 1:
+// no display at all, or one named that is not there.
+TEST(WindowProgram, WithoutADisplayItSaysSoInGerman) {
+    for (const QString& display : {QString(), QStringLiteral(":97")}) {
+        SCOPED_TRACE(display.toStdString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("DISPLAY"));
+        if (!display.isEmpty()) {
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
+        QProcess window;
+        window.setProcessEnvironment(env);
+        window.start(QStringLiteral(UEBERWEIS), {});
+        ASSERT_TRUE(window.waitForFinished(30000));
+        EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(window.exitCode(), 1);
+        const QString err = QString::fromUtf8(window.readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("braucht eine grafische Sitzung")))
+            << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("could not"))) << err.toStdString();
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -689,13 +690,15 @@ TEST_F(WindowTest, EditsCarryTheirCaptionsForScreenReaders) {
     for (QLabel* label : form.findChildren<QLabel*>()) {
         EXPECT_FALSE(label->accessibleName().contains(u'&')) << label->objectName().toStdString();
     }
-    // The navigator's glyphs are spoken as what they do, and show no hints.
+    // The navigator's glyphs are spoken as what they do, and hint at it in German.
     QStringList spoken;
     for (int action = 0; action < DbNavigator::kActionCount; ++action) {
         QToolButton* button = Child<DbNavigator>(form, "DBNavigator1")
                                   ->Button(static_cast<DbNavigator::Action>(action));
         spoken << button->accessibleName();
-        EXPECT_TRUE(button->toolTip().isEmpty());
+        EXPECT_TRUE(button->toolTip().contains(
+            action == DbNavigator::Refresh ? QStringLiteral("Daten") : QStringLiteral("Datensatz")))
+            << button->toolTip().toStdString();
     }
     EXPECT_EQ(spoken, (QStringList{"Erster", "Vorheriger", "Nächster", "Letzter", "Einfügen",
                                    "Löschen", "Aktualisieren"}));
@@ -1347,6 +1350,51 @@ TEST_F(WindowTest, AWrongIbanIsMarkedAsTypedAndNamedInTheReprintQuestion) {
     EXPECT_EQ(account->toolTip(), QStringLiteral("IBAN zu lang für DE: 22 Zeichen erwartet"));
 }
 
+// The amount is checked as typed as the IBAN is: a red frame and the form's
+// rule with an example, never blocking; printing still warns as it did.
+TEST_F(WindowTest, AnAmountTheFormCannotPrintIsMarkedAsTyped) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    DbEdit* amount = Child<DbEdit>(form, "DBEdit5");
+    const QString untouched_sheet = amount->styleSheet();
+    const QString hint = QStringLiteral("Betrag mit Komma und zwei Nachkommastellen, z. B. 12,50");
+    const struct {
+        const char* typed;
+        bool marked;
+    } cases[] = {{"12", true},     {"12,5", true},     {"12.5", true}, {"12,50 €", true},
+                 {"12,50", false}, {"1234,56", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        amount->setFocus();
+        amount->selectAll();
+        amount->del();
+        // (QTest types ASCII only: the euro sign comes as a key event of its own.)
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(amount, &press);
+        }
+        EXPECT_EQ(amount->toolTip(), c.marked ? hint : QString());
+        EXPECT_EQ(amount->styleSheet() != untouched_sheet, c.marked);
+        EXPECT_EQ(form.Table().Field(PaymentField::Betrag), QString::fromUtf8(c.typed));
+    }
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("12,5"));
+    Child<QPushButton>(form, "Button1")->click();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].text, QStringLiteral("Error at position: 2"));
+}
+
+// The navigator's insert puts the cursor into the payee's name, wherever it
+// was, so that the name never lands in the ident.
+TEST_F(WindowTest, InsertPutsTheCursorIntoThePayeesName) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    Child<DbEdit>(form, "DBEdit11")->setFocus();
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Insert)->click();
+    EXPECT_EQ(QApplication::focusWidget(), Child<DbEdit>(form, "DBEdit1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Berg"));
+    EXPECT_EQ(form.Table().Field(PaymentField::Emp_Name), QStringLiteral("Berg"));
+    EXPECT_TRUE(form.Table().Field(PaymentField::Ident).isEmpty());
+}
+
 TEST_F(WindowTest, ClosingStaysOpenWhenTheTableRefusesTheChange) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1")});
     Child<DbEdit>(form, "DBEdit5")->setFocus();
@@ -1455,9 +1503,11 @@ TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
                         QByteArray(10, ' ') + " | 123" + QByteArray(10, ' ') + " | 2\r\n");
     EXPECT_TRUE(ReadFileBytes(path("Liste.csv"))
                     .startsWith("\xEF\xBB\xBF"
-                                "Emp_Name;"));
+                                "Empfänger;"));
     EXPECT_EQ(ReadFileBytes(path("Liste.csv")).count('\n'), 3);
-    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Berg"));
+    // The order the clerk was on stays current, so that Drucken prints it
+    // (the old program left the last one current).
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Abel"));
 }
 
 // Going on without a table opens the window all the same: every command that

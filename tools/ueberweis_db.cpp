@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -189,10 +190,30 @@ QString CompleteUsage() {
 }
 
 // A call whose words are off: say what is wrong, then how it goes.
+// A wrong call: what is wrong, and where the whole usage is.
 int WrongCall(const QString& what) {
-    Err() << "ueberweis-db: " << what << "\n";
-    PrintUsage(Err());
+    Err() << "ueberweis-db: " << what << "\n"
+          << "Alle Befehle und Angaben zeigt: ueberweis-db --help\n";
     return 2;
+}
+
+// How many single letters must change to turn a into b.
+int EditDistance(const QString& a, const QString& b) {
+    std::vector<int> row(static_cast<size_t>(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j) {
+        row[j] = static_cast<int>(j);
+    }
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[static_cast<size_t>(j)];
+            row[static_cast<size_t>(j)] = std::min({above + 1, row[static_cast<size_t>(j - 1)] + 1,
+                                                    diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
 }
 
 // A value option, and what its value is when it is missing.
@@ -254,8 +275,13 @@ int RunCommand(const Command& command, const QStringList& words) {
         return 0;
     }
     const QStringList args = parser.positionalArguments();
-    if (args.size() < command.least_args || args.size() > command.most_args) {
-        return WrongCall(command.wrong_args);
+    if (args.size() < command.least_args) {
+        return WrongCall(
+            QStringLiteral("Für %1 fehlt eine Angabe. %2").arg(command.name, command.wrong_args));
+    }
+    if (args.size() > command.most_args) {
+        return WrongCall(QStringLiteral("Für %1 sind es zu viele Angaben. %2")
+                             .arg(command.name, command.wrong_args));
     }
     // An address that leaves its connection unverified is said once.
     for (const QString& arg : args) {
@@ -861,7 +887,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (words.isEmpty()) {
-        return WrongCall(QStringLiteral("Es fehlt ein Befehl."));
+        Err() << "ueberweis-db: Es fehlt ein Befehl.\n";
+        PrintUsage(Err());
+        return 2;
     }
     // The certificate authority for a server on the network, from the
     // office's settings; without them, libpq's own file.
@@ -883,5 +911,18 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return WrongCall(QStringLiteral("Unbekannter Befehl „%1“.").arg(QuotedText(words[0])));
+    // A slip of the keyboard is named with what was meant.
+    QString meant;
+    int closest = 3;
+    for (const Command& command : Commands()) {
+        const int distance = EditDistance(words[0].toLower(), command.name);
+        if (distance < closest) {
+            closest = distance;
+            meant = command.name;
+        }
+    }
+    return WrongCall(meant.isEmpty()
+                         ? QStringLiteral("Unbekannter Befehl „%1“.").arg(QuotedText(words[0]))
+                         : QStringLiteral("Unbekannter Befehl „%1“. Meinten Sie „%2“?")
+                               .arg(QuotedText(words[0]), meant));
 }
