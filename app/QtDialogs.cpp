@@ -314,6 +314,9 @@ FirstStartChoice QtDialogs::AskFirstStart(const FirstStartRequest& request) {
     };
     for (const auto& offer : offers) {
         auto* button = new QCommandLinkButton(offer.title, offer.description);
+        // Enter makes a new table only where the settings' folder is there.
+        button->setAutoDefault(false);
+        button->setDefault(offer.choice == FirstStartChoice::NewTable && !request.folder_missing);
         QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, offer] {
             chosen = offer.choice;
             dialog.accept();
@@ -324,6 +327,7 @@ FirstStartChoice QtDialogs::AskFirstStart(const FirstStartRequest& request) {
     QPushButton* without =
         buttons->addButton(QStringLiteral("Ohne Tabelle weiter"), QDialogButtonBox::RejectRole);
     QObject::connect(without, &QPushButton::clicked, &dialog, &QDialog::reject);
+    without->setDefault(request.folder_missing);
     layout->addWidget(buttons);
     dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     text->setFixedWidth(460);

@@ -54,6 +54,9 @@ enum class FirstStartChoice { NewTable, TakeOver, OtherFolder, Server, WithoutTa
 struct FirstStartRequest {
     QString text;
     QString new_folder;
+    // The settings name new_folder, and it is not there (a share not
+    // mounted?): the default button then makes nothing.
+    bool folder_missing = false;
 };
 
 // Every modal dialog of the program goes through this one seam, so that the

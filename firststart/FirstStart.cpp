@@ -144,20 +144,41 @@ QString UserSettingsFilePath() {
     return QDir(SettingsSearchFolders().constFirst()).filePath(kSettingsFileName);
 }
 
+bool ConfiguredFolderMissing(const FirstStartContext& context) {
+    return !context.settings_file.isEmpty() && NamesDatenPath(context.settings_file) &&
+           !QFileInfo(context.table_directory).isDir();
+}
+
 QString FirstStartText(const FirstStartContext& context) {
+    if (ConfiguredFolderMissing(context)) {
+        return QStringLiteral(
+                   "Den Ordner %1 gibt es nicht. Die Einstellungsdatei %2 nennt ihn als "
+                   "DatenPath. Ist ein Netzlaufwerk nicht eingebunden? Dann bitte erst das "
+                   "Laufwerk einbinden und das Programm neu starten; dort wird nichts angelegt, "
+                   "solange Sie es nicht wählen.\n\nWoher soll die Tabelle kommen?")
+            .arg(Native(context.table_directory), Native(context.settings_file));
+    }
+    // What a user would write on this system, not the old program's default.
+    const QString example =
+        QStringLiteral(
+            "Ein anderer Ordner steht in %1 im Abschnitt [Configuration] als Zeile wie "
+            "DatenPath=%2.")
+            .arg(Native(context.settings_file.isEmpty() ? UserSettingsFilePath()
+                                                        : context.settings_file),
+                 Native(QDir::homePath() + QStringLiteral("/Überweisungen")));
     QString where;
     if (context.settings_file.isEmpty()) {
         where =
             QStringLiteral(
                 "Die Einstellungsdatei %1 wurde nicht gefunden (gesucht in %2), daher gilt "
-                "DatenPath=%3.")
+                "der Ordner %3. %4")
                 .arg(kSettingsFileName, Native(SettingsSearchFolders().join(QStringLiteral(", "))),
-                     context.settings.DatenPath);
+                     Native(context.table_directory), example);
     } else if (!NamesDatenPath(context.settings_file)) {
         where = QStringLiteral(
                     "Die Einstellungsdatei %1 nennt keinen DatenPath (im Abschnitt "
-                    "[Configuration]), daher gilt DatenPath=%2.")
-                    .arg(Native(context.settings_file), context.settings.DatenPath);
+                    "[Configuration]), daher gilt der Ordner %2. %3")
+                    .arg(Native(context.settings_file), Native(context.table_directory), example);
     } else {
         where = QStringLiteral("Die Einstellungsdatei %1 nennt DatenPath=%2.")
                     .arg(Native(context.settings_file), context.settings.DatenPath);
@@ -170,14 +191,29 @@ QString FirstStartText(const FirstStartContext& context) {
 
 std::optional<QString> RunFirstStart(Dialogs& dialogs, const FirstStartContext& context) {
     for (;;) {
+        const bool missing = ConfiguredFolderMissing(context);
         const FirstStartChoice choice =
-            dialogs.AskFirstStart({FirstStartText(context), context.table_directory});
+            dialogs.AskFirstStart({FirstStartText(context), context.table_directory, missing});
         try {
             std::optional<QString> table;
             switch (choice) {
                 case FirstStartChoice::WithoutTable:
                     return std::nullopt;
                 case FirstStartChoice::NewTable:
+                    // A folder the settings name but that is not there is
+                    // most likely a share not mounted: a second table
+                    // beside the real one only when the user insists.
+                    if (missing &&
+                        !dialogs.AskYesNo(
+                            QStringLiteral("Neue Tabelle"),
+                            QStringLiteral("Den Ordner %1 gibt es nicht. Wirklich dort einen "
+                                           "neuen Ordner mit einer neuen, leeren Tabelle "
+                                           "anlegen? Die Aufträge einer Tabelle auf einem "
+                                           "Netzlaufwerk, das nur nicht eingebunden ist, wären "
+                                           "dann nicht zu sehen.")
+                                .arg(Native(context.table_directory)))) {
+                        break;
+                    }
                     CreateStore(context.table_directory);
                     table = context.table_directory;
                     break;

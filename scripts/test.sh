@@ -6,4 +6,13 @@ scripts/install-deps.sh test
 scripts/build.sh test
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+status=0
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" || status=$?
+# A skipped test says why here, not only under ctest -V.
+log="$build_dir/Testing/Temporary/LastTest.log"
+if [ -f "$log" ]; then
+  awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+       skip { print "Übersprungen: " name ": " $0; skip = 0 }
+       /: Skipped$/ { skip = 1 }' "$log"
+fi
+exit "$status"

@@ -49,7 +49,8 @@ class ParadoxImportTest : public ::testing::Test {
 TEST_F(ParadoxImportTest, TheOldPaymentTableArrivesExactly) {
     const QString old_table = kFixtures + QStringLiteral("/DATEN-cp850.DB");
     if (!QFile::exists(old_table)) {
-        GTEST_SKIP() << "shared test files not found";
+        GTEST_SKIP() << "the old program's tables are not in " << kFixtures.toStdString()
+                     << " (a checkout without the shared test files)";
     }
     const QByteArray before = ReadFileBytes(old_table);
     const ImportResult result = ImportParadoxTable(old_table, path("neu"));
@@ -391,7 +392,8 @@ TEST_F(ParadoxImportTest, CodePageZeroMeans437AndCanBeOverridden) {
 
 TEST_F(ParadoxImportTest, TablesOfOtherProgramsAreReadWhole) {
     if (!QFile::exists(kFixtures)) {
-        GTEST_SKIP() << "shared test files not found";
+        GTEST_SKIP() << "the old program's tables are not in " << kFixtures.toStdString()
+                     << " (a checkout without the shared test files)";
     }
     const std::pair<const char*, int> tables[] = {
         {"country.db", 18},    {"empty.db", 0},  {"AREACODES.DB", 370}, {"CONTACTS.DB", 55},

@@ -471,8 +471,9 @@ TEST_F(WindowTest, FirstStartWithoutSettingsMakesANewTableInTheHomeFolder) {
     const QString& text = dialogs_.first_start_requests[0].text;
     EXPECT_TRUE(text.contains(
         QStringLiteral("Die Einstellungsdatei Ueberw.Ini wurde nicht gefunden (gesucht in %1, %2), "
-                       "daher gilt DatenPath=C:\\überweis.")
-            .arg(path("config"), path("no-system-config"))))
+                       "daher gilt der Ordner %3. Ein anderer Ordner steht in %1/Ueberw.Ini im "
+                       "Abschnitt [Configuration] als Zeile wie DatenPath=")
+            .arg(path("config"), path("no-system-config"), folder)))
         << text.toStdString();
     EXPECT_EQ(dialogs_.first_start_requests[0].new_folder, folder);
     EXPECT_TRUE(dialogs_.asked.empty());
@@ -610,8 +611,9 @@ TEST_F(WindowTest, FirstStartSaysWhenTheSettingsNameNoFolder) {
     ASSERT_EQ(dialogs_.first_start_requests.size(), 1u);
     EXPECT_TRUE(dialogs_.first_start_requests[0].text.contains(
         QStringLiteral("Die Einstellungsdatei %1 nennt keinen DatenPath (im Abschnitt "
-                       "[Configuration]), daher gilt DatenPath=C:\\überweis.")
-            .arg(path("config") + QStringLiteral("/Ueberw.Ini"))))
+                       "[Configuration]), daher gilt der Ordner %2.")
+            .arg(path("config") + QStringLiteral("/Ueberw.Ini"),
+                 tmp_.filePath(QStringLiteral("home/überweis")))))
         << dialogs_.first_start_requests[0].text.toStdString();
 }
 
@@ -1510,17 +1512,47 @@ TEST_F(WindowTest, ListWritesLISTETXTAfterItsNotice) {
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Abel"));
 }
 
+// A folder the settings name that is not there (a share not mounted) gets
+// no table unless the user insists: "Neue Tabelle" asks once more, "Nein"
+// the default, and the dialog comes back. An existing empty folder is a
+// plain first start.
+TEST_F(WindowTest, AMissingConfiguredFolderGetsNoTableUnlessTheUserInsists) {
+    dialogs_.first_start = {FirstStartChoice::NewTable, FirstStartChoice::WithoutTable};
+    TForm1& form = Start(std::nullopt);
+    ASSERT_EQ(dialogs_.first_start_requests.size(), 2u);
+    EXPECT_TRUE(dialogs_.first_start_requests[0].folder_missing);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Neue Tabelle"));
+    EXPECT_FALSE(QFileInfo::exists(path("daten")));
+    EXPECT_FALSE(form.Table().IsOpen());
+
+    dialogs_ = {};
+    dialogs_.first_start = {FirstStartChoice::NewTable};
+    dialogs_.yes_no = {true};
+    EXPECT_TRUE(Start(std::nullopt).Table().IsOpen());
+    EXPECT_TRUE(QFile::exists(StoreFilePath(path("daten"))));
+
+    QFile::remove(StoreFilePath(path("daten")));
+    dialogs_ = {};
+    dialogs_.first_start = {FirstStartChoice::NewTable};
+    EXPECT_TRUE(Start(std::nullopt).Table().IsOpen());
+    EXPECT_FALSE(dialogs_.first_start_requests[0].folder_missing);
+    EXPECT_TRUE(dialogs_.asked.empty());
+}
+
 // Going on without a table opens the window all the same: every command that
 // needs the table says it is closed, and Ende still ends the program.
 TEST_F(WindowTest, WithoutATableTheWindowStillOpensAndEndEnds) {
     TForm1& form = Start(std::nullopt);
     ASSERT_EQ(dialogs_.first_start_requests.size(), 1u);
-    // A new office learns where the settings are and where the table was looked for.
+    // The folder the settings name is not there: said, with where it is
+    // configured, and the dialog's default makes nothing.
     EXPECT_TRUE(dialogs_.first_start_requests[0].text.startsWith(
-        QStringLiteral("Im Ordner %1 gibt es noch keine Tabelle DATEN.DB. Die Einstellungsdatei "
-                       "%2 nennt DatenPath=%1.")
+        QStringLiteral("Den Ordner %1 gibt es nicht. Die Einstellungsdatei %2 nennt ihn als "
+                       "DatenPath. Ist ein Netzlaufwerk nicht eingebunden?")
             .arg(path("daten"), path("config") + QStringLiteral("/Ueberw.Ini"))))
         << dialogs_.first_start_requests[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.first_start_requests[0].folder_missing);
     EXPECT_TRUE(dialogs_.asked.empty());
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QString());
     EXPECT_TRUE(Child<DbEdit>(form, "DBEdit1")->isReadOnly());
@@ -1557,7 +1589,8 @@ TEST_F(WindowTest, WithoutATableTheWindowStillOpensAndEndEnds) {
 TEST_F(WindowTest, AnOldParadoxTableIsNamedAsSuch) {
     const QString old_table = QStringLiteral(FIXTURES "/paradox/DATEN-cp850.DB");
     if (!QFile::exists(old_table)) {
-        GTEST_SKIP() << "shared test files not found";
+        GTEST_SKIP() << "the old program's tables are not in " FIXTURES
+                        "/paradox (a checkout without the shared test files)";
     }
     QDir().mkpath(path("daten"));
     QFile::copy(old_table, StoreFilePath(path("daten")));
