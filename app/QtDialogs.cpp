@@ -28,6 +28,9 @@
 #include <exception>
 #include <thread>
 
+#include "SepaDayDialog.h"
+#include "SettingsDialog.h"
+
 namespace {
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
@@ -372,4 +375,20 @@ void QtDialogs::RunWithProgress(const QString& text, const std::function<void()>
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+std::optional<SepaDayChoice> QtDialogs::AskSepaDay(const SepaDayRequest& request) {
+    SepaDayDialog dialog(request, Parent());
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Choice();
+}
+
+std::optional<SettingsRequest> QtDialogs::AskSettings(const SettingsRequest& request) {
+    SettingsDialog dialog(request, Parent());
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Values();
 }

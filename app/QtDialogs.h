@@ -34,6 +34,8 @@ class QtDialogs : public Dialogs {
                                            const QString& filter) override;
     std::optional<QString> AskFolder(const QString& caption, const QString& folder) override;
     void RunWithProgress(const QString& text, const std::function<void()>& work) override;
+    std::optional<SepaDayChoice> AskSepaDay(const SepaDayRequest& request) override;
+    std::optional<SettingsRequest> AskSettings(const SettingsRequest& request) override;
 
   private:
     QWidget* Parent() const;

@@ -25,6 +25,7 @@
 #include "EscpPage.h"
 #include "FirstStart.h"
 #include "GiroCodeCommand.h"
+#include "HelpWindow.h"
 #include "InvoiceCommand.h"
 #include "JournalTexts.h"
 #include "ListCommand.h"
@@ -37,6 +38,8 @@
 #include "PrintPreview.h"
 #include "ReleaseCommand.h"
 #include "SepaCurrentOrder.h"
+#include "SepaDayCommand.h"
+#include "SettingsFile.h"
 #include "StatementCommand.h"
 #include "TableCommands.h"
 #include "WindowPlacement.h"
@@ -243,6 +246,12 @@ void TForm1::CreateControls() {
             [this] { Run([this] { FormStatementKey(); }); });
     auto* girocode = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
     connect(girocode, &QShortcut::activated, this, [this] { Run([this] { FormGiroCodeKey(); }); });
+    auto* day = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_U), this);
+    connect(day, &QShortcut::activated, this, [this] { Run([this] { FormSepaDayKey(); }); });
+    auto* settings = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    connect(settings, &QShortcut::activated, this, [this] { Run([this] { FormSettingsKey(); }); });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { FormHelpKey(); });
     auto* calibration = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_J), this);
     connect(calibration, &QShortcut::activated, this, [this] {
         Run([this] {
@@ -329,6 +338,17 @@ void TForm1::FormCreate() {
         const QString settings_file = FindSettingsFile();
         Settings1 = LoadSettingsFile(settings_file);
         SetServerAuthorityFile(Settings1.DatenbankZertifikat);
+        // A key in the wrong section is not read: said once, at start.
+        const QStringList misplaced = MisplacedSettingsKeys(ReadSettingsText(settings_file));
+        if (!misplaced.isEmpty()) {
+            dialogs_.ShowMessage(
+                {QStringLiteral("Einstellungen"),
+                 QStringLiteral("In der Einstellungsdatei %1 stehen Einträge am falschen Ort und "
+                                "gelten darum nicht:\n%2")
+                     .arg(QDir::toNativeSeparators(settings_file),
+                          QStringLiteral("– ") + misplaced.join(QStringLiteral("\n– "))),
+                 MessageIcon::Warning, false});
+        }
         // The window comes up while the keys are read; the first record
         // shows as soon as they are there.
         if (const std::optional<QString> location =
@@ -377,6 +397,57 @@ void TForm1::FormInvoiceKey() {
     if (ReadInvoiceIntoTable(dialogs_, Table1)) {
         FocusEdit(DBEdit8, Qt::OtherFocusReason);
     }
+}
+
+void TForm1::FormSepaDayKey() {
+    if (const std::optional<QString> told = ExportOrdersOfDay(dialogs_, Table1, Settings1)) {
+        dialogs_.ShowMessage(
+            {QStringLiteral("SEPA-Datei"), *told, MessageIcon::Information, false});
+    }
+}
+
+void TForm1::FormSettingsKey() {
+    const std::optional<SettingsChange> change =
+        EditSettings(dialogs_, FindSettingsFile(), Settings1, [this](const Settings& shown) {
+            try {
+                return PrintCalibrationPage(dialogs_, PrinterFrom(shown)).text;
+            } catch (const AppError& error) {
+                return error.Message();
+            }
+        });
+    if (!change) {
+        return;
+    }
+    Settings1 = change->settings;
+    SetServerAuthorityFile(Settings1.DatenbankZertifikat);
+    QString told = QStringLiteral("Die Einstellungen stehen in %1 und gelten ab sofort.")
+                       .arg(QDir::toNativeSeparators(change->file));
+    if (change->table_moved) {
+        // The table the settings now name, opened in place of the old one.
+        if (Table1.IsOpen()) {
+            Table1.CommitAndReload();
+            Table1.Close();
+        }
+        const QString location = TableDirectory(Settings1.DatenPath);
+        connection_warning_ = UnverifiedConnectionWarning(location).isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("Verbindung nicht geprüft");
+        Table1.Open(location);
+        ShowRelease(true);
+        told += QStringLiteral(" Geöffnet ist jetzt die Tabelle in %1.")
+                    .arg(QDir::toNativeSeparators(location));
+    }
+    dialogs_.ShowMessage({QStringLiteral("Einstellungen"), told, MessageIcon::Information, false});
+}
+
+void TForm1::FormHelpKey() {
+    if (HelpWindow* open = findChild<HelpWindow*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* help = new HelpWindow(this);
+    help->show();
 }
 
 void TForm1::FormGiroCodeKey() {

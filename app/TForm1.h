@@ -52,6 +52,9 @@ class TForm1 : public QWidget {
     void FormStatementKey();  // Alt+K: the bank's statements mark what became of each output
     void FormReleaseKey();    // Alt+F: a second person releases the current order
     void FormGiroCodeKey();   // Alt+Q: the current order's GiroCode
+    void FormSepaDayKey();    // Alt+U: the orders of a day into a SEPA file
+    void FormSettingsKey();   // Alt+O: the settings dialog
+    void FormHelpKey();       // F1: the help window
 
     // The open preview window, if any.
     class PrintPreview* Preview() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,49 @@ struct ImageRequest {
     QString note;
     QByteArray png;
     QString text;
+};
+
+// One order as the dialog of a day's SEPA file lists it: whether it goes
+// into the file, and why not.
+struct SepaDayRow {
+    QString name;
+    QString amount;  // "1.234,56 EUR"
+    QString ident;
+    QString refusal;  // empty: it goes in
+};
+
+// The dialog of a day's SEPA file: the orders of a date (today preset), the
+// execution date (else each order's own), and the file. preview lists the
+// orders for a date and an execution date as the dialog's choice changes.
+struct SepaDayRequest {
+    QDate date;
+    QString folder;  // where the file is suggested
+    std::function<std::vector<SepaDayRow>(QDate date, std::optional<QDate> execution)> preview;
+};
+struct SepaDayChoice {
+    QDate date;
+    std::optional<QDate> execution;
+    QString path;
+};
+
+// The settings as the settings dialog shows and returns them, with what it
+// offers to choose from.
+struct SettingsRequest {
+    QString file;  // where they are written
+    QString daten_path;
+    QString printer;     // Druckerschnitt
+    QStringList queues;  // the print service's queues, to choose from
+    int pins = 24;
+    QString full_line;  // "Umbruch", "Vorschub" or "Abschneiden"
+    int offset_right = 0;
+    int offset_down = 0;
+    QString sepa_party;
+    bool sepa_file_per_block = false;
+    bool sepa_batch_booking = true;
+    QString certificate;
+    // Prints the calibration page with the offsets the dialog shows; a
+    // failure is its message.
+    std::function<QString(const SettingsRequest&)> calibration;
 };
 
 // What a new office wants when there is no table yet.
@@ -104,4 +148,11 @@ class Dialogs {
     // Runs work while a note with a moving bar says what is going on; the
     // program takes no input meanwhile. An error of work comes out here.
     virtual void RunWithProgress(const QString& text, const std::function<void()>& work) = 0;
+    // The day's SEPA file: date, execution date and file, or nothing when
+    // cancelled. (Nobody answers it but the window.)
+    virtual std::optional<SepaDayChoice> AskSepaDay(const SepaDayRequest&) { return std::nullopt; }
+    // The settings as the user left them, or nothing when cancelled.
+    virtual std::optional<SettingsRequest> AskSettings(const SettingsRequest&) {
+        return std::nullopt;
+    }
 };

@@ -201,3 +201,10 @@ QString PrinterDevice(const QString& druckerschnitt) {
     }
     return druckerschnitt;
 }
+
+QString ShownSettingsFile() {
+    const QString found = FindSettingsFile();
+    return QDir::toNativeSeparators(
+        found.isEmpty() ? QDir(SettingsSearchFolders().constFirst()).filePath(kSettingsFileName)
+                        : found);
+}

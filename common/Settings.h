@@ -54,6 +54,10 @@ QStringList SettingsSearchFolders();
 // to case, as on Windows), or an empty text when there is none.
 QString FindSettingsFile();
 
+// The settings file as a message names it for the user to change: the one
+// in use, else the user's own that the settings dialog (Alt+O) would write.
+QString ShownSettingsFile();
+
 // Reads DatenPath, then Druckerschnitt. A missing file or key gives the
 // default; a key present with an empty value gives an empty value. A file
 // that cannot be read raises AppError (see ReadSettingsText).

@@ -12,6 +12,7 @@
 #include "ParadoxImport.h"
 #include "PgStore.h"
 #include "QuotedText.h"
+#include "SettingsFile.h"
 #include "Store.h"
 #include "StoreFile.h"
 
@@ -19,15 +20,6 @@ namespace {
 
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-void WriteSettingsText(const QString& path, const QString& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        throw AppError(QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben: %2.")
-                           .arg(Native(path), file.errorString()));
-    }
 }
 
 // Puts DatenPath=value where the next start reads it, unless the user keeps
@@ -54,8 +46,11 @@ void RememberDatenPath(Dialogs& dialogs, const FirstStartContext& context, const
         text = WithIniValue(QString(), QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt"),
                             context.settings.Druckerschnitt);
     }
-    WriteSettingsText(own, WithIniValue(text, QStringLiteral("Configuration"),
-                                        QStringLiteral("DatenPath"), value));
+    // In the character set the file was written in.
+    WriteSettingsText(
+        own,
+        WithIniValue(text, QStringLiteral("Configuration"), QStringLiteral("DatenPath"), value),
+        !context.settings_file.isEmpty() && SettingsFileIsWindows1252(context.settings_file));
 }
 
 // Whether the settings file itself names DatenPath (else the default holds).

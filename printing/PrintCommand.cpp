@@ -109,8 +109,9 @@ MessageRequest PrintCalibrationPage(Dialogs& dialogs, const PrintTarget& target)
              });
     return {QStringLiteral("Justierseite"),
             QStringLiteral("Die Justierseite ist gedruckt. Sie auf ein leeres Formular legen und "
-                           "gegen das Licht halten; was in Ueberw.Ini zu ändern ist, steht auf "
-                           "ihr."),
+                           "gegen das Licht halten; was am Versatz zu ändern ist, steht auf ihr "
+                           "(Einstellungen, Alt+O, oder in %1).")
+                .arg(ShownSettingsFile()),
             MessageIcon::Information, false};
 }
 

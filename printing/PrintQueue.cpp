@@ -79,8 +79,9 @@ QString SetUpHint() {
     return QStringLiteral(
                "Eine Warteschlange für den Nadeldrucker richtet root so ein: "
                "lpadmin -p Nadel -E -v usb://… (oder socket://ADRESSE:9100) -m raw; "
-               "dann in %1 unter [Drucker] Druckerschnitt=Nadel eintragen.")
-        .arg(kSettingsFileName);
+               "dann in den Einstellungen (Alt+O) Nadel als Drucker wählen oder in %1 unter "
+               "[Drucker] Druckerschnitt=Nadel eintragen.")
+        .arg(ShownSettingsFile());
 }
 
 // What a queue of the print service says of itself.
@@ -343,7 +344,7 @@ QString MissingDeviceMessage(const QString& path) {
     }
     return QStringLiteral(
                "E/A-Fehler 2: Den Druckeranschluss %1 gibt es an diesem Rechner "
-               "nicht.%2 Bitte in %3 unter [Drucker] Druckerschnitt= einen davon "
-               "eintragen.")
-        .arg(path, there, kSettingsFileName);
+               "nicht.%2 Bitte in den Einstellungen (Alt+O) einen davon als Drucker wählen "
+               "oder in %3 unter [Drucker] Druckerschnitt= eintragen.")
+        .arg(path, there, ShownSettingsFile());
 }

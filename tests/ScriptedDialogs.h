@@ -132,6 +132,35 @@ class ScriptedDialogs : public Dialogs {
         work();
     }
 
+    // The day's SEPA file: the preview of the date asked is kept, and the
+    // dialog answered by sepa_day (cancelled when nothing).
+    std::optional<SepaDayChoice> AskSepaDay(const SepaDayRequest& request) override {
+        asked.push_back(
+            {QStringLiteral("SEPA-Datei eines Tages"), {}, MessageIcon::None, true, {}});
+        sepa_day_request = request;
+        if (sepa_day) {
+            sepa_day_preview = request.preview(sepa_day->date, sepa_day->execution);
+        }
+        return sepa_day;
+    }
+    // The settings dialog: what it was shown is kept; it is answered by
+    // change applied to that (cancelled when there is none).
+    std::optional<SettingsRequest> AskSettings(const SettingsRequest& request) override {
+        asked.push_back({QStringLiteral("Einstellungen"), {}, MessageIcon::None, true, {}});
+        settings_shown = request;
+        if (!settings_change) {
+            return std::nullopt;
+        }
+        SettingsRequest answer = request;
+        settings_change(answer);
+        return answer;
+    }
+
+    std::optional<SepaDayChoice> sepa_day;
+    std::optional<SepaDayRequest> sepa_day_request;
+    std::vector<SepaDayRow> sepa_day_preview;
+    std::optional<SettingsRequest> settings_shown;
+    std::function<void(SettingsRequest&)> settings_change;
     std::deque<bool> yes_no;
     std::deque<int> choices;
     std::deque<std::optional<std::vector<bool>>> checks;

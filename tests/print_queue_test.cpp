@@ -20,6 +20,7 @@
 #include "PrintQueue.h"
 #include "PrivateCups.h"
 #include "RecordJournal.h"
+#include "Settings.h"
 #include "TestSupport.h"
 
 namespace {
@@ -221,6 +222,11 @@ TEST_F(PrintQueueTest, RefusalsNameTheQueueAndPrintNothing) {
         << missing.toStdString();
     EXPECT_TRUE(missing.contains(QStringLiteral("Warteschlangen des Druckdienstes: Nadel.")))
         << missing.toStdString();
+    // It names the settings file where it really is, and the dialog that changes it.
+    EXPECT_TRUE(missing.contains(ShownSettingsFile() + QStringLiteral(" unter [Drucker]")))
+        << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QStringLiteral("Einstellungen (Alt+O)")));
+    EXPECT_TRUE(ShownSettingsFile().endsWith(QStringLiteral("/Ueberw.Ini")));
 
     // A typo is no file either: the message names the queues there are.
     const QString typo = ErrorOf([&] { PrintJob(order_, ResolvePrintTarget("Nadl")); });

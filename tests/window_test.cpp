@@ -2,24 +2,30 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +49,7 @@
 #include "GermanQtTexts.h"
 #include "GiroCode.h"
 #include "GiroCodeImage.h"
+#include "HelpWindow.h"
 #include "ParadoxWriter.h"
 #include "PaymentForm.h"
 #include "PaymentTableModel.h"
@@ -51,6 +58,8 @@
 #include "PrivatePostgres.h"
 #include "QtDialogs.h"
 #include "ScriptedDialogs.h"
+#include "SepaDayDialog.h"
+#include "SettingsDialog.h"
 #include "Store.h"
 #include "StoreFile.h"
 #include "TForm1.h"
@@ -1217,6 +1226,172 @@ TEST_F(WindowTest, GiroCodesComeInWithAltGAndShowWithAltQ) {
     EXPECT_FALSE(QImage::fromData(shown.png, "PNG").isNull());
     EXPECT_TRUE(shown.note.contains(QStringLiteral("bereits gedruckt")))
         << shown.note.toStdString();
+}
+
+// Alt+U: the orders of a day into one SEPA file, from the window. The
+// dialog lists which orders go in and why the others stay out; the file
+// is written as the command line writes it.
+TEST_F(WindowTest, AltUWritesTheOrdersOfADayAndSaysWhichStayOut) {
+    const auto order = [](const char* name, const char* ident, const char* konto,
+                          const char* leer) {
+        PaymentRecord o = Payee(name, ident, "10,00");
+        o[PaymentField::Emp_Konto] = QStringLiteral("DE89370400440532013000");
+        o[PaymentField::Inhaber] = QStringLiteral("Büro Nord");
+        o[PaymentField::Konto] = QString::fromUtf8(konto);
+        o[PaymentField::Leer] = QString::fromUtf8(leer);
+        return o;
+    };
+    TForm1& form =
+        Start(std::vector<PaymentRecord>{order("Abel", "1", "DE02120300000000202051", "15.12.26"),
+                                         order("Berg", "2", "9876543", "15.12.26"),
+                                         order("Claus", "3", "DE02120300000000202051", "15.12.26"),
+                                         order("Dora", "4", "DE02120300000000202051", "16.12.26")});
+    (void)form;
+    dialogs_.sepa_day = SepaDayChoice{QDate(2026, 12, 15), std::nullopt, path("tag")};
+    dialogs_.yes_no = {true};  // without Berg
+    Alt(Qt::Key_U);
+    ASSERT_TRUE(dialogs_.sepa_day_request);
+    EXPECT_EQ(dialogs_.sepa_day_request->date, QDate(2026, 12, 15));  // today
+    ASSERT_EQ(dialogs_.sepa_day_preview.size(), 3u);
+    int left_out = 0;
+    for (const SepaDayRow& row : dialogs_.sepa_day_preview) {
+        if (!row.refusal.isEmpty()) {
+            ++left_out;
+            EXPECT_EQ(row.name, QStringLiteral("Berg"));
+            EXPECT_TRUE(row.refusal.contains(QStringLiteral("ist keine IBAN")))
+                << row.refusal.toStdString();
+        }
+    }
+    EXPECT_EQ(left_out, 1);
+    const QByteArray xml = ReadFileBytes(path("tag.xml"));
+    EXPECT_EQ(xml.count("<CdtTrfTxInf>"), 2) << xml.toStdString();
+    EXPECT_EQ(dialogs_.asked.back().caption, QStringLiteral("SEPA-Datei"));
+    EXPECT_TRUE(dialogs_.asked.back().text.contains(QStringLiteral("2 Überweisungen")))
+        << dialogs_.asked.back().text.toStdString();
+
+    // The real dialog shows the same, and follows the date chosen.
+    std::vector<QDate> asked_for;
+    SepaDayRequest request = *dialogs_.sepa_day_request;
+    const auto preview = request.preview;
+    request.preview = [&](QDate date, std::optional<QDate> execution) {
+        asked_for.push_back(date);
+        return preview(date, execution);
+    };
+    SepaDayDialog dialog(request, nullptr);
+    EXPECT_EQ(Child<QTreeWidget>(dialog, "Anordnungen")->topLevelItemCount(), 3);
+    EXPECT_EQ(Child<QLabel>(dialog, "Summe")->text(),
+              QStringLiteral("2 von 3 Anordnungen kommen in die Datei; die übrigen bleiben "
+                             "draußen (Grund in der letzten Spalte)."));
+    Child<QDateEdit>(dialog, "Datum")->setDate(QDate(2026, 12, 16));
+    EXPECT_EQ(asked_for.back(), QDate(2026, 12, 16));
+    EXPECT_EQ(Child<QTreeWidget>(dialog, "Anordnungen")->topLevelItemCount(), 1);
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "Datei")
+                    ->text()
+                    .endsWith(QStringLiteral("Ueberweisungen-2026-12-16.xml")));
+    EXPECT_EQ(dialog.Choice().date, QDate(2026, 12, 16));
+}
+
+// F1 opens the help beside the form, once; the form does not move.
+TEST_F(WindowTest, F1OpensTheHelpInGerman) {
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    const QRect before = form.geometry();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QTest::keyClick(&form, Qt::Key_F1);
+    const QList<HelpWindow*> open = form.findChildren<HelpWindow*>();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(open.front()->isVisible());
+    const QString text = Child<QTextBrowser>(*open.front(), "HilfeText")->toPlainText();
+    for (const char* part : {"Alt+D", "Alt+T", "Alt+E", "Alt+A", "Alt+B", "Alt+N", "Alt+I", "Alt+U",
+                             "Alt+O", "Alt+G", "~/.pgpass", "Druckprotokoll"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    }
+    EXPECT_EQ(form.geometry(), before);
+}
+
+// Alt+O: the settings dialog writes the user's Ueberw.Ini, keeping its
+// comments, its other keys and its character set, asks first when the file
+// was written by hand, and the change counts at once: the next print goes
+// to the new printer, a new folder's table is opened.
+TEST_F(WindowTest, AltOChangesTheSettingsAtOnceAndKeepsTheFile) {
+    const QString ini = path("config") + QStringLiteral("/Ueberw.Ini");
+    const QByteArray by_hand =
+        "; Drucker im B\xFCro\r\n[Configuration]\r\nDatenPath=" + path("daten").toUtf8() +
+        "\r\nFremd=1\r\n[Drucker]\r\n"
+        "Druckerschnitt=" +
+        printer().toUtf8() + "\r\n";
+    ASSERT_TRUE(WriteFileBytes(ini, by_hand));
+    TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    dialogs_.settings_change = [&](SettingsRequest& values) {
+        values.printer = path("neu.prn");
+        values.offset_right = 15;
+    };
+    dialogs_.yes_no = {true};
+    Alt(Qt::Key_O);
+    ASSERT_TRUE(dialogs_.settings_shown);
+    EXPECT_EQ(dialogs_.settings_shown->printer, printer());
+    EXPECT_EQ(dialogs_.settings_shown->file, ini);
+    ASSERT_GE(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[1].caption, QStringLiteral("Einstellungen ändern"));
+    const QByteArray written = ReadFileBytes(ini);
+    EXPECT_TRUE(written.startsWith("; Einstellungen von ueberweis")) << written.toStdString();
+    EXPECT_TRUE(
+        written.contains("; Drucker im B\xFC"
+                         "ro\r\n"))  // Windows-1252 still
+        << written.toHex().toStdString();
+    EXPECT_TRUE(written.contains("Fremd=1\r\n"));
+    EXPECT_TRUE(written.contains("Druckerschnitt=" + path("neu.prn").toUtf8()));
+    EXPECT_TRUE(written.contains("VersatzRechts=15"));
+    EXPECT_FALSE(written.contains("Nadeln"));  // what was not changed is not written
+    Alt(Qt::Key_D);
+    EXPECT_TRUE(QFile::exists(path("neu.prn")));
+    EXPECT_FALSE(QFile::exists(printer()));
+
+    // Written by the program now: no question. Another folder with a table
+    // is opened at once.
+    WriteStore(path("andere"), {Payee("Zeller", "9", "1,00")});
+    dialogs_ = {};
+    dialogs_.settings_change = [&](SettingsRequest& values) { values.daten_path = path("andere"); };
+    Alt(Qt::Key_O);
+    EXPECT_EQ(dialogs_.asked.back().caption, QStringLiteral("Einstellungen"));
+    EXPECT_TRUE(dialogs_.asked.back().text.contains(path("andere")))
+        << dialogs_.asked.back().text.toStdString();
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Zeller"));
+    EXPECT_EQ(LoadSettings().DatenPath, path("andere"));
+
+    // A folder without a table gets one only when the user says so.
+    dialogs_ = {};
+    dialogs_.settings_change = [&](SettingsRequest& values) { values.daten_path = path("leer"); };
+    Alt(Qt::Key_O);
+    EXPECT_TRUE(dialogs_.asked.back().text.contains(QStringLiteral("nicht gespeichert")));
+    EXPECT_EQ(LoadSettings().DatenPath, path("andere"));
+    EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Zeller"));
+
+    // The real dialog gives back what it shows.
+    SettingsRequest shown = *dialogs_.settings_shown;
+    shown.queues = {QStringLiteral("buero")};
+    SettingsDialog dialog(shown, nullptr);
+    Child<QComboBox>(dialog, "Druckerschnitt")->setCurrentText(QStringLiteral("buero"));
+    Child<QSpinBox>(dialog, "VersatzUnten")->setValue(-20);
+    Child<QComboBox>(dialog, "Nadeln")->setCurrentText(QStringLiteral("9"));
+    const SettingsRequest values = dialog.Values();
+    EXPECT_EQ(values.printer, QStringLiteral("buero"));
+    EXPECT_EQ(values.offset_down, -20);
+    EXPECT_EQ(values.pins, 9);
+    EXPECT_EQ(values.offset_right, 15);
+    EXPECT_EQ(values.daten_path, path("andere"));
+}
+
+// A key in the wrong section is not read; the start says so, once.
+TEST_F(WindowTest, AKeyInTheWrongSectionIsReportedAtStart) {
+    ASSERT_TRUE(WriteFileBytes(path("config") + QStringLiteral("/Ueberw.Ini"),
+                               "[Configuration]\nDatenPath=" + path("daten").toUtf8() +
+                                   "\nDruckerschnitt=" + printer().toUtf8() + "\n"));
+    Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(
+        QStringLiteral("Druckerschnitt steht im Abschnitt [Configuration], gehört aber in "
+                       "[Drucker]")))
+        << dialogs_.asked[0].text.toStdString();
 }
 
 // "Rechnung lesen" (Alt+G) takes an e-invoice's XML as it takes a GiroCode:

@@ -1,0 +1,157 @@
+#include "SepaDayDialog.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "AppError.h"
+
+namespace {
+
+QDateEdit* DateEdit(const QDate& date, const char* name) {
+    auto* edit = new QDateEdit(date);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+}  // namespace
+
+SepaDayDialog::SepaDayDialog(const SepaDayRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
+    setObjectName(QStringLiteral("SepaTag"));
+    setWindowTitle(QStringLiteral("SEPA-Datei eines Tages"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    date_ = DateEdit(request.date, "Datum");
+    form->addRow(QStringLiteral("&Datum der Anordnungen:"), date_);
+    auto* execution_row = new QHBoxLayout;
+    own_execution_ = new QCheckBox(QStringLiteral("&eigenes Ausführungsdatum:"));
+    own_execution_->setObjectName(QStringLiteral("EigeneAusfuehrung"));
+    execution_ = DateEdit(request.date, "Ausfuehrung");
+    execution_->setMinimumDate(request.date);
+    execution_->setEnabled(false);
+    execution_row->addWidget(own_execution_);
+    execution_row->addWidget(execution_);
+    execution_row->addStretch();
+    form->addRow(QStringLiteral("Ausführung:"), execution_row);
+    layout->addLayout(form);
+
+    orders_ = new QTreeWidget;
+    orders_->setObjectName(QStringLiteral("Anordnungen"));
+    orders_->setHeaderLabels({QStringLiteral("Empfänger"), QStringLiteral("Betrag"),
+                              QStringLiteral("Ident"), QStringLiteral("In der Datei?")});
+    orders_->setRootIsDecorated(false);
+    orders_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    orders_->setMinimumSize(560, 220);
+    layout->addWidget(orders_);
+    summary_ = new QLabel;
+    summary_->setObjectName(QStringLiteral("Summe"));
+    summary_->setWordWrap(true);
+    layout->addWidget(summary_);
+
+    auto* file_row = new QHBoxLayout;
+    file_ =
+        new QLineEdit(QDir(request.folder)
+                          .filePath(QStringLiteral("Ueberweisungen-%1.xml")
+                                        .arg(request.date.toString(QStringLiteral("yyyy-MM-dd")))));
+    file_->setObjectName(QStringLiteral("Datei"));
+    auto* browse = new QPushButton(QStringLiteral("&Wählen …"));
+    file_row->addWidget(new QLabel(QStringLiteral("Datei:")));
+    file_row->addWidget(file_, 1);
+    file_row->addWidget(browse);
+    layout->addLayout(file_row);
+
+    auto* buttons = new QDialogButtonBox;
+    write_ = buttons->addButton(QStringLiteral("&Schreiben"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, &SepaDayDialog::ChooseFile);
+    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        const QString name = QFileInfo(file_->text()).fileName();
+        if (name.startsWith(QStringLiteral("Ueberweisungen-"))) {
+            file_->setText(QFileInfo(file_->text())
+                               .dir()
+                               .filePath(QStringLiteral("Ueberweisungen-%1.xml")
+                                             .arg(date.toString(QStringLiteral("yyyy-MM-dd")))));
+        }
+        Refresh();
+    });
+    connect(own_execution_, &QCheckBox::toggled, this, [this](bool on) {
+        execution_->setEnabled(on);
+        Refresh();
+    });
+    connect(execution_, &QDateEdit::dateChanged, this, &SepaDayDialog::Refresh);
+    connect(file_, &QLineEdit::textChanged, this, &SepaDayDialog::Refresh);
+    Refresh();
+}
+
+SepaDayChoice SepaDayDialog::Choice() const {
+    SepaDayChoice choice;
+    choice.date = date_->date();
+    if (own_execution_->isChecked()) {
+        choice.execution = execution_->date();
+    }
+    choice.path = file_->text().trimmed();
+    return choice;
+}
+
+void SepaDayDialog::Refresh() {
+    orders_->clear();
+    std::vector<SepaDayRow> rows;
+    QString trouble;
+    try {
+        rows = request_.preview(date_->date(), Choice().execution);
+    } catch (const AppError& error) {
+        trouble = error.Message();
+    }
+    int taken = 0;
+    for (const SepaDayRow& row : rows) {
+        auto* item = new QTreeWidgetItem(
+            orders_, {row.name, row.amount, row.ident,
+                      row.refusal.isEmpty() ? QStringLiteral("ja")
+                                            : QStringLiteral("nein: ") + row.refusal});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (!row.refusal.isEmpty()) {
+            item->setForeground(3, QColor(0xc0, 0, 0));
+        } else {
+            ++taken;
+        }
+    }
+    const int left_out = static_cast<int>(rows.size()) - taken;
+    summary_->setText(!trouble.isEmpty() ? trouble
+                      : rows.empty()
+                          ? QStringLiteral("Am %1 ist keine Anordnung mit Betrag datiert.")
+                                .arg(date_->date().toString(QStringLiteral("dd.MM.yyyy")))
+                          : QStringLiteral("%1 von %2 Anordnungen kommen in die Datei%3.")
+                                .arg(taken)
+                                .arg(rows.size())
+                                .arg(left_out > 0
+                                         ? QStringLiteral("; die übrigen bleiben draußen (Grund in "
+                                                          "der letzten Spalte)")
+                                         : QString()));
+    write_->setEnabled(taken > 0 && !file_->text().trimmed().isEmpty());
+}
+
+void SepaDayDialog::ChooseFile() {
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QStringLiteral("SEPA-Datei speichern"), file_->text(),
+                                     QStringLiteral("SEPA-Dateien (*.xml)"));
+    if (!chosen.isEmpty()) {
+        file_->setText(chosen);
+    }
+}

@@ -1,0 +1,160 @@
+#include "SettingsDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "Settings.h"
+
+namespace {
+
+QLabel* Note(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    label->setFont(small);
+    return label;
+}
+
+QSpinBox* OffsetBox(int value, const char* name) {
+    auto* box = new QSpinBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(-kMostOffset, kMostOffset);
+    box->setSuffix(QStringLiteral(" × 0,1 mm"));
+    box->setValue(value);
+    return box;
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
+    setObjectName(QStringLiteral("Einstellungen"));
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* table = new QGroupBox(QStringLiteral("Tabelle"));
+    auto* table_form = new QFormLayout(table);
+    auto* place_row = new QHBoxLayout;
+    daten_path_ = new QLineEdit(request.daten_path);
+    daten_path_->setObjectName(QStringLiteral("DatenPath"));
+    auto* folder = new QPushButton(QStringLiteral("&Ordner …"));
+    place_row->addWidget(daten_path_, 1);
+    place_row->addWidget(folder);
+    table_form->addRow(QStringLiteral("Ordner oder &Server:"), place_row);
+    table_form->addRow(Note(
+        QStringLiteral(
+            "Ein Ordner wie %1/Überweisungen, oder ein Datenbankserver als "
+            "postgresql://benutzer@server/datenbank. Das Kennwort steht nie hier, sondern in "
+            "~/.pgpass: eine Zeile server:5432:datenbank:benutzer:kennwort, nur für Sie lesbar "
+            "(chmod 600 ~/.pgpass).")
+            .arg(QDir::homePath())));
+    certificate_ = new QLineEdit(request.certificate);
+    certificate_->setObjectName(QStringLiteral("Zertifikat"));
+    table_form->addRow(QStringLiteral("&Zertifikat des Servers:"), certificate_);
+    layout->addWidget(table);
+
+    auto* printer = new QGroupBox(QStringLiteral("Drucker"));
+    auto* printer_form = new QFormLayout(printer);
+    printer_ = new QComboBox;
+    printer_->setObjectName(QStringLiteral("Druckerschnitt"));
+    printer_->setEditable(true);
+    printer_->addItems(request.queues);
+    printer_->addItems({QStringLiteral("/dev/usb/lp0"), QStringLiteral("/dev/lp0"),
+                        QStringLiteral("socket://drucker:9100")});
+    printer_->setCurrentText(request.printer);
+    printer_form->addRow(QStringLiteral("&Drucker:"), printer_);
+    printer_form->addRow(
+        Note(QStringLiteral("Eine Warteschlange des Druckdienstes (ein Wort), ein Gerät wie "
+                            "/dev/usb/lp0, eine Datei (ein Pfad mit /) oder ein Netzwerkdrucker "
+                            "(socket://name:9100).")));
+    pins_ = new QComboBox;
+    pins_->setObjectName(QStringLiteral("Nadeln"));
+    pins_->addItems({QStringLiteral("24"), QStringLiteral("9")});
+    pins_->setCurrentText(QString::number(request.pins));
+    printer_form->addRow(QStringLiteral("&Nadeln:"), pins_);
+    full_line_ = new QComboBox;
+    full_line_->setObjectName(QStringLiteral("VolleZeile"));
+    full_line_->addItems(
+        {QStringLiteral("Umbruch"), QStringLiteral("Vorschub"), QStringLiteral("Abschneiden")});
+    full_line_->setCurrentText(request.full_line);
+    printer_form->addRow(QStringLiteral("&Volle Zeile:"), full_line_);
+    offset_right_ = OffsetBox(request.offset_right, "VersatzRechts");
+    offset_down_ = OffsetBox(request.offset_down, "VersatzUnten");
+    printer_form->addRow(QStringLiteral("Versatz nach &rechts:"), offset_right_);
+    printer_form->addRow(QStringLiteral("Versatz nach &unten:"), offset_down_);
+    auto* calibration = new QPushButton(QStringLiteral("&Justierseite drucken"));
+    calibration->setObjectName(QStringLiteral("Justierseite"));
+    printer_form->addRow(QString(), calibration);
+    layout->addWidget(printer);
+
+    auto* sepa = new QGroupBox(QStringLiteral("SEPA-Dateien"));
+    auto* sepa_form = new QFormLayout(sepa);
+    sepa_party_ = new QLineEdit(request.sepa_party);
+    sepa_party_->setObjectName(QStringLiteral("Auftraggeber"));
+    sepa_party_->setPlaceholderText(QStringLiteral("leer: der Kontoinhaber der Anordnung"));
+    sepa_form->addRow(QStringLiteral("&Auftraggeber:"), sepa_party_);
+    file_per_block_ =
+        new QCheckBox(QStringLiteral("eine Datei je Block (für Banken, die nur "
+                                     "einen Block nehmen)"));
+    file_per_block_->setObjectName(QStringLiteral("DateiJeBlock"));
+    file_per_block_->setChecked(request.sepa_file_per_block);
+    sepa_form->addRow(file_per_block_);
+    batch_booking_ =
+        new QCheckBox(QStringLiteral("Sammelbuchung (ein Betrag je Block auf dem "
+                                     "Kontoauszug)"));
+    batch_booking_->setObjectName(QStringLiteral("Sammelbuchung"));
+    batch_booking_->setChecked(request.sepa_batch_booking);
+    sepa_form->addRow(batch_booking_);
+    layout->addWidget(sepa);
+
+    layout->addWidget(Note(QStringLiteral("Gespeichert in %1; gilt sofort.")
+                               .arg(QDir::toNativeSeparators(request.file))));
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("&Speichern"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(folder, &QPushButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Ordner der Tabelle wählen"), QDir::homePath());
+        if (!chosen.isEmpty()) {
+            daten_path_->setText(chosen);
+        }
+    });
+    connect(calibration, &QPushButton::clicked, this, [this] {
+        if (request_.calibration) {
+            QMessageBox::information(this, QStringLiteral("Justierseite"),
+                                     request_.calibration(Values()));
+        }
+    });
+}
+
+SettingsRequest SettingsDialog::Values() const {
+    SettingsRequest values = request_;
+    values.daten_path = daten_path_->text().trimmed();
+    values.certificate = certificate_->text().trimmed();
+    values.printer = printer_->currentText().trimmed();
+    values.pins = pins_->currentText().toInt();
+    values.full_line = full_line_->currentText();
+    values.offset_right = offset_right_->value();
+    values.offset_down = offset_down_->value();
+    values.sepa_party = sepa_party_->text().trimmed();
+    values.sepa_file_per_block = file_per_block_->isChecked();
+    values.sepa_batch_booking = batch_booking_->isChecked();
+    return values;
+}

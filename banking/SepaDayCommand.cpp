@@ -1,0 +1,72 @@
+#include "SepaDayCommand.h"
+
+#include <QDir>
+
+#include "AppError.h"
+#include "Clock.h"
+#include "Money.h"
+#include "PaymentTable.h"
+#include "SepaCommand.h"
+#include "SepaCurrentOrder.h"
+#include "SepaOrder.h"
+#include "SepaOrdersOfDay.h"
+
+std::vector<SepaDayRow> SepaDayPreview(PaymentTable& table, QDate date,
+                                       std::optional<QDate> execution) {
+    std::vector<std::pair<PaymentRecord, qint64>> orders;
+    try {
+        orders = SepaOrdersOfDay(table.TableStore(), date);
+    } catch (const AppError&) {
+        return {};  // none of that date
+    }
+    std::vector<qint64> rowids;
+    QStringList idents;
+    for (const auto& [record, rowid] : orders) {
+        rowids.push_back(rowid);
+        idents << record[PaymentField::Ident];
+    }
+    const std::vector<QString> unreleased = table.OutputJournal().ReleaseRefusals(rowids, idents);
+    std::vector<SepaDayRow> rows;
+    const QDate today = Clock::Current().Today();
+    for (size_t i = 0; i < orders.size(); ++i) {
+        const PaymentRecord& record = orders[i].first;
+        const SepaOrder order = MapSepaOrder(record, orders[i].second, today, execution);
+        SepaDayRow row;
+        row.name = record[PaymentField::Emp_Name].trimmed();
+        row.amount = ShownAmount(record[PaymentField::Betrag]);
+        row.ident = record[PaymentField::Ident].trimmed();
+        row.refusal = !unreleased[i].isEmpty() ? QStringLiteral("nicht freigegeben")
+                                               : (order.transfer ? QString() : order.refusal);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::optional<QString> ExportOrdersOfDay(Dialogs& dialogs, PaymentTable& table,
+                                         const Settings& settings) {
+    table.CommitAndReload();
+    SepaDayRequest ask;
+    ask.date = Clock::Current().Today();
+    ask.folder = QDir::currentPath();
+    ask.preview = [&table](QDate date, std::optional<QDate> execution) {
+        return SepaDayPreview(table, date, execution);
+    };
+    const std::optional<SepaDayChoice> choice = dialogs.AskSepaDay(ask);
+    if (!choice) {
+        return std::nullopt;
+    }
+    SepaRequest request;
+    request.orders = SepaOrdersOfDay(table.TableStore(), choice->date);
+    request.execution = choice->execution;
+    request.path = choice->path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)
+                       ? choice->path
+                       : choice->path + QStringLiteral(".xml");
+    request.options = SepaOptionsFrom(settings);
+    request.file_per_block = settings.SepaDateiJeBlock;
+    SepaCommand command(dialogs, table.OutputJournal());
+    const std::optional<SepaResult> result = command.Run(request, Clock::Current().Now());
+    if (!result) {
+        return std::nullopt;
+    }
+    return SepaResultText(*result);
+}

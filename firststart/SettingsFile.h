@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "Dialogs.h"
+#include "Settings.h"
+
+// The first line of a settings file this program wrote: a file without it
+// was written by hand (or by another program) and is changed only after
+// asking.
+inline const QString kWrittenByProgram =
+    QStringLiteral("; Einstellungen von ueberweis (Alt+O im Fenster)");
+
+// Writes text into the settings file at path whole, in encoding: the
+// Windows-1252 of old Windows programs when windows1252, else UTF-8.
+// Raises AppError naming the file when it cannot.
+void WriteSettingsText(const QString& path, const QString& text, bool windows1252 = false);
+
+// Whether the file's bytes are in Windows-1252 rather than UTF-8.
+bool SettingsFileIsWindows1252(const QString& path);
+
+// The keys of text that stand in another section than the one the program
+// reads them from ("Druckerschnitt steht in [Configuration], gehört aber
+// in [Drucker]"): such a key is not read, and the user should know.
+QStringList MisplacedSettingsKeys(const QString& text);
+
+// The settings dialog's values for settings, read from file.
+SettingsRequest SettingsRequestFor(const Settings& settings, const QString& file);
+
+// What the settings dialog changed, written into the user's settings file.
+struct SettingsChange {
+    Settings settings;         // as they now are
+    QString file;              // where they were written
+    bool table_moved = false;  // DatenPath changed: the table is to be opened anew
+};
+
+// Alt+O: shows the settings in the dialog and writes what the user changed
+// into the user's own Ueberw.Ini, keeping every comment, every other key and
+// the file's character set; a file of the system's is copied there first,
+// and a file this program did not write is changed only when the user
+// agrees. Nothing when the user cancelled or kept the file as it was.
+// calibration prints the calibration page with the dialog's offsets.
+std::optional<SettingsChange> EditSettings(
+    Dialogs& dialogs, const QString& file_in_use, const Settings& current,
+    const std::function<QString(const Settings&)>& calibration);
+
+// The settings the dialog's values stand for.
+Settings SettingsFrom(const SettingsRequest& values, Settings base);
