@@ -23,11 +23,20 @@ std::optional<QString> ExportCurrentOrder(Dialogs& dialogs, PaymentTable& table,
     if (!path) {
         return std::nullopt;
     }
+    return WriteSepaFileFromWindow(dialogs, table, {{table.Current(), table.CurrentRowId()}}, *path,
+                                   std::nullopt, settings);
+}
+
+std::optional<QString> WriteSepaFileFromWindow(Dialogs& dialogs, PaymentTable& table,
+                                               std::vector<std::pair<PaymentRecord, qint64>> orders,
+                                               const QString& path, std::optional<QDate> execution,
+                                               const Settings& settings) {
     SepaRequest request;
-    request.orders.push_back({table.Current(), table.CurrentRowId()});
-    request.path = path->endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)
-                       ? *path
-                       : *path + QStringLiteral(".xml");
+    request.orders = std::move(orders);
+    request.execution = execution;
+    request.path = path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)
+                       ? path
+                       : path + QStringLiteral(".xml");
     request.options = SepaOptionsFrom(settings);
     request.file_per_block = settings.SepaDateiJeBlock;
     SepaCommand command(dialogs, table.OutputJournal());

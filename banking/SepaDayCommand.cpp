@@ -6,7 +6,6 @@
 #include "Clock.h"
 #include "Money.h"
 #include "PaymentTable.h"
-#include "SepaCommand.h"
 #include "SepaCurrentOrder.h"
 #include "SepaOrder.h"
 #include "SepaOrdersOfDay.h"
@@ -55,18 +54,7 @@ std::optional<QString> ExportOrdersOfDay(Dialogs& dialogs, PaymentTable& table,
     if (!choice) {
         return std::nullopt;
     }
-    SepaRequest request;
-    request.orders = SepaOrdersOfDay(table.TableStore(), choice->date);
-    request.execution = choice->execution;
-    request.path = choice->path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)
-                       ? choice->path
-                       : choice->path + QStringLiteral(".xml");
-    request.options = SepaOptionsFrom(settings);
-    request.file_per_block = settings.SepaDateiJeBlock;
-    SepaCommand command(dialogs, table.OutputJournal());
-    const std::optional<SepaResult> result = command.Run(request, Clock::Current().Now());
-    if (!result) {
-        return std::nullopt;
-    }
-    return SepaResultText(*result);
+    return WriteSepaFileFromWindow(dialogs, table,
+                                   SepaOrdersOfDay(table.TableStore(), choice->date), choice->path,
+                                   choice->execution, settings);
 }
