@@ -53,8 +53,13 @@ SepaDayDialog::SepaDayDialog(const SepaDayRequest& request, QWidget* parent)
     orders_->setHeaderLabels({QStringLiteral("Empfänger"), QStringLiteral("Betrag"),
                               QStringLiteral("Ident"), QStringLiteral("In der Datei?")});
     orders_->setRootIsDecorated(false);
-    orders_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    orders_->setMinimumSize(560, 220);
+    // The reason an order stays out is what the clerk has to read whole.
+    orders_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    orders_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    orders_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    orders_->header()->setStretchLastSection(true);
+    orders_->setWordWrap(true);
+    orders_->setMinimumSize(760, 220);
     layout->addWidget(orders_);
     summary_ = new QLabel;
     summary_->setObjectName(QStringLiteral("Summe"));
@@ -126,6 +131,7 @@ void SepaDayDialog::Refresh() {
                       row.refusal.isEmpty() ? QStringLiteral("ja")
                                             : QStringLiteral("nein: ") + row.refusal});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(3, row.refusal);
         if (!row.refusal.isEmpty()) {
             item->setForeground(3, QColor(0xc0, 0, 0));
         } else {

@@ -32,7 +32,7 @@ QSpinBox* OffsetBox(int value, const char* name) {
     auto* box = new QSpinBox;
     box->setObjectName(QString::fromLatin1(name));
     box->setRange(-kMostOffset, kMostOffset);
-    box->setSuffix(QStringLiteral(" × 0,1 mm"));
+    box->setSuffix(QStringLiteral(" Zehntelmillimeter"));
     box->setValue(value);
     return box;
 }
@@ -53,7 +53,9 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
     auto* folder = new QPushButton(QStringLiteral("&Ordner …"));
     place_row->addWidget(daten_path_, 1);
     place_row->addWidget(folder);
-    table_form->addRow(QStringLiteral("Ordner oder &Server:"), place_row);
+    auto* place_label = new QLabel(QStringLiteral("Ordner oder &Server:"));
+    place_label->setBuddy(daten_path_);
+    table_form->addRow(place_label, place_row);
     table_form->addRow(Note(
         QStringLiteral(
             "Ein Ordner wie %1/Überweisungen, oder ein Datenbankserver als "
