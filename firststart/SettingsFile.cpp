@@ -9,7 +9,9 @@
 #include "AppError.h"
 #include "FirstStart.h"
 #include "IniFile.h"
+#include "PgStore.h"
 #include "PrintQueue.h"
+#include "Store.h"
 #include "StoreFile.h"
 #include "Windows1252.h"
 
@@ -157,7 +159,11 @@ std::optional<SettingsChange> EditSettings(
         if (IsWindowsNetworkPath(wanted.DatenPath)) {
             throw AppError(NetworkPathMessage(wanted.DatenPath));
         }
-        if (HasNoTableYet(place)) {
+        // A server is asked before anything is written: an address with a
+        // password is refused there and never reaches the file.
+        if (IsServerLocation(place)) {
+            OpenStore(place);
+        } else if (HasNoTableYet(place)) {
             if (!dialogs.AskYesNo(QStringLiteral("Neue Tabelle"),
                                   QStringLiteral("Im Ordner %1 gibt es keine Tabelle DATEN.DB. "
                                                  "Dort eine neue, leere anlegen?")

@@ -1366,6 +1366,18 @@ TEST_F(WindowTest, AltOChangesTheSettingsAtOnceAndKeepsTheFile) {
     EXPECT_EQ(LoadSettings().DatenPath, path("andere"));
     EXPECT_EQ(Child<DbEdit>(form, "DBEdit1")->text(), QStringLiteral("Zeller"));
 
+    // A password never reaches the file: the address is refused first.
+    const QByteArray kept = ReadFileBytes(ini);
+    dialogs_ = {};
+    dialogs_.settings_change = [&](SettingsRequest& values) {
+        values.daten_path = QStringLiteral("postgresql://buero:geheim@localhost/ueberweis");
+    };
+    Alt(Qt::Key_O);
+    EXPECT_TRUE(dialogs_.asked.back().text.contains(
+        QStringLiteral("Kennwort gehört in die Datei ~/.pgpass")))
+        << dialogs_.asked.back().text.toStdString();
+    EXPECT_EQ(ReadFileBytes(ini), kept);
+
     // The real dialog gives back what it shows.
     SettingsRequest shown = *dialogs_.settings_shown;
     shown.queues = {QStringLiteral("buero")};
