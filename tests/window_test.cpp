@@ -1442,6 +1442,27 @@ TEST_F(WindowTest, AltGReadsAnEInvoiceAndRefusesADirectDebitOne) {
                              "Es wurde nichts eingefügt."));
     EXPECT_EQ(form.Table().State(), RecordState::Browsing);
     EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
+
+    // A file made to harm is refused by the reader; the window goes on.
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'k'; ++c) {
+        laughs += QByteArray("<!ENTITY ") + c + " \"" + QByteArray("&") + char(c - 1) + ";" +
+                  QByteArray("&") + char(c - 1) + ";\">";
+    }
+    laughs += "]>\n<Invoice>&k;</Invoice>\n";
+    ASSERT_TRUE(WriteFileBytes(path("boese.xml"), laughs));
+    dialogs_.asked.clear();
+    dialogs_.open_file = path("boese.xml");
+    Alt(Qt::Key_G);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_TRUE(dialogs_.asked[1].text.contains(QStringLiteral("DTD")))
+        << dialogs_.asked[1].text.toStdString();
+    EXPECT_TRUE(form.isVisible());
+    dialogs_.asked.clear();
+    dialogs_.open_file = path("rechnung.xml");
+    dialogs_.choices = {0};  // the same invoice once more: yes
+    Alt(Qt::Key_G);
+    EXPECT_EQ(form.Table().State(), RecordState::Inserting);
 }
 
 TEST_F(WindowTest, NoJournalForAFormNotPrintedAndNoFormWithoutItsEntry) {
