@@ -26,6 +26,7 @@
 #include "PgCertificate.h"
 #include "PgStore.h"
 #include "QuotedText.h"
+#include "Settings.h"
 #include "Store.h"
 
 // How long a statement may go without a word from the server, and when the
@@ -108,23 +109,25 @@ inline QString TlsFailureText(const QString& said, const QString& shown, const Q
         return QStringLiteral(
                    "Der Datenbankserver %1 verschlüsselt die Verbindung nicht (kein TLS); "
                    "Zahlungsdaten gingen lesbar und ungeprüft durch das Netz. Der Verwalter "
-                   "schaltet TLS in postgresql.conf ein (ssl = on, siehe README).")
+                   "schaltet TLS in postgresql.conf ein (ssl = on; siehe DEVELOPING.md in "
+                   "/usr/share/doc/ueberweis).")
             .arg(shown);
     }
     if (said.contains(QStringLiteral("root certificate file")) ||
         said.contains(QStringLiteral("could not read root certificate"))) {
         return QStringLiteral(
                    "Die Datei der Zertifizierungsstelle für den Datenbankserver %1 fehlt oder "
-                   "ist unlesbar: %2. Sie wird in Ueberw.Ini unter [Datenbank] mit Zertifikat= "
-                   "genannt (die Datei, die der Verwalter verteilt hat).")
-            .arg(shown, authority);
+                   "ist unlesbar: %2. Sie wird in den Einstellungen (Alt+O) oder in %3 unter "
+                   "[Datenbank] mit Zertifikat= genannt (die Datei, die der Verwalter verteilt "
+                   "hat).")
+            .arg(shown, authority, ShownSettingsFile());
     }
     if (said.contains(QStringLiteral("does not match host name"))) {
         return QStringLiteral(
                    "Das Zertifikat des Datenbankservers %1 gilt nicht für den Namen „%2“. Die "
                    "Anschrift muss den Namen nennen, auf den das Zertifikat ausgestellt ist "
-                   "(DatenPath in Ueberw.Ini), oder der Verwalter stellt ein passendes aus.")
-            .arg(shown, host);
+                   "(DatenPath in %3), oder der Verwalter stellt ein passendes aus.")
+            .arg(shown, host, ShownSettingsFile());
     }
     if (said.contains(QStringLiteral("certificate has expired")) ||
         (said.contains(QStringLiteral("certificate verify failed")) &&
@@ -139,9 +142,9 @@ inline QString TlsFailureText(const QString& said, const QString& shown, const Q
         return QStringLiteral(
                    "Das Zertifikat des Datenbankservers %1 stammt nicht von der "
                    "Zertifizierungsstelle in %2: ein anderer Rechner könnte sich als Server "
-                   "ausgeben. Die richtige Datei wird in Ueberw.Ini unter [Datenbank] mit "
-                   "Zertifikat= genannt.")
-            .arg(shown, authority);
+                   "ausgeben. Die richtige Datei wird in den Einstellungen (Alt+O) oder in %3 "
+                   "unter [Datenbank] mit Zertifikat= genannt.")
+            .arg(shown, authority, ShownSettingsFile());
     }
     return {};
 }

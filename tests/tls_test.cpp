@@ -20,6 +20,7 @@
 #include "PrivatePostgres.h"
 #include "Store.h"
 #include "StoreJournal.h"
+#include "Settings.h"
 #include "TestSupport.h"
 
 namespace {
@@ -189,7 +190,8 @@ TEST_F(Tls, EachFailedCheckIsRefusedWithWhatToChange) {
         SetServerAuthorityFile(dir_->filePath(c.authority));
         const QString refused = Refusal(uri);
         EXPECT_TRUE(refused.contains(QString::fromUtf8(c.said))) << refused.toStdString();
-        EXPECT_TRUE(refused.contains("Ueberw.Ini") || refused.contains("Verwalter"))
+        // What to change is named where it really is.
+        EXPECT_TRUE(refused.contains(ShownSettingsFile()) || refused.contains("Verwalter"))
             << refused.toStdString();
     }
 }
