@@ -19,7 +19,7 @@ struct EInvoice {
     enum class Syntax { Ubl, Cii };
     Syntax syntax = Syntax::Ubl;
     bool credit_note_root = false;  // a UBL CreditNote document
-    QString profile;                // BT-24, the specification identifier
+    QString profile;                // BT-24, the profile the invoice follows
     QString number;                 // BT-1
     QString issue_date;             // BT-2, as "2026-12-15"
     QString type_code;              // BT-3

@@ -12,21 +12,22 @@ QString CiiDate(const QString& iso) {
 
 }  // namespace
 
-QByteArray UblInvoice(const InvoiceSpec& spec) {
+QByteArray UblInvoice(const InvoiceFields& fields) {
     const QString root =
-        spec.credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice");
-    QString xml = QStringLiteral(
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<%1 xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:%1-2\" "
-                      "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:"
-                      "CommonAggregateComponents-2\" "
-                      "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:"
-                      "CommonBasicComponents-2\">\n"
-                      "<cbc:CustomizationID>%2</cbc:CustomizationID>\n"
-                      "<cbc:ID>%3</cbc:ID>\n<cbc:IssueDate>%4</cbc:IssueDate>\n")
-                      .arg(root, Escaped(spec.profile), Escaped(spec.number), spec.issue_date);
-    if (!spec.credit_note && !spec.due_date.isEmpty()) {
-        xml += QStringLiteral("<cbc:DueDate>%1</cbc:DueDate>\n").arg(spec.due_date);
+        fields.credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice");
+    QString xml =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<%1 xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:%1-2\" "
+            "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:"
+            "CommonAggregateComponents-2\" "
+            "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:"
+            "CommonBasicComponents-2\">\n"
+            "<cbc:CustomizationID>%2</cbc:CustomizationID>\n"
+            "<cbc:ID>%3</cbc:ID>\n<cbc:IssueDate>%4</cbc:IssueDate>\n")
+            .arg(root, Escaped(fields.profile), Escaped(fields.number), fields.issue_date);
+    if (!fields.credit_note && !fields.due_date.isEmpty()) {
+        xml += QStringLiteral("<cbc:DueDate>%1</cbc:DueDate>\n").arg(fields.due_date);
     }
     xml += QStringLiteral(
                "<cbc:%1TypeCode>%2</cbc:%1TypeCode>\n"
@@ -41,25 +42,26 @@ QByteArray UblInvoice(const InvoiceSpec& spec) {
                "<cac:AccountingCustomerParty><cac:Party><cac:PartyLegalEntity>"
                "<cbc:RegistrationName>Büro Beispiel</cbc:RegistrationName>"
                "</cac:PartyLegalEntity></cac:Party></cac:AccountingCustomerParty>\n")
-               .arg(spec.credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice"),
-                    spec.type_code, spec.currency, Escaped(spec.seller));
-    if (!spec.payee.isEmpty()) {
+               .arg(fields.credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice"),
+                    fields.type_code, fields.currency, Escaped(fields.seller));
+    if (!fields.payee.isEmpty()) {
         xml += QStringLiteral(
                    "<cac:PayeeParty><cac:PartyName><cbc:Name>%1</cbc:Name>"
                    "</cac:PartyName></cac:PayeeParty>\n")
-                   .arg(Escaped(spec.payee));
+                   .arg(Escaped(fields.payee));
     }
-    for (const InvoiceMeans& means : spec.means) {
+    for (const InvoiceMeans& means : fields.means) {
         xml += QStringLiteral("<cac:PaymentMeans><cbc:PaymentMeansCode>%1</cbc:PaymentMeansCode>")
                    .arg(means.code);
-        if (spec.credit_note && !spec.due_date.isEmpty()) {
-            xml += QStringLiteral("<cbc:PaymentDueDate>%1</cbc:PaymentDueDate>").arg(spec.due_date);
-        }
-        if (!spec.remittance.isEmpty()) {
+        if (fields.credit_note && !fields.due_date.isEmpty()) {
             xml +=
-                QStringLiteral("<cbc:PaymentID>%1</cbc:PaymentID>").arg(Escaped(spec.remittance));
+                QStringLiteral("<cbc:PaymentDueDate>%1</cbc:PaymentDueDate>").arg(fields.due_date);
         }
-        if (spec.card) {
+        if (!fields.remittance.isEmpty()) {
+            xml +=
+                QStringLiteral("<cbc:PaymentID>%1</cbc:PaymentID>").arg(Escaped(fields.remittance));
+        }
+        if (fields.card) {
             xml += QStringLiteral(
                 "<cac:CardAccount><cbc:PrimaryAccountNumberID>1234</"
                 "cbc:PrimaryAccountNumberID><cbc:NetworkID>VISA</cbc:NetworkID>"
@@ -78,7 +80,7 @@ QByteArray UblInvoice(const InvoiceSpec& spec) {
             }
             xml += QStringLiteral("</cac:PayeeFinancialAccount>");
         }
-        if (spec.mandate) {
+        if (fields.mandate) {
             xml += QStringLiteral(
                 "<cac:PaymentMandate><cbc:ID>MANDAT-77</cbc:ID>"
                 "<cac:PayerFinancialAccount><cbc:ID>DE89370400440532013000"
@@ -86,26 +88,26 @@ QByteArray UblInvoice(const InvoiceSpec& spec) {
         }
         xml += QStringLiteral("</cac:PaymentMeans>\n");
     }
-    xml +=
-        QStringLiteral(
-            "<cac:TaxTotal><cbc:TaxAmount currencyID=\"%1\">0.00</cbc:TaxAmount>"
-            "</cac:TaxTotal>\n"
-            "<cac:LegalMonetaryTotal>"
-            "<cbc:LineExtensionAmount currencyID=\"%1\">%2</cbc:LineExtensionAmount>"
-            "<cbc:TaxExclusiveAmount currencyID=\"%1\">%2</cbc:TaxExclusiveAmount>"
-            "<cbc:TaxInclusiveAmount currencyID=\"%1\">%2</cbc:TaxInclusiveAmount>"
-            "<cbc:PayableAmount currencyID=\"%1\">%2</cbc:PayableAmount>"
-            "</cac:LegalMonetaryTotal>\n"
-            "<cac:%3Line><cbc:ID>1</cbc:ID>"
-            "<cbc:LineExtensionAmount currencyID=\"%1\">%2</cbc:LineExtensionAmount>"
-            "<cac:Item><cbc:Name>Strom Dezember</cbc:Name></cac:Item>"
-            "</cac:%3Line>\n</%4>\n")
-            .arg(spec.currency, spec.amount,
-                 spec.credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice"), root);
+    xml += QStringLiteral(
+               "<cac:TaxTotal><cbc:TaxAmount currencyID=\"%1\">0.00</cbc:TaxAmount>"
+               "</cac:TaxTotal>\n"
+               "<cac:LegalMonetaryTotal>"
+               "<cbc:LineExtensionAmount currencyID=\"%1\">%2</cbc:LineExtensionAmount>"
+               "<cbc:TaxExclusiveAmount currencyID=\"%1\">%2</cbc:TaxExclusiveAmount>"
+               "<cbc:TaxInclusiveAmount currencyID=\"%1\">%2</cbc:TaxInclusiveAmount>"
+               "<cbc:PayableAmount currencyID=\"%1\">%2</cbc:PayableAmount>"
+               "</cac:LegalMonetaryTotal>\n"
+               "<cac:%3Line><cbc:ID>1</cbc:ID>"
+               "<cbc:LineExtensionAmount currencyID=\"%1\">%2</cbc:LineExtensionAmount>"
+               "<cac:Item><cbc:Name>Strom Dezember</cbc:Name></cac:Item>"
+               "</cac:%3Line>\n</%4>\n")
+               .arg(fields.currency, fields.amount,
+                    fields.credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice"),
+                    root);
     return xml.toUtf8();
 }
 
-QByteArray CiiInvoice(const InvoiceSpec& spec) {
+QByteArray CiiInvoice(const InvoiceFields& fields) {
     QString xml =
         QStringLiteral(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -126,33 +128,33 @@ QByteArray CiiInvoice(const InvoiceSpec& spec) {
             "</ram:BuyerTradeParty></ram:ApplicableHeaderTradeAgreement>\n"
             "<ram:ApplicableHeaderTradeDelivery/>\n"
             "<ram:ApplicableHeaderTradeSettlement>")
-            .arg(Escaped(spec.profile), Escaped(spec.number), spec.type_code,
-                 CiiDate(spec.issue_date), Escaped(spec.seller));
-    if (spec.mandate) {
+            .arg(Escaped(fields.profile), Escaped(fields.number), fields.type_code,
+                 CiiDate(fields.issue_date), Escaped(fields.seller));
+    if (fields.mandate) {
         xml +=
             QStringLiteral("<ram:CreditorReferenceID>DE98ZZZ09999999999</ram:CreditorReferenceID>");
     }
-    if (!spec.remittance.isEmpty()) {
+    if (!fields.remittance.isEmpty()) {
         xml += QStringLiteral("<ram:PaymentReference>%1</ram:PaymentReference>")
-                   .arg(Escaped(spec.remittance));
+                   .arg(Escaped(fields.remittance));
     }
-    xml +=
-        QStringLiteral("<ram:InvoiceCurrencyCode>%1</ram:InvoiceCurrencyCode>").arg(spec.currency);
-    if (!spec.payee.isEmpty()) {
+    xml += QStringLiteral("<ram:InvoiceCurrencyCode>%1</ram:InvoiceCurrencyCode>")
+               .arg(fields.currency);
+    if (!fields.payee.isEmpty()) {
         xml += QStringLiteral("<ram:PayeeTradeParty><ram:Name>%1</ram:Name></ram:PayeeTradeParty>")
-                   .arg(Escaped(spec.payee));
+                   .arg(Escaped(fields.payee));
     }
-    for (const InvoiceMeans& means : spec.means) {
+    for (const InvoiceMeans& means : fields.means) {
         xml += QStringLiteral(
                    "<ram:SpecifiedTradeSettlementPaymentMeans><ram:TypeCode>%1"
                    "</ram:TypeCode>")
                    .arg(means.code);
-        if (spec.card) {
+        if (fields.card) {
             xml += QStringLiteral(
                 "<ram:ApplicableTradeSettlementFinancialCard><ram:ID>1234"
                 "</ram:ID></ram:ApplicableTradeSettlementFinancialCard>");
         }
-        if (spec.mandate) {
+        if (fields.mandate) {
             xml += QStringLiteral(
                 "<ram:PayerPartyDebtorFinancialAccount><ram:IBANID>"
                 "DE89370400440532013000</ram:IBANID>"
@@ -177,12 +179,12 @@ QByteArray CiiInvoice(const InvoiceSpec& spec) {
         }
         xml += QStringLiteral("</ram:SpecifiedTradeSettlementPaymentMeans>");
     }
-    if (!spec.due_date.isEmpty()) {
+    if (!fields.due_date.isEmpty()) {
         xml += QStringLiteral(
                    "<ram:SpecifiedTradePaymentTerms><ram:DueDateDateTime>"
                    "<udt:DateTimeString format=\"102\">%1</udt:DateTimeString>"
                    "</ram:DueDateDateTime></ram:SpecifiedTradePaymentTerms>")
-                   .arg(CiiDate(spec.due_date));
+                   .arg(CiiDate(fields.due_date));
     }
     xml += QStringLiteral(
                "<ram:SpecifiedTradeSettlementHeaderMonetarySummation>"
@@ -193,6 +195,6 @@ QByteArray CiiInvoice(const InvoiceSpec& spec) {
                "</ram:SpecifiedTradeSettlementHeaderMonetarySummation>"
                "</ram:ApplicableHeaderTradeSettlement>\n"
                "</rsm:SupplyChainTradeTransaction>\n</rsm:CrossIndustryInvoice>\n")
-               .arg(spec.amount);
+               .arg(fields.amount);
     return xml.toUtf8();
 }

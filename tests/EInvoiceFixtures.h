@@ -14,7 +14,7 @@ struct InvoiceMeans {
     QString bic;                          // BT-86
 };
 
-struct InvoiceSpec {
+struct InvoiceFields {
     QString profile =
         QStringLiteral("urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0");
     QString number = QStringLiteral("R-2026-0815");
@@ -34,5 +34,5 @@ struct InvoiceSpec {
     bool mandate = false;  // a direct debit's mandate and the payer's account
 };
 
-QByteArray UblInvoice(const InvoiceSpec& spec);
-QByteArray CiiInvoice(const InvoiceSpec& spec);
+QByteArray UblInvoice(const InvoiceFields& fields);
+QByteArray CiiInvoice(const InvoiceFields& fields);

@@ -25,7 +25,7 @@ namespace {
 const QString kIban = QStringLiteral("DE02120300000000202051");
 const QString kOtherIban = QStringLiteral("DE89370400440532013000");
 
-using Writer = QByteArray (*)(const InvoiceSpec&);
+using Writer = QByteArray (*)(const InvoiceFields&);
 struct Syntax {
     const char* name;
     Writer write;
@@ -105,14 +105,14 @@ QImage CodeFor(const QString& iban, const QString& betrag) {
 TEST_F(EInvoiceTest, BothSyntaxesBecomeOrdersFieldForField) {
     struct Case {
         const char* what;
-        InvoiceSpec spec;
+        InvoiceFields fields;
         QString name, reference, purpose;
     };
-    InvoiceSpec plain;
-    InvoiceSpec payee = plain;
+    InvoiceFields plain;
+    InvoiceFields payee = plain;
     payee.payee = QStringLiteral("Inkasso Nord GmbH & Co. KG");
     payee.remittance = QStringLiteral("RF18539007547034");
-    InvoiceSpec undated = plain;
+    InvoiceFields undated = plain;
     undated.due_date.clear();
     undated.amount = QStringLiteral("99.9");
     const Case cases[] = {
@@ -129,13 +129,13 @@ TEST_F(EInvoiceTest, BothSyntaxesBecomeOrdersFieldForField) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(syntax.name) + " " + c.what);
             const std::optional<InvoiceOrder> made =
-                Order(Write(QStringLiteral("rechnung.xml"), syntax.write(c.spec)));
+                Order(Write(QStringLiteral("rechnung.xml"), syntax.write(c.fields)));
             ASSERT_TRUE(made);
             const PaymentRecord& order = made->order;
             EXPECT_EQ(order[PaymentField::Emp_Name], c.name);
             EXPECT_EQ(order[PaymentField::Emp_Konto], kIban);
             EXPECT_EQ(order[PaymentField::Emp_Bankleitz], QStringLiteral("BYLADEM1001"));
-            EXPECT_EQ(order[PaymentField::Betrag], c.spec.amount == QStringLiteral("99.9")
+            EXPECT_EQ(order[PaymentField::Betrag], c.fields.amount == QStringLiteral("99.9")
                                                        ? QStringLiteral("99,90")
                                                        : QStringLiteral("1234,50"));
             EXPECT_EQ(order[PaymentField::Kunden_Ref], c.reference);
@@ -153,66 +153,66 @@ TEST_F(EInvoiceTest, BothSyntaxesBecomeOrdersFieldForField) {
 TEST_F(EInvoiceTest, InvoicesNotToBeTransferredAreRefusedWithTheirReason) {
     struct Case {
         const char* what;
-        std::function<void(InvoiceSpec&)> change;
+        std::function<void(InvoiceFields&)> change;
         QString expected;
     };
     const QString debit =
         QStringLiteral("Diese Rechnung wird per Lastschrift eingezogen, nicht überweisen.");
     const Case cases[] = {
-        {"SEPA direct debit (59)", [](InvoiceSpec& s) { s.means[0].code = QStringLiteral("59"); },
+        {"SEPA direct debit (59)", [](InvoiceFields& s) { s.means[0].code = QStringLiteral("59"); },
          debit},
-        {"direct debit (49)", [](InvoiceSpec& s) { s.means[0].code = QStringLiteral("49"); },
+        {"direct debit (49)", [](InvoiceFields& s) { s.means[0].code = QStringLiteral("49"); },
          debit},
-        {"a mandate under 58", [](InvoiceSpec& s) { s.mandate = true; }, debit},
+        {"a mandate under 58", [](InvoiceFields& s) { s.mandate = true; }, debit},
         {"credit card (54)",
-         [](InvoiceSpec& s) {
+         [](InvoiceFields& s) {
              s.means[0].code = QStringLiteral("54");
              s.card = true;
          },
          QStringLiteral("mit Karte bezahlt")},
-        {"credit note (381)", [](InvoiceSpec& s) { s.type_code = QStringLiteral("381"); },
+        {"credit note (381)", [](InvoiceFields& s) { s.type_code = QStringLiteral("381"); },
          QStringLiteral("Gutschrift")},
-        {"nothing due", [](InvoiceSpec& s) { s.amount = QStringLiteral("0.00"); },
+        {"nothing due", [](InvoiceFields& s) { s.amount = QStringLiteral("0.00"); },
          QStringLiteral("nichts zu zahlen (fälliger Betrag 0,00 EUR)")},
-        {"less than nothing due", [](InvoiceSpec& s) { s.amount = QStringLiteral("-12.00"); },
+        {"less than nothing due", [](InvoiceFields& s) { s.amount = QStringLiteral("-12.00"); },
          QStringLiteral("nichts zu zahlen")},
-        {"a third decimal", [](InvoiceSpec& s) { s.amount = QStringLiteral("12.345"); },
+        {"a third decimal", [](InvoiceFields& s) { s.amount = QStringLiteral("12.345"); },
          QStringLiteral("kein Betrag in Euro und Cent")},
-        {"dollars", [](InvoiceSpec& s) { s.currency = QStringLiteral("USD"); },
+        {"dollars", [](InvoiceFields& s) { s.currency = QStringLiteral("USD"); },
          QStringLiteral("lautet auf „USD“, nicht auf Euro")},
-        {"cash", [](InvoiceSpec& s) { s.means[0].code = QStringLiteral("10"); },
+        {"cash", [](InvoiceFields& s) { s.means[0].code = QStringLiteral("10"); },
          QStringLiteral("Zahlungsart „10“, keine Überweisung")},
         {"a wrong IBAN",
-         [](InvoiceSpec& s) { s.means[0].iban = QStringLiteral("DE02120300000000202052"); },
+         [](InvoiceFields& s) { s.means[0].iban = QStringLiteral("DE02120300000000202052"); },
          QStringLiteral("keine gültige IBAN")},
         {"MINIMUM without an account",
-         [](InvoiceSpec& s) {
+         [](InvoiceFields& s) {
              s.profile = QStringLiteral("urn:factur-x.eu:1p0:minimum");
              s.means.clear();
          },
          QStringLiteral("im Profil MINIMUM und nennt darum kein Konto")},
         {"BASIC WL without an account",
-         [](InvoiceSpec& s) {
+         [](InvoiceFields& s) {
              s.profile = QStringLiteral("urn:factur-x.eu:1p0:basicwl");
              s.means[0].iban.clear();
          },
          QStringLiteral("im Profil BASIC WL")},
-        {"no account", [](InvoiceSpec& s) { s.means.clear(); },
+        {"no account", [](InvoiceFields& s) { s.means.clear(); },
          QStringLiteral("nennt kein Konto (IBAN)")},
     };
     for (const Syntax& syntax : kSyntaxes) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(syntax.name) + " " + c.what);
-            InvoiceSpec spec;
-            c.change(spec);
+            InvoiceFields fields;
+            c.change(fields);
             const QString error =
-                Refusal(Write(QStringLiteral("rechnung.xml"), syntax.write(spec)));
+                Refusal(Write(QStringLiteral("rechnung.xml"), syntax.write(fields)));
             EXPECT_TRUE(error.contains(c.expected)) << error.toStdString();
             EXPECT_TRUE(error.endsWith(QStringLiteral("Es wurde nichts eingefügt.")));
         }
     }
     // A UBL credit note is one by its document alone.
-    InvoiceSpec credit;
+    InvoiceFields credit;
     credit.credit_note = true;
     EXPECT_TRUE(Refusal(Write(QStringLiteral("gutschrift.xml"), UblInvoice(credit)))
                     .contains(QStringLiteral("Gutschrift (Nr. R-2026-0815)")));
@@ -221,11 +221,11 @@ TEST_F(EInvoiceTest, InvoicesNotToBeTransferredAreRefusedWithTheirReason) {
 // Several accounts: the user picks one, or cancels and nothing comes; the
 // command line names one.
 TEST_F(EInvoiceTest, OfSeveralAccountsTheUserPicksOne) {
-    InvoiceSpec spec;
-    spec.means.push_back({QStringLiteral("58"), kOtherIban, QStringLiteral("Sparkonto"), {}});
+    InvoiceFields fields;
+    fields.means.push_back({QStringLiteral("58"), kOtherIban, QStringLiteral("Sparkonto"), {}});
     for (const Syntax& syntax : kSyntaxes) {
         SCOPED_TRACE(syntax.name);
-        const QString file = Write(QStringLiteral("zwei-konten.xml"), syntax.write(spec));
+        const QString file = Write(QStringLiteral("zwei-konten.xml"), syntax.write(fields));
         dialogs_.asked.clear();
         dialogs_.choices = {1};
         std::optional<InvoiceOrder> made = Order(file);
@@ -322,7 +322,7 @@ TEST_F(EInvoiceTest, PdfsWithAnEmbeddedInvoicePreferItAndAskWhenTheirCodeDisagre
     }
 
     // A direct-debit invoice is refused from a PDF too, code or not.
-    InvoiceSpec debit;
+    InvoiceFields debit;
     debit.means[0].code = QStringLiteral("59");
     EXPECT_TRUE(Refusal(PdfWithXml(QStringLiteral("lastschrift.pdf"), UblInvoice(debit),
                                    CodeFor(kIban, QStringLiteral("1234,50")), 0))
@@ -447,7 +447,7 @@ TEST_F(EInvoiceTest, TheCommandLineReadsInvoicesIntoTheTable) {
               0);
     EXPECT_EQ(ReadStore(dir).size(), 2u);
 
-    InvoiceSpec debit;
+    InvoiceFields debit;
     debit.means[0].code = QStringLiteral("59");
     EXPECT_EQ(RunMerged(QStringLiteral(UEBERWEIS_DB),
                         {QStringLiteral("rechnung-lesen"),

@@ -18,9 +18,9 @@
 #include "AppError.h"
 #include "PgStore.h"
 #include "PrivatePostgres.h"
+#include "Settings.h"
 #include "Store.h"
 #include "StoreJournal.h"
-#include "Settings.h"
 #include "TestSupport.h"
 
 namespace {
