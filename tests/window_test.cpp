@@ -1411,9 +1411,9 @@ TEST_F(WindowTest, AKeyInTheWrongSectionIsReportedAtStart) {
 // with its reason, nothing inserted, and the window goes on.
 TEST_F(WindowTest, AltGReadsAnEInvoiceAndRefusesADirectDebitOne) {
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
-    InvoiceSpec spec;
-    spec.payee = QStringLiteral("Inkasso Nord GmbH");
-    ASSERT_TRUE(WriteFileBytes(path("rechnung.xml"), CiiInvoice(spec)));
+    InvoiceFields fields;
+    fields.payee = QStringLiteral("Inkasso Nord GmbH");
+    ASSERT_TRUE(WriteFileBytes(path("rechnung.xml"), CiiInvoice(fields)));
     dialogs_.open_file = path("rechnung.xml");
     Alt(Qt::Key_G);
     ASSERT_EQ(dialogs_.asked.size(), 1u);
@@ -1429,7 +1429,7 @@ TEST_F(WindowTest, AltGReadsAnEInvoiceAndRefusesADirectDebitOne) {
     Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::First)->click();
     EXPECT_EQ(ReadStore(path("daten")).size(), 2u);
 
-    InvoiceSpec debit;
+    InvoiceFields debit;
     debit.number = QStringLiteral("LS-1");
     debit.means[0].code = QStringLiteral("59");
     ASSERT_TRUE(WriteFileBytes(path("lastschrift.xml"), UblInvoice(debit)));
