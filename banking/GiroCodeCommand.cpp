@@ -13,8 +13,12 @@
 #include "RecordJournal.h"
 
 InvoiceCodes GiroCodesIn(const QString& path) {
+    return ParsedGiroCodes(ReadInvoiceFile(path).codes);
+}
+
+InvoiceCodes ParsedGiroCodes(const std::vector<QByteArray>& payloads) {
     InvoiceCodes found;
-    for (const QByteArray& payload : ReadInvoiceFile(path).codes) {
+    for (const QByteArray& payload : payloads) {
         QString reason;
         if (std::optional<GiroCode> code = ParseGiroCode(payload, &reason)) {
             found.codes.push_back(std::move(*code));

@@ -18,6 +18,8 @@ struct InvoiceCodes {
     QStringList refusals;
 };
 InvoiceCodes GiroCodesIn(const QString& path);
+// The same of payloads already read.
+InvoiceCodes ParsedGiroCodes(const std::vector<QByteArray>& payloads);
 
 // Inserts the order code makes into table, unsaved (today's date in Leer).
 void InsertGiroCodeOrder(PaymentTable& table, const GiroCode& code);

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "EInvoiceOrder.h"
 #include "GiroCode.h"
+#include "GiroCodeCommand.h"
 #include "InvoiceFile.h"
 #include "JournalTexts.h"
 #include "Money.h"
@@ -52,23 +53,11 @@ QString ShortName(const GiroCode& code) {
                           : code.name;
 }
 
-std::vector<GiroCode> CodesOf(const InvoiceReport& read, QStringList& refusals) {
-    std::vector<GiroCode> codes;
-    for (const QByteArray& payload : read.codes) {
-        QString reason;
-        if (std::optional<GiroCode> code = ParseGiroCode(payload, &reason)) {
-            codes.push_back(std::move(*code));
-        } else {
-            refusals << reason;
-        }
-    }
-    return codes;
-}
-
 std::optional<InvoiceOrder> FromGiroCodes(Dialogs& dialogs, const QString& path,
                                           const InvoiceReport& read) {
-    QStringList refusals;
-    const std::vector<GiroCode> codes = CodesOf(read, refusals);
+    const InvoiceCodes found = ParsedGiroCodes(read.codes);
+    const std::vector<GiroCode>& codes = found.codes;
+    const QStringList& refusals = found.refusals;
     const QString shown = QDir::toNativeSeparators(path);
     if (codes.empty()) {
         throw AppError(
@@ -145,8 +134,7 @@ std::optional<InvoiceAccount> ChosenAccount(Dialogs& dialogs, const EInvoice& in
 // XML; nothing when every code agrees.
 std::optional<GiroCode> DisagreeingCode(const InvoiceReport& read, const InvoiceAccount& account,
                                         qint64 cents) {
-    QStringList ignored;
-    for (const GiroCode& code : CodesOf(read, ignored)) {
+    for (const GiroCode& code : ParsedGiroCodes(read.codes).codes) {
         if (code.iban != account.iban || (code.cents > 0 && code.cents != cents)) {
             return code;
         }

@@ -68,26 +68,57 @@ std::optional<QString> IniValue(const QString& ini_text, const QString& section,
     return std::nullopt;
 }
 
-QString DecodeIniBytes(const QByteArray& bytes) {
+IniEncoding IniBytesEncoding(const QByteArray& bytes) {
     // Windows editors save profiles in UTF-16 with a byte-order mark, and
     // Windows' profile functions read them so.
-    for (const auto& [mark, encoding] :
-         {std::pair{QByteArray("\xFF\xFE"), QStringConverter::Utf16LE},
-          std::pair{QByteArray("\xFE\xFF"), QStringConverter::Utf16BE}}) {
-        if (bytes.startsWith(mark)) {
-            QStringDecoder utf16(encoding, QStringConverter::Flag::Stateless);
-            return utf16.decode(bytes.mid(2));
-        }
+    if (bytes.startsWith("\xFF\xFE")) {
+        return IniEncoding::Utf16LE;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        return IniEncoding::Utf16BE;
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        if (text.startsWith(QChar(0xFEFF))) {
-            text.remove(0, 1);
+    const QString decoded = utf8.decode(bytes);  // the check happens as it decodes
+    return utf8.hasError() ? IniEncoding::Windows1252 : IniEncoding::Utf8;
+}
+
+QString DecodeIniBytes(const QByteArray& bytes) {
+    const IniEncoding encoding = IniBytesEncoding(bytes);
+    switch (encoding) {
+        case IniEncoding::Utf16LE:
+        case IniEncoding::Utf16BE: {
+            QStringDecoder utf16(encoding == IniEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                  : QStringConverter::Utf16BE,
+                                 QStringConverter::Flag::Stateless);
+            return utf16.decode(bytes.mid(2));
         }
-        return text;
+        case IniEncoding::Windows1252:
+            return FromWindows1252(bytes);
+        case IniEncoding::Utf8:
+            break;
     }
-    return FromWindows1252(bytes);
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+QByteArray EncodeIniText(const QString& text, IniEncoding encoding) {
+    switch (encoding) {
+        case IniEncoding::Windows1252:
+            return ToWindows1252(text);
+        case IniEncoding::Utf16LE:
+        case IniEncoding::Utf16BE: {
+            QStringEncoder utf16(encoding == IniEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                  : QStringConverter::Utf16BE,
+                                 QStringConverter::Flag::WriteBom);
+            return utf16.encode(text);
+        }
+        case IniEncoding::Utf8:
+            break;
+    }
+    return text.toUtf8();
 }
 
 QString WithIniValue(const QString& ini_text, const QString& section, const QString& key,

@@ -50,7 +50,8 @@ void RememberDatenPath(Dialogs& dialogs, const FirstStartContext& context, const
     WriteSettingsText(
         own,
         WithIniValue(text, QStringLiteral("Configuration"), QStringLiteral("DatenPath"), value),
-        !context.settings_file.isEmpty() && SettingsFileIsWindows1252(context.settings_file));
+        context.settings_file.isEmpty() ? IniEncoding::Utf8
+                                        : SettingsFileEncoding(context.settings_file));
 }
 
 // Whether the settings file itself names DatenPath (else the default holds).

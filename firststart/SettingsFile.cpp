@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include "AppError.h"
 #include "FirstStart.h"
@@ -13,7 +12,6 @@
 #include "PrintQueue.h"
 #include "Store.h"
 #include "StoreFile.h"
-#include "Windows1252.h"
 
 namespace {
 
@@ -56,24 +54,20 @@ QString YesNo(bool on) {
 
 }  // namespace
 
-void WriteSettingsText(const QString& path, const QString& text, bool windows1252) {
+void WriteSettingsText(const QString& path, const QString& text, IniEncoding encoding) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    const QByteArray bytes = windows1252 ? ToWindows1252(text) : text.toUtf8();
+    const QByteArray bytes = EncodeIniText(text, encoding);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         throw AppError(QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben: %2.")
                            .arg(Native(path), file.errorString()));
     }
 }
 
-bool SettingsFileIsWindows1252(const QString& path) {
+IniEncoding SettingsFileEncoding(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(file.read(kMostSettingsBytes));
-    return utf8.hasError();
+    return file.open(QIODevice::ReadOnly) ? IniBytesEncoding(file.read(kMostSettingsBytes))
+                                          : IniEncoding::Utf8;
 }
 
 QStringList MisplacedSettingsKeys(const QString& text) {
@@ -180,7 +174,7 @@ std::optional<SettingsChange> EditSettings(
     const bool own_exists = QFileInfo::exists(own);
     const QString base = own_exists ? own : file_in_use;
     QString text = base.isEmpty() ? QString() : ReadSettingsText(base);
-    const bool windows1252 = !base.isEmpty() && SettingsFileIsWindows1252(base);
+    const IniEncoding encoding = base.isEmpty() ? IniEncoding::Utf8 : SettingsFileEncoding(base);
     if (own_exists && !text.startsWith(kWrittenByProgram) &&
         !dialogs.AskYesNo(QStringLiteral("Einstellungen ändern"),
                           QStringLiteral("Die Einstellungsdatei %1 wurde von Hand (oder von einem "
@@ -221,7 +215,7 @@ std::optional<SettingsChange> EditSettings(
         text.prepend(kWrittenByProgram +
                      (text.contains(u'\r') ? QStringLiteral("\r\n") : QStringLiteral("\n")));
     }
-    WriteSettingsText(own, text, windows1252);
+    WriteSettingsText(own, text, encoding);
     SettingsChange change;
     change.file = own;
     change.settings = LoadSettingsFile(own);

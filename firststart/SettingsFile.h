@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "Dialogs.h"
+#include "IniFile.h"
 #include "Settings.h"
 
 // The first line of a settings file this program wrote: a file without it
@@ -12,13 +13,14 @@
 inline const QString kWrittenByProgram =
     QStringLiteral("; Einstellungen von ueberweis (Alt+O im Fenster)");
 
-// Writes text into the settings file at path whole, in encoding: the
-// Windows-1252 of old Windows programs when windows1252, else UTF-8.
-// Raises AppError naming the file when it cannot.
-void WriteSettingsText(const QString& path, const QString& text, bool windows1252 = false);
+// Writes text into the settings file at path whole, in encoding (that of
+// the file it was read from). Raises AppError naming the file when it cannot.
+void WriteSettingsText(const QString& path, const QString& text,
+                       IniEncoding encoding = IniEncoding::Utf8);
 
-// Whether the file's bytes are in Windows-1252 rather than UTF-8.
-bool SettingsFileIsWindows1252(const QString& path);
+// The character set the settings file at path is written in (UTF-8 for a
+// file that cannot be read).
+IniEncoding SettingsFileEncoding(const QString& path);
 
 // The keys of text that stand in another section than the one the program
 // reads them from ("Druckerschnitt steht in [Configuration], gehört aber

@@ -92,6 +92,20 @@ TEST(DecodeIniBytes, ReadsUtf8ElseWindows1252) {
               QStringLiteral("P=C:\\überweis"));
 }
 
+// A file is written back in the character set it was read in: each one's
+// bytes are told apart and read as the text that was written.
+TEST(EncodeIniText, WritesBackInTheFilesOwnCharacterSet) {
+    const QString text =
+        QStringLiteral("; Büro\r\n[Configuration]\r\nDatenPath=/home/anna/Überweisungen\r\n");
+    for (const IniEncoding encoding : {IniEncoding::Utf8, IniEncoding::Windows1252,
+                                       IniEncoding::Utf16LE, IniEncoding::Utf16BE}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        const QByteArray bytes = EncodeIniText(text, encoding);
+        EXPECT_EQ(IniBytesEncoding(bytes), encoding);
+        EXPECT_EQ(DecodeIniBytes(bytes), text);
+    }
+}
+
 TEST(SettingsPaths, MapWindowsValuesToThisSystem) {
     const QString home = QDir::homePath();
     EXPECT_EQ(TableDirectory(QStringLiteral("C:\\überweis")), home + QStringLiteral("/überweis"));
