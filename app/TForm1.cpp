@@ -451,7 +451,7 @@ void TForm1::FormHelpKey() {
 }
 
 void TForm1::FormGiroCodeKey() {
-    dialogs_.ShowImage(CurrentOrderGiroCode(Table1));
+    ShowCurrentOrderGiroCode(dialogs_, Table1);
 }
 
 void TForm1::FormJournalKey() {

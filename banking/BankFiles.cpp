@@ -46,7 +46,7 @@ bool IsZip(const QByteArray& bytes) {
 
 QString TooLarge(qint64 most) {
     return QStringLiteral(
-               "größer als %1 (ausgepackt); so große Meldungen der Bank werden nicht "
+               "ist größer als %1 (ausgepackt); so große Meldungen der Bank werden nicht "
                "gelesen")
         .arg(ByteSizeText(most));
 }

@@ -15,7 +15,9 @@ inline constexpr int kMostZipMembers = 10000;
 struct BankDocument {
     QString name;  // "auszug.xml", or "kontoauszuege.zip: 2026-12-17.xml"
     QByteArray bytes;
-    QString refusal;  // why it cannot be read (then bytes is empty)
+    // Why it cannot be read (then bytes is empty), as it follows "Sie ":
+    // "ist selbst eine ZIP-Datei; …", "lässt sich nicht auspacken".
+    QString refusal;
 };
 
 // The messages in the file at path: the file itself, or each file in it

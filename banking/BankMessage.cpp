@@ -88,7 +88,6 @@ class MessageBuilder {
     BankMessage message;
     QString failure;  // the first reason to refuse the message
     QString xml_error;
-    int xml_error_line = 0;
 
     void Start(const char* name, const char* uri, const char* currency) {
         path_.emplace_back(name);
@@ -349,8 +348,9 @@ void OnSubset(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
 void OnError(void* self, xmlError* error) {
     auto* builder = static_cast<MessageBuilder*>(self);
     if (builder->xml_error.isEmpty() && error && error->level >= XML_ERR_ERROR) {
-        builder->xml_error = QString::fromUtf8(error->message).trimmed();
-        builder->xml_error_line = error->line;
+        // libxml2's own words are English: the place is what the user can use.
+        builder->xml_error =
+            QStringLiteral("Fehler in Zeile %1, Spalte %2").arg(error->line).arg(error->int2);
     }
 }
 
@@ -390,8 +390,7 @@ BankMessage ParseBankMessage(const QByteArray& xml) {
     }
     if (result != 0 || !builder.xml_error.isEmpty()) {
         throw AppError(
-            QStringLiteral("Sie ist kein fehlerfreies XML (Zeile %1: %2).")
-                .arg(builder.xml_error_line)
+            QStringLiteral("Sie ist kein fehlerfreies XML (%1).")
                 .arg(builder.xml_error.isEmpty() ? QStringLiteral("unlesbar") : builder.xml_error));
     }
     if (builder.message.type.isEmpty()) {

@@ -17,8 +17,14 @@
 
 namespace {
 
-// An embedded file larger than this is no invoice's XML.
+// An embedded file larger than this is no invoice's XML; an invoice holds a
+// few files, and all of them together are read up to a limit.
 constexpr qint64 kMostEmbeddedBytes = qint64(32) << 20;
+constexpr int kMostEmbeddedFiles = 100;
+constexpr qint64 kMostEmbeddedTotal = qint64(64) << 20;
+// A picture larger than this is no scan or photo of an invoice: decoding it
+// would take more memory than the reader has.
+constexpr qint64 kMostPicturePixels = qint64(60) * 1000 * 1000;
 
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -74,7 +80,24 @@ std::vector<QByteArray> CodesIn(const QString& path, std::vector<EmbeddedFile>& 
     if (!IsPdf(path)) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
+        const QSize size = reader.canRead() ? reader.size() : QSize();
+        if (size.isValid() && qint64(size.width()) * size.height() > kMostPicturePixels) {
+            error = QStringLiteral(
+                        "Das Bild %1 ist mit %2 × %3 Bildpunkten zu groß, um darin einen GiroCode "
+                        "zu suchen (höchstens %4 Millionen Bildpunkte); bitte mit kleinerer "
+                        "Auflösung scannen.")
+                        .arg(Native(path))
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(kMostPicturePixels / 1000000);
+            return {};
+        }
         const QImage image = reader.read();
+        if (image.isNull() && size.isValid()) {
+            error = QStringLiteral("Das Bild %1 lässt sich nicht lesen (beschädigt?).")
+                        .arg(Native(path));
+            return {};
+        }
         if (image.isNull()) {
             error = QStringLiteral(
                         "Die Datei %1 ist weder ein PDF noch ein Bild, das sich "
@@ -93,10 +116,20 @@ std::vector<QByteArray> CodesIn(const QString& path, std::vector<EmbeddedFile>& 
                     .arg(Native(path));
         return {};
     }
-    // Only files small enough for an invoice's XML are taken.
+    // Only files small enough for an invoice's XML are taken, and only so
+    // many: the sizes a PDF states may lie, what was read counts.
+    qint64 embedded_total = 0;
+    int looked_at = 0;
     for (Poppler::EmbeddedFile* file : document->embeddedFiles()) {
+        if (++looked_at > kMostEmbeddedFiles || embedded_total > kMostEmbeddedTotal) {
+            break;
+        }
         if (file && file->isValid() && file->size() <= kMostEmbeddedBytes) {
-            embedded.emplace_back(file->name(), file->data());
+            QByteArray data = file->data();
+            embedded_total += data.size();
+            if (data.size() <= kMostEmbeddedBytes && embedded_total <= kMostEmbeddedTotal) {
+                embedded.emplace_back(file->name(), std::move(data));
+            }
         }
     }
     const QDeadlineTimer deadline(kMostScanMs);
@@ -134,6 +167,12 @@ extern "C" bool UeberweisReadPdfOrPicture(const QString* path, std::vector<QByte
         error->clear();
         *codes = CodesIn(*path, *embedded, *error);
         return error->isEmpty();
+    } catch (const std::bad_alloc&) {
+        *error = QStringLiteral(
+                     "Die Rechnung %1 ist zu groß, um sie zu lesen: ausgepackt bräuchte sie mehr "
+                     "Speicher, als dafür erlaubt ist. Ist sie beschädigt?")
+                     .arg(Native(*path));
+        return false;
     } catch (const std::exception& e) {
         *error = QStringLiteral("Beim Lesen der Rechnung ging etwas schief: %1")
                      .arg(QString::fromLocal8Bit(e.what()));

@@ -5,9 +5,11 @@
 // to it, the program that started it only sees it end.
 
 #include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <new>
 
 #include <cstdio>
 
@@ -122,6 +124,11 @@ int main(int argc, char** argv) {
         report = Read(QFile::decodeName(argv[1]));
     } catch (const AppError& e) {
         report.error = e.Message();
+    } catch (const std::bad_alloc&) {
+        report = {};
+        report.error = QStringLiteral(
+            "Die Rechnung ist zu groß, um sie zu lesen: ausgepackt bräuchte sie mehr Speicher, "
+            "als dafür erlaubt ist. Ist sie beschädigt?");
     }
     const QByteArray written = WrittenReport(report);
     std::fwrite(written.constData(), 1, static_cast<size_t>(written.size()), stdout);

@@ -10,6 +10,7 @@
 #include "CountText.h"
 #include "JournalTexts.h"
 #include "Money.h"
+#include "QuotedText.h"
 #include "RecordJournal.h"
 #include "SepaSchema.h"
 #include "WholeFile.h"
@@ -18,14 +19,11 @@ namespace {
 
 // "Ident 17 (Müller GmbH)", as the lists of orders name one.
 QString OrderName(const PaymentRecord& record) {
-    return QStringLiteral("Ident %1 (%2)")
-        .arg(record[PaymentField::Ident].trimmed(), record[PaymentField::Emp_Name].trimmed());
-}
-
-// An order as the journal tells orders apart: Ident, Betrag and Leer.
-QString OrderKey(const PaymentRecord& record) {
-    return record[PaymentField::Ident] + u'\x1f' + record[PaymentField::Betrag] + u'\x1f' +
-           record[PaymentField::Leer];
+    const QString ident = record[PaymentField::Ident].trimmed();
+    return QStringLiteral("%1 (%2)").arg(ident.isEmpty()
+                                             ? QStringLiteral("ohne Ident")
+                                             : QStringLiteral("Ident ") + QuotedText(ident),
+                                         QuotedText(record[PaymentField::Emp_Name].trimmed()));
 }
 
 // The files to write: one, or one per block numbered after path.
@@ -99,10 +97,10 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
     std::vector<std::vector<qint64>> numbers;  // each file's entries
     for (;;) {
         std::vector<SepaTransfer> agreed;
-        QHash<QString, qint64> newest_seen;  // by order
+        QHash<qint64, qint64> newest_seen;  // by row
         std::vector<JournalOrder> orders;
         for (const SepaTransfer& transfer : transfers) {
-            orders.push_back(OrderOf(transfer.record));
+            orders.push_back(OrderOf(transfer.record, transfer.rowid));
         }
         const std::vector<std::optional<JournalEntry>> newest =
             JournalStep(not_done, [&] { return journal_.LastPrintsOf(orders); });
@@ -115,7 +113,7 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
                     answers[key] =
                         AskOutAgain(dialogs_, *last,
                                     AlreadyOutQuestion(
-                                        OrderOf(transfer.record), *last,
+                                        OrderOf(transfer.record, transfer.rowid), *last,
                                         QStringLiteral("Nochmals in eine SEPA-Datei aufnehmen?")));
                 }
                 if (!answers[key]) {
@@ -123,7 +121,7 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
                 }
             }
             agreed.push_back(transfer);
-            newest_seen.insert(OrderKey(transfer.record), last ? last->number : 0);
+            newest_seen.insert(transfer.rowid, last ? last->number : 0);
         }
         if (agreed.empty()) {
             return std::nullopt;
@@ -175,7 +173,7 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
                     entry.creditor_iban = transfer.creditor_iban;
                     entry.end_to_end_id = transfer.end_to_end_id;
                     entries.push_back(entry);
-                    seen.push_back(newest_seen.value(OrderKey(transfer.record)));
+                    seen.push_back(newest_seen.value(transfer.rowid));
                     ++count;
                 }
             }

@@ -57,9 +57,8 @@ std::vector<ParsedDocument> ParseFile(const QString& path) {
     }
     for (BankDocument& document : documents) {
         if (!document.refusal.isEmpty()) {
-            parsed.push_back(
-                {document.name, std::nullopt,
-                 QStringLiteral("%1: Sie ist %2.").arg(document.name, document.refusal)});
+            parsed.push_back({document.name, std::nullopt,
+                              QStringLiteral("%1: Sie %2.").arg(document.name, document.refusal)});
             continue;
         }
         try {

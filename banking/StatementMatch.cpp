@@ -6,6 +6,7 @@
 
 #include "AccountCheck.h"
 #include "BankCalendar.h"
+#include "Clock.h"
 #include "Money.h"
 
 namespace {
@@ -54,10 +55,15 @@ StatementMatcher::StatementMatcher(std::vector<JournalEntry> journal,
     for (int i = 0; i < static_cast<int>(journal_.size()); ++i) {
         const JournalEntry& entry = journal_[static_cast<size_t>(i)];
         by_number.insert(entry.number, i);
+        cents_.push_back(-1);
+        out_dates_.push_back({});
+        if (!IsOutput(entry.kind)) {
+            continue;  // a note on the release switch: nothing went out
+        }
         QString reason;
         const std::optional<Money> amount = OrderAmount(entry.betrag, &reason);
-        cents_.push_back(amount ? amount->cents : -1);
-        out_dates_.push_back(OutDay(entry.time_utc, days));
+        cents_.back() = amount ? amount->cents : -1;
+        out_dates_.back() = OutDay(entry.time_utc, days);
         if (!entry.instruction_id.isEmpty()) {
             by_instruction_.insert(entry.instruction_id, i);
         }
@@ -71,19 +77,39 @@ StatementMatcher::StatementMatcher(std::vector<JournalEntry> journal,
             by_end_to_end_[entry.end_to_end_id + u'|' +
                            AmountKey(amount->cents, entry.creditor_iban)]
                 .push_back(i);
-        } else if (entry.kind == OutputKind::Print) {
+        } else if (entry.kind == OutputKind::Print || entry.kind == OutputKind::GiroCode) {
+            // A form, or a code paid in the payer's banking app: no ids of ours.
             by_paper_[AmountKey(amount->cents, entry.creditor_iban)].push_back(i);
         }
     }
     for (const BankNote& note : notes) {
         known_.insert(note.key.section(u'#', 0, 0));
         const auto found = by_number.find(note.number);
-        if (found != by_number.end() && note.kind == FateKind::Booked) {
-            booked_.insert(*found);
-        } else if (found != by_number.end() && note.kind == FateKind::Rejected) {
-            rejected_.insert(*found);
+        if (found == by_number.end()) {
+            continue;
+        }
+        switch (note.kind) {
+            case FateKind::Booked:
+                booked_.insert(*found);
+                [[fallthrough]];
+            case FateKind::Executed:
+                if (!settled_on_.contains(*found) || note.date < settled_on_.value(*found)) {
+                    settled_on_.insert(*found, note.date);
+                }
+                break;
+            case FateKind::Rejected:
+                rejected_.insert(*found);
+                break;
+            case FateKind::Returned:
+                returned_.insert(*found);
+                break;
         }
     }
+}
+
+bool StatementMatcher::SettledBy(int index, const QString& day) const {
+    const auto found = settled_on_.constFind(index);
+    return found != settled_on_.cend() && !found->isEmpty() && *found <= day;
 }
 
 MessageOutcome StatementMatcher::Match(const QString& name, const BankMessage& message) {
@@ -119,19 +145,31 @@ void StatementMatcher::MatchStatement(MessageOutcome& outcome, const QString& na
     // Short enough for a column: the file (within its ZIP file) and the
     // bank's reference, which the statement itself shows too.
     const QString source_start = name.section(QStringLiteral(": "), -1) + QStringLiteral(", ");
+    QHash<QString, int> occurrences;  // of each event in this statement
     for (const BankEntry& entry : statement.entries) {
         if (entry.status != QStringLiteral("BOOK")) {
             ++outcome.left_aside;  // booked later, and read then
             continue;
         }
-        // Known by the bank's reference, else by account, date, amount and place.
+        // One event is one event, in whichever statement it comes: known by
+        // what it is (account, day, amount, ids, reason), the n-th of its
+        // kind in this statement. Keys of earlier versions (by the bank's
+        // reference, or by the statement's id and place) count as known too.
+        QString what = entry.booking_date + u'|' + (entry.debit ? u'-' : u'+') +
+                       QString::number(entry.cents) + u'|' + entry.batch_payment_info_id;
+        for (const BankTransaction& t : entry.transactions) {
+            what += u'|' + t.instruction_id + u'/' + t.end_to_end_id + u'/' +
+                    QString::number(t.cents) + u'/' + t.return_reason;
+        }
         const QString key =
+            prefix + what + QStringLiteral("|n") + QString::number(++occurrences[what]);
+        const QString earlier_key =
             prefix + (!entry.servicer_ref.isEmpty()
                           ? QStringLiteral("ref|") + entry.servicer_ref
                           : entry.booking_date + u'|' + (entry.debit ? u'-' : u'+') +
                                 QString::number(entry.cents) + u'|' + statement.id + u'|' +
                                 QString::number(entry.position));
-        if (known_.contains(key)) {
+        if (known_.contains(key) || known_.contains(earlier_key)) {
             ++outcome.known;
             continue;
         }
@@ -192,40 +230,49 @@ void StatementMatcher::MatchStatement(MessageOutcome& outcome, const QString& na
     }
 }
 
-int StatementMatcher::FindTransfer(const BankTransaction& tx, qint64 cents,
-                                   const QStringList& ibans, const QString& before) {
+std::vector<int> StatementMatcher::Candidates(const BankTransaction& tx, qint64 cents,
+                                              const QStringList& ibans, bool strict,
+                                              bool* by_instruction) {
+    *by_instruction = false;
+    QStringList given;
+    for (const QString& iban : ibans) {
+        if (!iban.isEmpty()) {
+            given << CompactAccount(iban);
+        }
+    }
+    if (strict && (given.isEmpty() || cents < 0)) {
+        return {};
+    }
     if (!tx.instruction_id.isEmpty()) {
         const auto found = by_instruction_.find(tx.instruction_id);
         if (found != by_instruction_.end()) {
-            return *found;
+            // Our own id, one transfer of one file: it names that one or none.
+            *by_instruction = true;
+            const size_t index = static_cast<size_t>(*found);
+            const bool amount_agrees = cents < 0 || cents_[index] == cents;
+            const bool account_agrees =
+                given.isEmpty() || given.contains(CompactAccount(journal_[index].creditor_iban));
+            if (amount_agrees && account_agrees) {
+                return {*found};
+            }
+            return {};
         }
     }
-    if (tx.end_to_end_id.isEmpty() || cents < 0) {
-        return -1;
+    if (tx.end_to_end_id.isEmpty() || cents < 0 || given.isEmpty()) {
+        return {};
     }
-    const QDate last_day = QDate::fromString(before, Qt::ISODate);
-    int fallback = -1;
-    for (const QString& iban : ibans) {
-        if (iban.isEmpty()) {
-            continue;
-        }
+    std::vector<int> found_all;
+    for (const QString& iban : given) {
         const auto found = by_end_to_end_.find(tx.end_to_end_id + u'|' + AmountKey(cents, iban));
-        if (found == by_end_to_end_.end()) {
-            continue;
-        }
-        for (int index : *found) {
-            if (last_day.isValid() && out_dates_[static_cast<size_t>(index)] > last_day) {
-                continue;
-            }
-            if (!booked_.contains(index)) {
-                return index;
-            }
-            if (fallback < 0) {
-                fallback = index;
+        if (found != by_end_to_end_.end()) {
+            for (int index : *found) {
+                if (std::find(found_all.begin(), found_all.end(), index) == found_all.end()) {
+                    found_all.push_back(index);
+                }
             }
         }
     }
-    return fallback;
+    return found_all;
 }
 
 void StatementMatcher::Add(MessageOutcome& outcome, const Booking& booking, int index,
@@ -238,30 +285,60 @@ void StatementMatcher::Add(MessageOutcome& outcome, const Booking& booking, int 
     note.reason = reason;
     note.source = booking.source;
     outcome.notes.push_back(note);
-    if (kind == FateKind::Booked) {
-        booked_.insert(index);
-    } else if (kind == FateKind::Rejected) {
-        rejected_.insert(index);
+    switch (kind) {
+        case FateKind::Booked:
+            booked_.insert(index);
+            [[fallthrough]];
+        case FateKind::Executed:
+            if (!settled_on_.contains(index)) {
+                settled_on_.insert(index, booking.date);
+            }
+            break;
+        case FateKind::Rejected:
+            rejected_.insert(index);
+            break;
+        case FateKind::Returned:
+            returned_.insert(index);
+            break;
     }
 }
 
 void StatementMatcher::MatchDebit(MessageOutcome& outcome, const Booking& booking,
                                   const BankTransaction& tx, qint64 cents) {
     const bool with_ids = !tx.instruction_id.isEmpty() || !tx.end_to_end_id.isEmpty();
+    bool ambiguous = false;
     if (with_ids) {
-        const int index = FindTransfer(tx, cents, {tx.creditor_iban}, booking.date);
+        bool by_instruction = false;
+        const std::vector<int> candidates =
+            Candidates(tx, cents, {tx.creditor_iban}, false, &by_instruction);
         // By its InstrId a transfer is known for sure, even when its block
         // was booked as one already (the details of a batch booking); by
-        // EndToEndId a second booking is listed instead: it may be paid twice.
-        const bool by_instruction =
-            index >= 0 && journal_[static_cast<size_t>(index)].instruction_id == tx.instruction_id;
-        if (index >= 0 && (by_instruction || !booked_.contains(index))) {
-            Add(outcome, booking, index, FateKind::Booked, {});
+        // EndToEndId only a transfer not booked yet, put out by that day,
+        // and only one: a second booking may be a second payment.
+        if (by_instruction && candidates.size() == 1) {
+            Add(outcome, booking, candidates.front(), FateKind::Booked, {});
             return;
         }
-    } else if (cents >= 0 && !tx.creditor_iban.isEmpty()) {
-        // A printed form: amount and payee IBAN, printed at most ten bank
-        // working days before; the oldest form not yet booked.
+        const QDate last_day = QDate::fromString(booking.date, Qt::ISODate);
+        std::vector<int> open;
+        for (int index : candidates) {
+            const size_t i = static_cast<size_t>(index);
+            if (!booked_.contains(index) && !rejected_.contains(index) &&
+                !returned_.contains(index) && (!last_day.isValid() || out_dates_[i] <= last_day)) {
+                open.push_back(index);
+            }
+        }
+        if (!by_instruction && open.size() == 1) {
+            Add(outcome, booking, open.front(), FateKind::Booked, {});
+            return;
+        }
+        ambiguous = open.size() > 1;
+    }
+    // A printed form, or a GiroCode: amount and payee IBAN, put out at most
+    // ten bank working days before; the oldest not yet booked. A form's
+    // customer reference may come back as the booking's EndToEndId: a debit
+    // no transfer of ours fits is tried as a form too.
+    if (!ambiguous && cents >= 0 && !tx.creditor_iban.isEmpty()) {
         const QDate booked_on = QDate::fromString(booking.date, Qt::ISODate);
         const auto found = by_paper_.find(AmountKey(cents, tx.creditor_iban));
         if (found != by_paper_.end()) {
@@ -290,6 +367,9 @@ void StatementMatcher::MatchDebit(MessageOutcome& outcome, const Booking& bookin
     }
     if (!tx.end_to_end_id.isEmpty()) {
         what += QStringLiteral(", EndToEndId ") + tx.end_to_end_id;
+    }
+    if (ambiguous) {
+        what += QStringLiteral(", ") + kNotAssigned;
     }
     outcome.unmatched.push_back(
         {booking.date, cents, tx.creditor_iban, what + QStringLiteral(" – ") + booking.source});
@@ -324,18 +404,37 @@ bool StatementMatcher::MatchBatch(MessageOutcome& outcome, const Booking& bookin
 
 void StatementMatcher::MatchReturn(MessageOutcome& outcome, const Booking& booking,
                                    const BankTransaction& tx, qint64 cents, bool reversal) {
-    const int index = FindTransfer(tx, cents, {tx.creditor_iban, tx.debtor_iban}, {});
-    if (index >= 0) {
-        Add(outcome, booking, index, reversal ? FateKind::Rejected : FateKind::Returned,
+    // Money back is certain only for an output of that amount to that
+    // account which was booked (or carried out) by that day and has not
+    // come back already: a newer output of the same order still on its way
+    // is never the one returned.
+    bool by_instruction = false;
+    std::vector<int> fitting;
+    for (int index :
+         Candidates(tx, cents, {tx.creditor_iban, tx.debtor_iban}, true, &by_instruction)) {
+        if (SettledBy(index, booking.date) && !returned_.contains(index) &&
+            !rejected_.contains(index)) {
+            fitting.push_back(index);
+        }
+    }
+    if (fitting.size() == 1) {
+        Add(outcome, booking, fitting.front(), reversal ? FateKind::Rejected : FateKind::Returned,
             tx.return_reason);
         return;
     }
-    outcome.unmatched.push_back(
-        {booking.date, cents, !tx.creditor_iban.isEmpty() ? tx.creditor_iban : tx.debtor_iban,
-         QStringLiteral("Rückbuchung%1 – %2")
-             .arg(tx.end_to_end_id.isEmpty() ? QString()
-                                             : QStringLiteral(", EndToEndId ") + tx.end_to_end_id,
-                  booking.source)});
+    QString ids;
+    if (!tx.instruction_id.isEmpty()) {
+        ids += QStringLiteral(", InstrId ") + tx.instruction_id;
+    }
+    if (!tx.end_to_end_id.isEmpty()) {
+        ids += QStringLiteral(", EndToEndId ") + tx.end_to_end_id;
+    }
+    if (fitting.size() > 1) {
+        ids += QStringLiteral(", ") + kNotAssigned;
+    }
+    outcome.unmatched.push_back({booking.date, cents,
+                                 !tx.creditor_iban.isEmpty() ? tx.creditor_iban : tx.debtor_iban,
+                                 QStringLiteral("Rückbuchung%1 – %2").arg(ids, booking.source)});
 }
 
 void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& name,
@@ -357,7 +456,7 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
     }
     const QString date = !message.created_date.isEmpty()
                              ? message.created_date
-                             : QDate::currentDate().toString(Qt::ISODate);
+                             : Clock::Current().Now().date().toString(Qt::ISODate);
     for (const BankStatus& status : message.statuses) {
         const bool rejected = status.status == QStringLiteral("RJCT");
         if (!rejected && !IsExecuted(status.status)) {
@@ -365,6 +464,7 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
         }
         QString id;
         std::vector<int> targets;
+        bool ambiguous = false;
         switch (status.level) {
             case BankStatus::Level::File:
                 id = message.original_message_id;
@@ -381,29 +481,33 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
             case BankStatus::Level::Transfer: {
                 id =
                     !status.instruction_id.isEmpty() ? status.instruction_id : status.end_to_end_id;
-                int index = -1;
-                if (!status.instruction_id.isEmpty()) {
-                    index = by_instruction_.value(status.instruction_id, -1);
-                }
-                if (index < 0 && !status.end_to_end_id.isEmpty()) {
-                    // By EndToEndId within the block (or file) it belongs to.
-                    const std::vector<int> among = by_block_.value(status.payment_info_id);
-                    for (int candidate : among.empty() ? file_entries : among) {
-                        if (journal_[static_cast<size_t>(candidate)].end_to_end_id ==
-                            status.end_to_end_id) {
-                            index = candidate;
-                            break;
-                        }
+                BankTransaction tx;
+                tx.instruction_id = status.instruction_id;
+                tx.end_to_end_id = status.end_to_end_id;
+                bool by_instruction = false;
+                // Within the block (or file) it belongs to.
+                const std::vector<int> among = by_block_.value(status.payment_info_id);
+                const std::vector<int>& in_file = among.empty() ? file_entries : among;
+                for (int index :
+                     Candidates(tx, status.cents, {status.creditor_iban}, false, &by_instruction)) {
+                    if (std::find(in_file.begin(), in_file.end(), index) != in_file.end()) {
+                        targets.push_back(index);
                     }
                 }
-                if (index >= 0) {
-                    targets.push_back(index);
+                if (targets.size() > 1) {
+                    ambiguous = true;
+                    targets.clear();
                 }
                 break;
             }
         }
-        const QString key =
-            QStringLiteral("pain|%1|%2|%3").arg(message.message_id, id, status.status);
+        // Two statuses may share an EndToEndId: amount and account tell them apart.
+        QString key = QStringLiteral("pain|%1|%2|%3").arg(message.message_id, id, status.status);
+        if (status.level == BankStatus::Level::Transfer && status.instruction_id.isEmpty()) {
+            key += QStringLiteral("|%1|%2")
+                       .arg(status.cents)
+                       .arg(CompactAccount(status.creditor_iban));
+        }
         if (known_.contains(key)) {
             ++outcome.known;
             continue;
@@ -411,7 +515,9 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
         if (targets.empty()) {
             outcome.unmatched.push_back(
                 {date, status.cents, status.creditor_iban,
-                 QStringLiteral("Status %1 für %2 – %3").arg(status.status, id, name)});
+                 QStringLiteral("Status %1 für %2%3 – %4")
+                     .arg(status.status, id,
+                          ambiguous ? QStringLiteral(", ") + kNotAssigned : QString(), name)});
             continue;
         }
         known_.insert(key);

@@ -41,15 +41,23 @@ struct MessageOutcome {
 
 // Matches the bank's messages to the journal's entries, one message after
 // the other: an entry booked by one message is not booked again by the next.
-//   A debit booked on the account: by its InstrId; else by EndToEndId,
-//   amount and payee IBAN among the transfers put out on or before its
-//   booking date; a batch booking by its block's PmtInfId and total; a
-//   debit without ids by amount and payee IBAN among the forms printed up to
-//   ten bank working days before, for the user to confirm.
+// An id alone never names a transfer: its amount and payee account must
+// agree too, and where more than one output fits, the line is listed for
+// the user to check instead of guessed.
+//   A debit booked on the account: by its InstrId, amount and payee IBAN;
+//   else by EndToEndId, amount and payee IBAN among the transfers put out on
+//   or before its booking date and not booked yet; a batch booking by its
+//   block's PmtInfId and total; any other debit by amount and payee IBAN
+//   among the forms printed (or GiroCodes given) up to ten bank working days
+//   before, for the user to confirm.
 //   A credit with return information, or a reversal: returned or rejected,
-//   matched by the same ids.
+//   by the same ids, amount and account, and only an output booked (or
+//   carried out) on or before that day and not returned yet.
 //   A status report: by the SEPA file's ids, for the file, a block or a
-//   transfer.
+//   transfer (a transfer by its InstrId, or by EndToEndId with amount and
+//   payee IBAN).
+// One event of the bank is one event, in whichever statement or report it
+// comes: it is known by account, booking day, amount, ids and reason.
 class StatementMatcher {
   public:
     // journal: every entry; notes: what the bank said before; accounts: the
@@ -76,19 +84,25 @@ class StatementMatcher {
     void MatchReturn(MessageOutcome& outcome, const Booking& booking, const BankTransaction& tx,
                      qint64 cents, bool reversal);
     void MatchStatuses(MessageOutcome& outcome, const QString& name, const BankMessage& message);
-    // The transfer tx names, by its InstrId, else by EndToEndId, amount and
-    // one of ibans; -1 when none. unbooked_first prefers one not yet booked.
-    int FindTransfer(const BankTransaction& tx, qint64 cents, const QStringList& ibans,
-                     const QString& before);
+    // The transfers tx may name: by its InstrId, else by EndToEndId, each
+    // with the amount cents and the payee IBAN one of ibans (an empty IBAN
+    // is not compared; strict demands both an amount and an IBAN to
+    // compare). by_instruction says which way they were found.
+    std::vector<int> Candidates(const BankTransaction& tx, qint64 cents, const QStringList& ibans,
+                                bool strict, bool* by_instruction);
     void Add(MessageOutcome& outcome, const Booking& booking, int index, FateKind kind,
              const QString& reason);
+    // Whether index was booked or carried out on or before day (ISO).
+    bool SettledBy(int index, const QString& day) const;
 
     std::vector<std::pair<Booking, BankEntry>> deferred_batches_;
     std::vector<JournalEntry> journal_;
     QSet<QString> accounts_;
-    QSet<QString> known_;  // keys of statement entries and statuses read before
-    QSet<int> booked_;     // entries of journal_ booked (or proposed) so far
-    QSet<int> rejected_;   // entries the bank refused
+    QSet<QString> known_;             // keys of statement entries and statuses read before
+    QSet<int> booked_;                // entries of journal_ booked (or proposed) so far
+    QSet<int> rejected_;              // entries the bank refused
+    QSet<int> returned_;              // entries that came back
+    QHash<int, QString> settled_on_;  // the first day each was booked or carried out
     QHash<QString, int> by_instruction_;
     QHash<QString, std::vector<int>> by_block_;
     QHash<QString, std::vector<int>> by_end_to_end_;  // "EndToEndId|cents|IBAN"
@@ -96,6 +110,9 @@ class StatementMatcher {
     std::vector<qint64> cents_;
     std::vector<QDate> out_dates_;
 };
+
+// What a line that more than one output fits says: it is never guessed.
+inline const QString kNotAssigned = QStringLiteral("nicht zugeordnet (bitte selbst prüfen)");
 
 // The last day a booking of a form printed on printed may come on: ten
 // bank working days after.

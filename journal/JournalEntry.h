@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -8,18 +9,32 @@
 #include "BankFate.h"
 
 // The order an entry is of, as the journal tells orders apart: the same
-// Ident, Betrag and Leer (date) are the same order.
+// Ident, Betrag and Leer (date) are the same order; so is the same row of
+// the table (rowid, 0 where none is known) with the same date, or put out
+// again on the day it went out, whatever was changed in it meanwhile.
 struct JournalOrder {
     QString ident;
     QString betrag;
     QString leer;
+    qint64 rowid = 0;
+    // Not to tell orders apart, but to say what changed since an output:
+    // the payee's name and IBAN as the order has them now.
+    QString name;
+    QString iban;
 };
 
-// What went out for an entry.
+// What went out for an entry, or what else the journal notes.
 enum class OutputKind {
-    Print,     // a form to a printer, a queue or a file
-    SepaFile,  // a transfer in a SEPA file for the bank
+    Print,          // a form to a printer, a queue or a file
+    SepaFile,       // a transfer in a SEPA file for the bank
+    GiroCode,       // a GiroCode shown on the screen or written to a file
+    ReleaseSwitch,  // not an output: the release by a second person switched on or off
 };
+
+// Whether money may have left by an entry of this kind.
+inline bool IsOutput(OutputKind kind) {
+    return kind != OutputKind::ReleaseSwitch;
+}
 
 // One output of an order, as the journal DRUCKPROTOKOLL keeps it: a plain
 // table beside DATEN in the same store, which DATEN itself knows nothing of.
@@ -59,8 +74,14 @@ struct JournalEntry {
     // of the journal: the store adds it from BANKMELDUNGEN).
     std::optional<BankNote> fate;
 
-    JournalOrder Order() const { return {ident, betrag, leer}; }
+    JournalOrder Order() const { return {ident, betrag, leer, rowid, name, creditor_iban}; }
 };
+
+// The local day of an entry as its Zeit_Lokal begins: "15.12.2026".
+QString JournalDay(const QDateTime& time);
+// Whether entry, an output, is one of order, by the rule of JournalOrder;
+// today is the JournalDay of now. The stores ask the same in their SQL.
+bool IsOutputOf(const JournalEntry& entry, const JournalOrder& order, const QString& today);
 
 inline const QString kJournalBegun = QStringLiteral("begonnen");
 inline const QString kJournalFinished = QStringLiteral("fertig");

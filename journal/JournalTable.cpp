@@ -34,12 +34,31 @@ const QStringList kLaterJournalColumns = {kJournalKindColumn,
 
 namespace {
 
-// How Art names each kind.
-QString KindText(OutputKind kind) {
-    return kind == OutputKind::SepaFile ? QStringLiteral("SEPA-Datei") : QStringLiteral("Druck");
-}
+constexpr OutputKind kKinds[] = {OutputKind::Print, OutputKind::SepaFile, OutputKind::GiroCode,
+                                 OutputKind::ReleaseSwitch};
 
 }  // namespace
+
+QString KindText(OutputKind kind) {
+    switch (kind) {
+        case OutputKind::Print:
+            return QStringLiteral("Druck");
+        case OutputKind::SepaFile:
+            return QStringLiteral("SEPA-Datei");
+        case OutputKind::GiroCode:
+            return QStringLiteral("GiroCode");
+        case OutputKind::ReleaseSwitch:
+            return QStringLiteral("Freigabe");
+    }
+    return {};
+}
+
+QString OutputsOnlySql(const QStringList& absent) {
+    return absent.contains(kJournalKindColumn)
+               ? QStringLiteral("TRUE")
+               : QStringLiteral("coalesce(\"%1\", '') <> '%2'")
+                     .arg(kJournalKindColumn, KindText(OutputKind::ReleaseSwitch));
+}
 
 QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_column) {
     QStringList columns;
@@ -54,7 +73,14 @@ QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_colum
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS \"DRUCKPROTOKOLL\" (%1)")
                 .arg(columns.join(QStringLiteral(", "))),
             QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Anordnung\" ON "
-                           "\"DRUCKPROTOKOLL\" (\"Ident\", \"Betrag\", \"Leer\")")};
+                           "\"DRUCKPROTOKOLL\" (\"Ident\", \"Betrag\", \"Leer\")"),
+            JournalRowIndexSql()};
+}
+
+QString JournalRowIndexSql() {
+    return QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Zeile\" ON "
+        "\"DRUCKPROTOKOLL\" (\"DatenRowId\")");
 }
 
 QString JournalColumnList(const QStringList& absent) {
@@ -112,9 +138,12 @@ JournalEntry JournalEntryFrom(const QStringList& values) {
     e.number = values.value(kJournalColumns.size()).toLongLong();
     // Entries made before Art was there tell their kind by their Ziel.
     const QString kind = values.value(12);
-    e.kind = kind == KindText(OutputKind::SepaFile) ? OutputKind::SepaFile
-             : kind == KindText(OutputKind::Print)  ? OutputKind::Print
-                                                    : KindOfDestination(e.destination);
+    e.kind = KindOfDestination(e.destination);
+    for (const OutputKind k : kKinds) {
+        if (kind == KindText(k)) {
+            e.kind = k;
+        }
+    }
     e.instruction_id = values.value(13);
     e.payment_info_id = values.value(14);
     e.creditor_iban = values.value(15);

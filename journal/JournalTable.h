@@ -23,6 +23,16 @@ extern const QStringList kLaterJournalColumns;
 // question before an order goes out again.
 QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_column = {});
 
+// The index that finds the entries of one row of the table; a journal made
+// before it was there gets it when opened (or by einrichten on a server).
+QString JournalRowIndexSql();
+
+// How Art names each kind: "Druck", "SEPA-Datei", "GiroCode", "Freigabe".
+QString KindText(OutputKind kind);
+// A condition that keeps the journal's notes on the release switch out of
+// a look-up of outputs (those in absent are columns the journal lacks).
+QString OutputsOnlySql(const QStringList& absent = {});
+
 // Quoted column names joined by ", ", those in absent left out (of
 // kLaterJournalColumns, which a journal may lack).
 QString JournalColumnList(const QStringList& absent = {});

@@ -10,6 +10,7 @@
 
 #include "Clock.h"
 #include "Money.h"
+#include "QuotedText.h"
 #include "SepaReasons.h"
 
 namespace {
@@ -67,27 +68,73 @@ QString AfterTrotzdem(const QString& again) {
     return again.isEmpty() ? again : again.front().toLower() + again.mid(1);
 }
 
+// "Datum 15.12.26", or "ohne Datum".
+QString ShownDate(const QString& leer) {
+    return leer.trimmed().isEmpty() ? QStringLiteral("ohne Datum")
+                                    : QStringLiteral("Datum ") + leer;
+}
+
+QString ShownValue(const QString& value) {
+    return value.trimmed().isEmpty() ? QStringLiteral("(leer)")
+                                     : u'„' + QuotedText(value.trimmed()) + u'“';
+}
+
+// What differs between the order now and what went out for last:
+// "Betrag 12,50 → 1.234,56; Datum 17.12.26 → 18.12.26", "" when nothing.
+QString ChangesSince(const JournalOrder& order, const JournalEntry& last) {
+    QStringList changes;
+    const auto compare = [&](const QString& what, const QString& then, const QString& now,
+                             const QString& shown_then, const QString& shown_now) {
+        if (then.trimmed() != now.trimmed()) {
+            changes << QStringLiteral("%1 %2 → %3").arg(what, shown_then, shown_now);
+        }
+    };
+    compare(QStringLiteral("Ident"), last.ident, order.ident, ShownValue(last.ident),
+            ShownValue(order.ident));
+    compare(QStringLiteral("Betrag"), last.betrag, order.betrag, ShownAmount(last.betrag),
+            ShownAmount(order.betrag));
+    compare(QStringLiteral("Datum"), last.leer, order.leer, ShownValue(last.leer),
+            ShownValue(order.leer));
+    // Name and IBAN only where both are known: older entries lack the IBAN.
+    if (!order.name.isEmpty() && !last.name.isEmpty()) {
+        compare(QStringLiteral("Empfänger"), last.name, order.name, ShownValue(last.name),
+                ShownValue(order.name));
+    }
+    if (!order.iban.isEmpty() && !last.creditor_iban.isEmpty()) {
+        compare(QStringLiteral("IBAN"), last.creditor_iban, order.iban, last.creditor_iban,
+                order.iban);
+    }
+    return changes.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
 QString AlreadyOutQuestion(const JournalOrder& order, const JournalEntry& last,
                            const QString& again) {
     const QDateTime when = QDateTime::fromString(last.time_utc, Qt::ISODate).toLocalTime();
-    const QString& leer = order.leer;
-    const QString date =
-        leer.trimmed().isEmpty() ? QStringLiteral("ohne Datum") : QStringLiteral("Datum ") + leer;
-    const bool sepa = last.kind == OutputKind::SepaFile;
     QString how;
-    if (!last.finished) {
-        how = sepa ? QStringLiteral(
-                         "möglicherweise als SEPA-Datei ausgegeben (das Schreiben der Datei wurde "
-                         "nicht zu Ende gemeldet)")
-                   : QStringLiteral(
-                         "möglicherweise gedruckt (der Druck wurde nicht zu Ende gemeldet)");
-    } else if (last.fate && last.fate->kind >= FateKind::Rejected) {
-        how = sepa ? QStringLiteral("als SEPA-Datei ausgegeben") : QStringLiteral("gedruckt");
-    } else {
-        how = sepa ? QStringLiteral("bereits als SEPA-Datei ausgegeben")
-                   : QStringLiteral("bereits gedruckt");
+    switch (last.kind) {
+        case OutputKind::SepaFile:
+            how = !last.finished ? QStringLiteral(
+                                       "möglicherweise als SEPA-Datei ausgegeben (das Schreiben "
+                                       "der Datei wurde nicht zu Ende gemeldet)")
+                                 : QStringLiteral("als SEPA-Datei ausgegeben");
+            break;
+        case OutputKind::GiroCode:
+            how = !last.finished ? QStringLiteral(
+                                       "möglicherweise als GiroCode ausgegeben (die Ausgabe wurde "
+                                       "nicht zu Ende gemeldet)")
+                                 : QStringLiteral("als GiroCode ausgegeben");
+            break;
+        default:
+            how = !last.finished
+                      ? QStringLiteral(
+                            "möglicherweise gedruckt (der Druck wurde nicht zu Ende gemeldet)")
+                      : QStringLiteral("gedruckt");
+            break;
+    }
+    if (last.finished && !(last.fate && last.fate->kind >= FateKind::Rejected)) {
+        how = QStringLiteral("bereits ") + how;
     }
     QString then;
     QString ask = again;
@@ -116,9 +163,20 @@ QString AlreadyOutQuestion(const JournalOrder& order, const JournalEntry& last,
                 break;
         }
     }
+    const QString day = when.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString time = when.toString(QStringLiteral("HH:mm"));
+    const QString changes = ChangesSince(order, last);
+    if (!changes.isEmpty()) {
+        // The same order, changed since: what went out is what counts.
+        return QStringLiteral(
+                   "Ident %1 wurde am %2 um %3 mit %4 (%5) %6%7. Seither geändert: %8. "
+                   "%9")
+            .arg(last.ident.trimmed().isEmpty() ? QStringLiteral("(leer)") : last.ident.trimmed(),
+                 day, time, ShownAmount(last.betrag), ShownDate(last.leer), how, then, changes, ask)
+            .trimmed();
+    }
     return QStringLiteral("Diese Anordnung (Ident %1, %2, %3) wurde am %4 um %5 %6%7. %8")
-        .arg(order.ident, ShownAmount(order.betrag), date,
-             when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")),
+        .arg(QuotedText(order.ident), ShownAmount(order.betrag), ShownDate(order.leer), day, time,
              how, then, ask);
 }
 
@@ -139,8 +197,14 @@ QString AlreadyOutCaption(const JournalEntry& last) {
                 break;
         }
     }
-    return last.kind == OutputKind::SepaFile ? QStringLiteral("Bereits als SEPA-Datei ausgegeben")
-                                             : QStringLiteral("Bereits gedruckt");
+    switch (last.kind) {
+        case OutputKind::SepaFile:
+            return QStringLiteral("Bereits als SEPA-Datei ausgegeben");
+        case OutputKind::GiroCode:
+            return QStringLiteral("Bereits als GiroCode ausgegeben");
+        default:
+            return QStringLiteral("Bereits gedruckt");
+    }
 }
 
 bool AgainByDefault(const JournalEntry& last) {

@@ -8,6 +8,12 @@ QString ReleaseRefusal(const QString& ident, const ReleaseState& state) {
         state.entered_by.isEmpty()
             ? QString()
             : QStringLiteral(" (zuletzt geändert von %1)").arg(state.entered_by);
+    if (!state.released_by.isEmpty() && state.still_valid && state.used) {
+        return QStringLiteral(
+                   "Die Freigabe der Anordnung (Ident %1) ist mit einer Ausgabe verbraucht; für "
+                   "eine weitere Ausgabe muss sie neu freigegeben werden.")
+            .arg(ident.trimmed());
+    }
     if (!state.released_by.isEmpty()) {
         return QStringLiteral(
                    "Die Anordnung (Ident %1) wurde nach ihrer Freigabe geändert und muss "
@@ -30,6 +36,9 @@ QString ShownRelease(const ReleaseState& state, bool brief) {
     }
     if (!state.still_valid) {
         return QStringLiteral("seit der Freigabe geändert");
+    }
+    if (state.used) {
+        return QStringLiteral("Freigabe verbraucht (ausgegeben)");
     }
     if (brief) {
         return QStringLiteral("freigegeben von %1").arg(state.released_by);

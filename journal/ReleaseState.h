@@ -10,8 +10,11 @@ struct ReleaseState {
     QString released_by;       // empty: not released
     QString released_at;       // "18.12.2026 10:42"
     bool still_valid = false;  // released, and unchanged since
+    bool used = false;         // an output used the release up: the next needs a new one
 
-    bool AllowsOutput() const { return !required || (!released_by.isEmpty() && still_valid); }
+    bool AllowsOutput() const {
+        return !required || (!released_by.isEmpty() && still_valid && !used);
+    }
 };
 
 // Why the order with ident may not go out, or "" when it may: "Die

@@ -61,15 +61,15 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
     std::optional<qint64> number;
     while (!number) {
         const std::optional<JournalEntry> last =
-            JournalStep(kNotPrinted, [&] { return journal_.LastPrintOf(OrderOf(record)); });
+            JournalStep(kNotPrinted, [&] { return journal_.LastPrintOf(OrderOf(record, rowid)); });
         if (last) {
             const auto answer = answers.find(last->number);
-            const bool again =
-                answer != answers.end()
-                    ? answer->second
-                    : (answers[last->number] = AskOutAgain(
-                           dialogs_, *last,
-                           ReprintQuestion(OrderOf(record), *last) + AccountProblemLines(record)));
+            const bool again = answer != answers.end()
+                                   ? answer->second
+                                   : (answers[last->number] = AskOutAgain(
+                                          dialogs_, *last,
+                                          ReprintQuestion(OrderOf(record, rowid), *last) +
+                                              AccountProblemLines(record)));
             if (!again) {
                 return std::nullopt;
             }

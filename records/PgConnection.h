@@ -43,11 +43,28 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// Whether the address holds a password, as libpq itself reads it (in the
+// user part, or as a parameter however its name is spelt or encoded); an
+// address libpq cannot read is judged by its text.
 inline bool HasPassword(const QString& uri) {
-    static const QRegularExpression in_user(QStringLiteral("^[a-z]+://[^/@?]*:[^/@?]*@"));
-    static const QRegularExpression in_query(QStringLiteral("[?&]password="),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return in_user.match(uri).hasMatch() || in_query.match(uri).hasMatch();
+    char* parse_error = nullptr;
+    PQconninfoOption* options = Pg().PQconninfoParse(uri.toUtf8().constData(), &parse_error);
+    if (!options) {
+        Pg().PQfreemem(parse_error);
+        static const QRegularExpression in_user(QStringLiteral("^[a-z]+://[^/@?]*:[^/@?]*@"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression in_query(QStringLiteral("[?&][^=&]*pass"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        return in_user.match(uri).hasMatch() || in_query.match(uri).hasMatch();
+    }
+    bool found = false;
+    for (const PQconninfoOption* option = options; option->keyword; ++option) {
+        if (std::strcmp(option->keyword, "password") == 0 && option->val && *option->val) {
+            found = true;
+        }
+    }
+    Pg().PQconninfoFree(options);
+    return found;
 }
 
 // libpq reads a port only when it connects: "server:abc" would otherwise

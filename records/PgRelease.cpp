@@ -50,7 +50,8 @@ QStringList SwitchOnSql(const QString& schema) {
     sql << QStringLiteral(
                "ALTER TABLE %1.\"DATEN\" ADD COLUMN IF NOT EXISTS \"Erfasst_Von\" TEXT, ADD COLUMN "
                "IF NOT EXISTS \"Freigabe_Von\" TEXT, ADD COLUMN IF NOT EXISTS \"Freigabe_Zeit\" "
-               "TIMESTAMPTZ, ADD COLUMN IF NOT EXISTS \"Freigabe_Pruefsumme\" TEXT")
+               "TIMESTAMPTZ, ADD COLUMN IF NOT EXISTS \"Freigabe_Pruefsumme\" TEXT, ADD COLUMN IF "
+               "NOT EXISTS \"Freigabe_Genutzt\" BIGINT")
                .arg(s)
         << QStringLiteral(
                "ALTER TABLE %1.\"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS \"Freigegeben_Von\" "
@@ -85,12 +86,14 @@ QStringList SwitchOnSql(const QString& schema) {
                "END IF; "
                "IF TG_OP = 'INSERT' THEN "
                "  NEW.\"Erfasst_Von\" := session_user; NEW.\"Freigabe_Von\" := NULL; "
-               "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; RETURN NEW; "
+               "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; "
+               "  NEW.\"Freigabe_Genutzt\" := NULL; RETURN NEW; "
                "END IF; "
                "IF %3 IS DISTINCT FROM %4 THEN NEW.\"Erfasst_Von\" := session_user; "
                "ELSE NEW.\"Erfasst_Von\" := OLD.\"Erfasst_Von\"; END IF; "
                "IF %5 IS DISTINCT FROM %6 THEN NEW.\"Freigabe_Von\" := NULL; "
-               "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; END IF; "
+               "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; "
+               "  NEW.\"Freigabe_Genutzt\" := NULL; END IF; "
                "RETURN NEW; END $$")
                .arg(s, kReleaseRole, AllFields(QStringLiteral("NEW")),
                     AllFields(QStringLiteral("OLD")), ReleasedTuple(QStringLiteral("NEW")),
@@ -121,7 +124,8 @@ QStringList SwitchOnSql(const QString& schema) {
                "  RAISE EXCEPTION 'Die Anordnung (Ident %) wurde inzwischen geändert; bitte neu "
                "ansehen und dann freigeben.', d.\"Ident\" USING ERRCODE = 'UE005'; END IF; "
                "UPDATE %1.\"DATEN\" SET \"Freigabe_Von\" = session_user, \"Freigabe_Zeit\" = "
-               "now(), \"Freigabe_Pruefsumme\" = summe WHERE \"RowId\" = zeile; "
+               "now(), \"Freigabe_Pruefsumme\" = summe, \"Freigabe_Genutzt\" = NULL WHERE "
+               "\"RowId\" = zeile; "
                "RETURN session_user; END $$")
                .arg(s, kReleaseRole, FieldList(QStringLiteral("d")));
     sql << QStringLiteral("REVOKE ALL ON FUNCTION %1.ueberweis_freigeben(bigint, text) FROM PUBLIC")
@@ -134,8 +138,8 @@ QStringList SwitchOnSql(const QString& schema) {
     // login; the entry names the releaser. The owner notes the switch.
     sql << QStringLiteral(
                "CREATE OR REPLACE FUNCTION %1.ueberweis_protokoll_freigabe() RETURNS trigger "
-               "LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$ DECLARE d record; "
-               "BEGIN "
+               "LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$ "
+               "DECLARE d record; BEGIN "
                "IF NEW.\"Art\" = 'Freigabe' THEN "
                "  IF pg_has_role(session_user, (SELECT tableowner FROM pg_tables WHERE schemaname "
                "= '%5' AND tablename = 'DATEN'), 'MEMBER') THEN RETURN NEW; END IF; "
@@ -144,7 +148,7 @@ QStringList SwitchOnSql(const QString& schema) {
                "IF NOT pg_has_role(session_user, '%2', 'MEMBER') THEN "
                "  RAISE EXCEPTION 'Ausgeben (drucken, SEPA-Datei, GiroCode) darf nur, wer die "
                "Rolle %2 hat; % hat sie nicht.', session_user USING ERRCODE = 'UE007'; END IF; "
-               "SELECT * INTO d FROM %1.\"DATEN\" WHERE \"RowId\" = NEW.\"DatenRowId\"; "
+               "SELECT * INTO d FROM %1.\"DATEN\" WHERE \"RowId\" = NEW.\"DatenRowId\" FOR UPDATE; "
                "IF NOT FOUND OR d.\"Freigabe_Von\" IS NULL THEN "
                "  RAISE EXCEPTION 'Die Anordnung (Ident %) ist nicht freigegeben. Freigeben darf, "
                "wer die Rolle %3 hat und sie nicht zuletzt selbst geändert hat (zuletzt: %).', "
@@ -155,6 +159,13 @@ QStringList SwitchOnSql(const QString& schema) {
                "d.\"Betrag\", d.\"Leer\") THEN "
                "  RAISE EXCEPTION 'Die Anordnung (Ident %) ist nicht so freigegeben, wie sie "
                "hinausgehen soll.', d.\"Ident\" USING ERRCODE = 'UE009'; END IF; "
+               // One release, one output: the next needs a new release.
+               "IF d.\"Freigabe_Genutzt\" IS NOT NULL THEN "
+               "  RAISE EXCEPTION 'Die Freigabe der Anordnung (Ident %) ist mit einer Ausgabe "
+               "verbraucht; für eine weitere Ausgabe muss sie neu freigegeben werden.', "
+               "d.\"Ident\" USING ERRCODE = 'UE010'; END IF; "
+               "UPDATE %1.\"DATEN\" SET \"Freigabe_Genutzt\" = NEW.\"Nr\" WHERE \"RowId\" = "
+               "d.\"RowId\"; "
                "NEW.\"Freigegeben_Von\" := d.\"Freigabe_Von\"; RETURN NEW; END $$")
                .arg(s, kOutputRole, kReleaseRole, FieldList(QStringLiteral("d")), schema);
     sql << QStringLiteral(
@@ -165,8 +176,25 @@ QStringList SwitchOnSql(const QString& schema) {
                "%1.\"DRUCKPROTOKOLL\" FOR EACH ROW EXECUTE FUNCTION "
                "%1.ueberweis_protokoll_freigabe()")
                .arg(s);
+    // An entry removed because nothing went out gives its release back.
+    sql << QStringLiteral(
+               "CREATE OR REPLACE FUNCTION %1.ueberweis_protokoll_verworfen() RETURNS trigger "
+               "LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$ "
+               "BEGIN IF OLD.\"Stand\" = '%2' THEN UPDATE %1.\"DATEN\" SET "
+               "\"Freigabe_Genutzt\" = NULL WHERE \"RowId\" = OLD.\"DatenRowId\" AND "
+               "\"Freigabe_Genutzt\" = OLD.\"Nr\"; END IF; RETURN OLD; END $$")
+               .arg(s, kJournalBegun)
+        << QStringLiteral(
+               "DROP TRIGGER IF EXISTS ueberweis_protokoll_verworfen ON %1.\"DRUCKPROTOKOLL\"")
+               .arg(s)
+        << QStringLiteral(
+               "CREATE TRIGGER ueberweis_protokoll_verworfen AFTER DELETE ON %1.\"DRUCKPROTOKOLL\" "
+               "FOR EACH ROW EXECUTE FUNCTION %1.ueberweis_protokoll_verworfen()")
+               .arg(s);
     // Privileges: the release columns and who changed last are the
-    // server's to write; a journal entry only changes its state.
+    // server's to write; a journal entry only changes its state (the
+    // journal's own trigger lets an output role finish or remove only an
+    // entry still "begonnen").
     QStringList fields;
     for (const QString& name : FieldNames()) {
         fields << Quoted(name);
@@ -208,7 +236,8 @@ const std::vector<PaymentField>& ReleasedFields() {
     static const std::vector<PaymentField> fields = {
         PaymentField::Emp_Name, PaymentField::Emp_Konto,  PaymentField::Emp_Bankleitz,
         PaymentField::Betrag,   PaymentField::Kunden_Ref, PaymentField::Zweck,
-        PaymentField::Inhaber,  PaymentField::Konto,
+        PaymentField::Inhaber,  PaymentField::Konto,      PaymentField::Leer,
+        PaymentField::Ident,
     };
     return fields;
 }
@@ -223,6 +252,37 @@ QString ReleaseFingerprint(const PaymentRecord& record) {
             .toHex());
 }
 
+namespace {
+
+// Says in German what the login lacks to switch the release, before the
+// server would refuse with a bare SQLSTATE.
+void CheckSwitchRights(PgConnection& connection, bool on) {
+    Result rights = connection.Exec(QStringLiteral(
+        "SELECT session_user, pg_get_userbyid(c.relowner), pg_has_role(session_user, c.relowner, "
+        "'MEMBER'), r.rolsuper OR r.rolcreaterole, (SELECT count(*) FROM pg_roles WHERE rolname "
+        "IN ('ueberweis_erfassen', 'ueberweis_freigeben', 'ueberweis_ausgeben')) FROM pg_class c, "
+        "pg_roles r WHERE c.oid = '\"DATEN\"'::regclass AND r.rolname = session_user"));
+    const QString login = Text(rights.get(), 0, 0);
+    const QString owner = Text(rights.get(), 0, 1);
+    if (Text(rights.get(), 0, 2) != QStringLiteral("t")) {
+        throw AppError(QStringLiteral("Die Freigabe schaltet nur der Eigentümer der Tabelle DATEN "
+                                      "auf dem Datenbankserver %1, also %2; %3 ist es nicht. "
+                                      "Bitte als %2 anmelden und „ueberweis-db einrichten "
+                                      "--freigabe %4“ erneut aufrufen.")
+                           .arg(connection.Shown(), QuotedText(owner), QuotedText(login),
+                                on ? QStringLiteral("an") : QStringLiteral("aus")));
+    }
+    if (on && Text(rights.get(), 0, 4).toInt() < 3 && Text(rights.get(), 0, 3) != u"t") {
+        throw AppError(QStringLiteral("Zum Einschalten der Freigabe legt einrichten die Rollen "
+                                      "%1, %2 und %3 an; dazu braucht %4 das Recht CREATEROLE. "
+                                      "Der Verwalter des Servers gibt es mit „ALTER ROLE %4 "
+                                      "CREATEROLE;“ (oder legt die drei Rollen selbst an).")
+                           .arg(kEnterRole, kReleaseRole, kOutputRole, QuotedText(login)));
+    }
+}
+
+}  // namespace
+
 void SwitchServerRelease(const QString& uri, bool on) {
     PgConnection connection(uri);
     if (!TableExists(connection)) {
@@ -230,6 +290,7 @@ void SwitchServerRelease(const QString& uri, bool on) {
                                       "wird mit „ueberweis-db create %1“ angelegt.")
                            .arg(connection.Shown()));
     }
+    CheckSwitchRights(connection, on);
     Result schema_result = connection.Exec(QStringLiteral("SELECT current_schema()"));
     const QString schema = Text(schema_result.get(), 0, 0);
     connection.InTransaction([&] {

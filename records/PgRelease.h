@@ -15,7 +15,8 @@ inline const QString kEnterRole = QStringLiteral("ueberweis_erfassen");
 inline const QString kReleaseRole = QStringLiteral("ueberweis_freigeben");
 inline const QString kOutputRole = QStringLiteral("ueberweis_ausgeben");
 
-// The fields a release vouches for: where the money goes and how much.
+// The fields a release vouches for: where the money goes, how much, on
+// which day and as which order (its Ident).
 const std::vector<PaymentField>& ReleasedFields();
 // Their fingerprint as the server computes it: SHA-256 in hex of the
 // fields joined by U+001F.

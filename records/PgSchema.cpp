@@ -25,6 +25,38 @@ const char* const kCreateTrigger[] = {
 
 }  // namespace
 
+QStringList JournalGuardSql() {
+    // Every column but Stand stays as it was written.
+    QStringList kept = {QStringLiteral("\"Nr\"")};
+    for (const QString& name : kJournalColumns) {
+        if (name != QStringLiteral("Stand")) {
+            kept << Quoted(name);
+        }
+    }
+    const QString old_row = QStringLiteral("(OLD.") + kept.join(QStringLiteral(", OLD.")) + u')';
+    const QString new_row = QStringLiteral("(NEW.") + kept.join(QStringLiteral(", NEW.")) + u')';
+    return {
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION ueberweis_protokoll_schutz() RETURNS trigger LANGUAGE "
+            "plpgsql SET search_path = pg_catalog, pg_temp AS $$ BEGIN "
+            "IF pg_has_role(session_user, (SELECT relowner FROM pg_class WHERE oid = TG_RELID), "
+            "'MEMBER') THEN IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END IF; "
+            "IF TG_OP = 'DELETE' THEN "
+            "  IF OLD.\"Stand\" IS DISTINCT FROM '%1' THEN RAISE EXCEPTION 'Das Druckprotokoll "
+            "wird nur ergänzt: einen Eintrag (Nr. %) löscht nur der Eigentümer der Tabelle.', "
+            "OLD.\"Nr\" USING ERRCODE = 'UE011'; END IF; RETURN OLD; END IF; "
+            "IF OLD.\"Stand\" IS DISTINCT FROM '%1' OR NEW.\"Stand\" IS DISTINCT FROM '%2' OR "
+            "%3 IS DISTINCT FROM %4 THEN RAISE EXCEPTION 'Das Druckprotokoll wird nur ergänzt: "
+            "einen Eintrag (Nr. %) ändert nur der Eigentümer der Tabelle.', OLD.\"Nr\" USING "
+            "ERRCODE = 'UE012'; END IF; RETURN NEW; END $$")
+            .arg(kJournalBegun, kJournalFinished, new_row, old_row),
+        QStringLiteral("DROP TRIGGER IF EXISTS ueberweis_protokoll_schutz ON \"DRUCKPROTOKOLL\""),
+        QStringLiteral("CREATE TRIGGER ueberweis_protokoll_schutz BEFORE UPDATE OR DELETE ON "
+                       "\"DRUCKPROTOKOLL\" FOR EACH ROW EXECUTE FUNCTION "
+                       "ueberweis_protokoll_schutz()"),
+    };
+}
+
 QString Quoted(const QString& name) {
     return u'"' + name + u'"';
 }
@@ -70,7 +102,8 @@ void MakeTable(PgConnection& connection) {
     for (const char* sql : kCreateTrigger) {
         connection.Exec(QString::fromLatin1(sql));
     }
-    for (const QString& sql : JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn)) {
+    for (const QString& sql :
+         JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn) + JournalGuardSql()) {
         connection.Exec(sql);
     }
     for (const QString& sql : BankNoteSchemaSql(QStringLiteral("BIGINT"))) {
@@ -155,6 +188,10 @@ QString CompleteServerStore(const QString& uri) {
         }
         connection.Exec(QStringLiteral("ALTER TABLE \"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS %1")
                             .arg(kJournalKeyColumn));
+        connection.Exec(JournalRowIndexSql());
+        for (const QString& sql : JournalGuardSql()) {
+            connection.Exec(sql);
+        }
         for (const QString& sql : BankNoteSchemaSql(QStringLiteral("BIGINT"))) {
             connection.Exec(sql);
         }

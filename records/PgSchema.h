@@ -24,6 +24,11 @@ QStringList MissingJournalColumns(PgConnection& connection);
 // "die Spalte Stand", "die Spalten Stand, Nr"
 QString ColumnsText(const QStringList& columns);
 
+// The journal's trigger that keeps it append-only for every login but the
+// table's owner: an output's entry is only finished ("begonnen" to
+// "fertig") or, while still "begonnen", removed when nothing went out.
+QStringList JournalGuardSql();
+
 // Makes DATEN with its trigger and the journal; raises when DATEN is there.
 void MakeTable(PgConnection& connection);
 

@@ -2,11 +2,13 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 #include <set>
 #include <vector>
 
 #include "BankNoteTable.h"
+#include "Clock.h"
 #include "JournalTable.h"
 #include "PgConnection.h"
 #include "PgRelease.h"
@@ -20,18 +22,28 @@ namespace {
 constexpr char kChannel[] = "ueberweis_daten";
 
 // The advisory locks that make an order's check and journal entry one step
-// take this first key, the order's OrderLockKey the second; the record
+// take this first key, the order's OrderLockKeys the second; the record
 // locks take one key of their own, so the two never meet.
 constexpr int kOrderLockClass = 20261216;
 
-// An order's (Ident, Betrag, Leer) lock key: FNV-1a over its texts, the
-// same on every workstation.
-qint32 OrderLockKey(const JournalEntry& entry) {
+// A lock key: FNV-1a over a text, the same on every workstation.
+qint32 LockKey(const QString& text) {
     quint32 hash = 2166136261u;
-    for (const char c : (entry.ident + u'\x1f' + entry.betrag + u'\x1f' + entry.leer).toUtf8()) {
+    for (const char c : text.toUtf8()) {
         hash = (hash ^ static_cast<quint8>(c)) * 16777619u;
     }
     return static_cast<qint32>(hash);
+}
+
+// An order is known by its (Ident, Betrag, Leer) and by its row: both are
+// locked.
+std::vector<qint32> OrderLockKeys(const JournalEntry& entry) {
+    std::vector<qint32> keys = {
+        LockKey(entry.ident + u'\x1f' + entry.betrag + u'\x1f' + entry.leer)};
+    if (entry.rowid != 0) {
+        keys.push_back(LockKey(QStringLiteral("Zeile\x1f") + QString::number(entry.rowid)));
+    }
+    return keys;
 }
 
 class PgStore : public Store {
@@ -248,7 +260,9 @@ class PgStore : public Store {
             // second sees the first one's entries.
             std::set<qint32> keys;
             for (const JournalEntry& entry : entries) {
-                keys.insert(OrderLockKey(entry));
+                for (const qint32 key : OrderLockKeys(entry)) {
+                    keys.insert(key);
+                }
             }
             QByteArray key_list = "{";
             for (qint32 key : keys) {
@@ -269,9 +283,11 @@ class PgStore : public Store {
     void FinishJournalEntries(const std::vector<qint64>& numbers) override {
         InTransaction([&] {
             for (qint64 number : numbers) {
-                Exec(QStringLiteral(
-                         "UPDATE \"DRUCKPROTOKOLL\" SET \"Stand\" = $1 WHERE \"Nr\" = $2"),
-                     {kJournalFinished.toUtf8(), QByteArray::number(number)});
+                Exec(
+                    QStringLiteral("UPDATE \"DRUCKPROTOKOLL\" SET \"Stand\" = $1 WHERE \"Nr\" = $2 "
+                                   "AND \"Stand\" = $3"),
+                    {kJournalFinished.toUtf8(), QByteArray::number(number),
+                     kJournalBegun.toUtf8()});
             }
         });
     }
@@ -279,8 +295,10 @@ class PgStore : public Store {
     void RemoveJournalEntries(const std::vector<qint64>& numbers) override {
         InTransaction([&] {
             for (qint64 number : numbers) {
-                Exec(QStringLiteral("DELETE FROM \"DRUCKPROTOKOLL\" WHERE \"Nr\" = $1"),
-                     {QByteArray::number(number)});
+                // Only an entry whose output never went out: a finished one stays.
+                Exec(QStringLiteral(
+                         "DELETE FROM \"DRUCKPROTOKOLL\" WHERE \"Nr\" = $1 AND \"Stand\" = $2"),
+                     {QByteArray::number(number), kJournalBegun.toUtf8()});
             }
         });
     }
@@ -294,22 +312,30 @@ class PgStore : public Store {
         std::vector<QByteArray> idents;
         std::vector<QByteArray> amounts;
         std::vector<QByteArray> dates;
+        std::vector<QByteArray> rowids;
         for (const JournalOrder& order : orders) {
             idents.push_back(order.ident.toUtf8());
             amounts.push_back(order.betrag.toUtf8());
             dates.push_back(order.leer.toUtf8());
+            rowids.push_back(QByteArray::number(order.rowid));
         }
         // One statement for all orders. The newest is the one journaled
         // last: the clocks of two workstations may disagree, the journal's
-        // own numbers never do.
-        Result rows =
-            Exec(QStringLiteral(
-                     "SELECT d.*, o.place FROM unnest($1::text[], $2::text[], $3::text[]) WITH "
-                     "ORDINALITY AS o(ident, betrag, leer, place) CROSS JOIN LATERAL (SELECT %1, "
-                     "\"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE \"Ident\" = o.ident AND \"Betrag\" = "
-                     "o.betrag AND \"Leer\" = o.leer ORDER BY \"Nr\" DESC LIMIT 1) d")
-                     .arg(JournalSelectList(journal_absent_)),
-                 {TextArray(idents), TextArray(amounts), TextArray(dates)});
+        // own numbers never do. The rule is IsOutputOf's.
+        const QString outputs = OutputsOnlySql(journal_absent_);
+        Result rows = Exec(
+            QStringLiteral(
+                "SELECT d.*, o.place FROM unnest($1::text[], $2::text[], $3::text[], "
+                "$4::bigint[]) WITH ORDINALITY AS o(ident, betrag, leer, zeile, place) CROSS JOIN "
+                "LATERAL (SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE \"Nr\" = "
+                "GREATEST((SELECT "
+                "max(\"Nr\") FROM \"DRUCKPROTOKOLL\" WHERE \"Ident\" = o.ident AND \"Betrag\" = "
+                "o.betrag AND \"Leer\" = o.leer AND %2), (SELECT max(\"Nr\") FROM "
+                "\"DRUCKPROTOKOLL\" WHERE o.zeile <> 0 AND \"DatenRowId\" = o.zeile AND (\"Leer\" "
+                "= o.leer OR left(\"Zeit_Lokal\", 10) = $5) AND %2))) d")
+                .arg(JournalSelectList(journal_absent_), outputs),
+            {TextArray(idents), TextArray(amounts), TextArray(dates), TextArray(rowids),
+             JournalDay(Clock::Current().Now()).toUtf8()});
         for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
             const qint64 place = Int64(rows.get(), r, static_cast<int>(kJournalColumns.size()) + 1);
             found.at(static_cast<size_t>(place - 1)) = JournalEntryFrom(Row(rows.get(), r));
@@ -436,12 +462,25 @@ class PgStore : public Store {
         for (const PaymentField field : ReleasedFields()) {
             fields << u'"' + FieldNames()[static_cast<size_t>(field)] + u'"';
         }
+        // A release set up by an older version neither covers date and
+        // Ident nor is used up by an output: nothing goes out until the
+        // owner sets it up anew.
+        if (!release_current_ &&
+            !(release_current_ = ColumnsOf(db_, QStringLiteral("DATEN"))
+                                     .contains(QStringLiteral("Freigabe_Genutzt")))) {
+            throw AppError(QStringLiteral("Die Freigabe durch eine zweite Person ist auf dem "
+                                          "Datenbankserver %1 von einer älteren Fassung "
+                                          "eingerichtet. Bis der Eigentümer der Tabelle sie mit "
+                                          "„ueberweis-db einrichten --freigabe an %1“ erneuert, "
+                                          "geht nichts hinaus.")
+                               .arg(db_.Shown()));
+        }
         Result rows = Exec(
             QStringLiteral("SELECT \"RowId\", coalesce(\"Erfasst_Von\", ''), "
                            "coalesce(\"Freigabe_Von\", ''), coalesce(to_char(\"Freigabe_Zeit\", "
                            "'DD.MM.YYYY HH24:MI'), ''), coalesce(\"Freigabe_Pruefsumme\" = "
-                           "%1.ueberweis_pruefsumme(%2), false) FROM \"DATEN\" WHERE \"RowId\" = "
-                           "ANY ($1::bigint[])")
+                           "%1.ueberweis_pruefsumme(%2), false), \"Freigabe_Genutzt\" IS NOT NULL "
+                           "FROM \"DATEN\" WHERE \"RowId\" = ANY ($1::bigint[])")
                 .arg(SchemaName(), fields.join(QStringLiteral(", "))),
             {TextArray(ids)});
         QHash<qint64, ReleaseState> found;
@@ -452,6 +491,7 @@ class PgStore : public Store {
             state.released_by = Text(rows.get(), r, 2);
             state.released_at = Text(rows.get(), r, 3);
             state.still_valid = Text(rows.get(), r, 4) == QStringLiteral("t");
+            state.used = Text(rows.get(), r, 5) == QStringLiteral("t");
             found.insert(Int64(rows.get(), r, 0), state);
         }
         for (size_t i = 0; i < rowids.size(); ++i) {
@@ -580,7 +620,8 @@ class PgStore : public Store {
         try {
             InTransaction([&] {
                 for (const QString& sql :
-                     JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn)) {
+                     JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn) +
+                         JournalGuardSql()) {
                     Exec(sql);
                 }
             });
@@ -648,7 +689,8 @@ class PgStore : public Store {
     bool journal_made_ = false;
     bool bank_notes_exist_ = false;
     QString schema_;
-    QStringList journal_absent_;  // later columns the journal lacks (einrichten adds them)
+    bool release_current_ = false;  // the release has its column Freigabe_Genutzt
+    QStringList journal_absent_;    // later columns the journal lacks (einrichten adds them)
     bool in_transaction_ = false;
     std::set<qint64> locks_;
 };
@@ -665,13 +707,20 @@ QString ShownServerLocation(const QString& uri) {
     shown.replace(QRegularExpression(QStringLiteral("^([a-z]+://[^/@?:]*):[^/@?]*@"),
                                      QRegularExpression::CaseInsensitiveOption),
                   QStringLiteral("\\1@"));
-    shown.replace(QRegularExpression(QStringLiteral("([?&])password=[^&]*&?"),
-                                     QRegularExpression::CaseInsensitiveOption),
-                  QStringLiteral("\\1"));
-    if (shown.endsWith(u'?') || shown.endsWith(u'&')) {
-        shown.chop(1);
+    // A parameter is left out by its name as libpq reads it: percent-encoded
+    // letters decoded, any case.
+    const qsizetype query = shown.indexOf(u'?');
+    if (query < 0) {
+        return shown;
     }
-    return shown;
+    QStringList kept;
+    for (const QString& parameter : shown.mid(query + 1).split(u'&', Qt::SkipEmptyParts)) {
+        const QString name = QUrl::fromPercentEncoding(parameter.section(u'=', 0, 0).toUtf8());
+        if (name.trimmed().compare(QStringLiteral("password"), Qt::CaseInsensitive) != 0) {
+            kept << parameter;
+        }
+    }
+    return shown.left(query) + (kept.isEmpty() ? QString() : u'?' + kept.join(u'&'));
 }
 
 void SetServerAuthorityFile(const QString& path) {

@@ -3,8 +3,10 @@
 #include "AccountCheck.h"
 #include "JournalTexts.h"
 
-JournalOrder OrderOf(const PaymentRecord& record) {
-    return {record[PaymentField::Ident], record[PaymentField::Betrag], record[PaymentField::Leer]};
+JournalOrder OrderOf(const PaymentRecord& record, qint64 rowid) {
+    return {record[PaymentField::Ident],    record[PaymentField::Betrag],
+            record[PaymentField::Leer],     rowid,
+            record[PaymentField::Emp_Name], CompactAccount(record[PaymentField::Emp_Konto])};
 }
 
 JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry output) {

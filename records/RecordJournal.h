@@ -7,8 +7,9 @@
 
 // A record's side of the journal.
 
-// The order record is, as the journal tells orders apart.
-JournalOrder OrderOf(const PaymentRecord& record);
+// The order record (row rowid of the table, 0 where it has none yet) is, as
+// the journal tells orders apart.
+JournalOrder OrderOf(const PaymentRecord& record, qint64 rowid = 0);
 
 // output made the entry of record (row rowid).
 JournalEntry EntryFor(const PaymentRecord& record, qint64 rowid, JournalEntry output);

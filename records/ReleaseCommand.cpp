@@ -12,12 +12,13 @@ ReleaseState CurrentRelease(PaymentTable& table) {
 
 QString ReleaseSummary(const PaymentRecord& record, const ReleaseState& state) {
     return QStringLiteral(
-               "Empfänger: %1\nIBAN: %2\nBIC: %3\nBetrag: %4\nKunden-Referenz: %5\n"
-               "Verwendungszweck: %6\nKontoinhaber: %7\nKonto: %8\nZuletzt geändert von: %9")
+               "Empfänger: %1\nIBAN: %2\nBIC: %3\nBetrag: %4\nDatum: %5\nKunden-Referenz: %6\n"
+               "Verwendungszweck: %7\nKontoinhaber: %8\nKonto: %9\nZuletzt geändert von: %10")
         .arg(record[PaymentField::Emp_Name], record[PaymentField::Emp_Konto],
              record[PaymentField::Emp_Bankleitz], ShownAmount(record[PaymentField::Betrag]),
-             record[PaymentField::Kunden_Ref], record[PaymentField::Zweck],
-             record[PaymentField::Inhaber], record[PaymentField::Konto],
+             record[PaymentField::Leer], record[PaymentField::Kunden_Ref],
+             record[PaymentField::Zweck], record[PaymentField::Inhaber],
+             record[PaymentField::Konto],
              state.entered_by.isEmpty() ? QStringLiteral("unbekannt") : state.entered_by);
 }
 

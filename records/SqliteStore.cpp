@@ -9,6 +9,7 @@
 
 #include "AppError.h"
 #include "BankNoteTable.h"
+#include "Clock.h"
 #include "JournalTable.h"
 #include "Sqlite.h"
 #include "Store.h"
@@ -31,6 +32,44 @@ void ScanKeyRange(SqliteStatement& scan, qint64 from, qint64 to, const KeyVisito
     while (scan.Step()) {
         visit(scan.Int64(0), scan.Utf8(1), scan.Utf8(2));
     }
+}
+
+// The journal on the file is only added to: an entry is finished
+// ("begonnen" to "fertig"), or removed while still "begonnen" when nothing
+// went out, and every removal is kept in DRUCKPROTOKOLL_ENTFERNT. Whoever
+// can write the file can undo this; the program itself never goes past it.
+QStringList JournalGuardSql() {
+    QStringList old_values;
+    QStringList kept_old;
+    QStringList kept_new;
+    for (const QString& name : kJournalColumns) {
+        old_values << QStringLiteral("OLD.\"%1\"").arg(name);
+        if (name != QStringLiteral("Stand")) {
+            kept_old << QStringLiteral("OLD.\"%1\"").arg(name);
+            kept_new << QStringLiteral("NEW.\"%1\"").arg(name);
+        }
+    }
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS DRUCKPROTOKOLL_ENTFERNT (Nr INTEGER, "
+                       "Entfernt_UTC TEXT, Eintrag TEXT)"),
+        QStringLiteral(
+            "CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_Entfernt AFTER DELETE ON "
+            "DRUCKPROTOKOLL BEGIN INSERT INTO DRUCKPROTOKOLL_ENTFERNT VALUES (OLD.rowid, "
+            "strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), json_array(%1)); END")
+            .arg(old_values.join(QStringLiteral(", "))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_NurBegonnene BEFORE DELETE ON "
+                       "DRUCKPROTOKOLL WHEN OLD.Stand IS NOT '%1' BEGIN SELECT RAISE(ABORT, 'Das "
+                       "Druckprotokoll wird nur ergänzt: ein fertiger Eintrag wird nicht "
+                       "gelöscht.'); END")
+            .arg(kJournalBegun),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_NurFertigmelden BEFORE UPDATE "
+                       "ON DRUCKPROTOKOLL WHEN NOT (OLD.Stand IS '%1' AND NEW.Stand IS '%2' AND "
+                       "NEW.rowid IS OLD.rowid AND (%3) IS (%4)) BEGIN SELECT RAISE(ABORT, 'Das "
+                       "Druckprotokoll wird nur ergänzt: ein Eintrag wird nur als fertig "
+                       "gemeldet.'); END")
+            .arg(kJournalBegun, kJournalFinished, kept_new.join(QStringLiteral(", ")),
+                 kept_old.join(QStringLiteral(", "))),
+    };
 }
 
 class SqliteStore : public Store {
@@ -253,11 +292,12 @@ class SqliteStore : public Store {
     void FinishJournalEntries(const std::vector<qint64>& numbers) override {
         db_.InTransaction(
             [&] {
-                SqliteStatement finish = db_.Prepare(
-                    QStringLiteral("UPDATE DRUCKPROTOKOLL SET Stand = ? WHERE rowid = ?"));
+                SqliteStatement finish = db_.Prepare(QStringLiteral(
+                    "UPDATE DRUCKPROTOKOLL SET Stand = ?1 WHERE rowid = ?2 AND Stand = ?3"));
                 for (qint64 number : numbers) {
                     finish.Bind(1, kJournalFinished);
                     finish.Bind(2, number);
+                    finish.Bind(3, kJournalBegun);
                     finish.Run();
                 }
             },
@@ -267,10 +307,12 @@ class SqliteStore : public Store {
     void RemoveJournalEntries(const std::vector<qint64>& numbers) override {
         db_.InTransaction(
             [&] {
-                SqliteStatement remove =
-                    db_.Prepare(QStringLiteral("DELETE FROM DRUCKPROTOKOLL WHERE rowid = ?"));
+                // Only an entry whose output never went out: a finished one stays.
+                SqliteStatement remove = db_.Prepare(
+                    QStringLiteral("DELETE FROM DRUCKPROTOKOLL WHERE rowid = ?1 AND Stand = ?2"));
                 for (qint64 number : numbers) {
                     remove.Bind(1, number);
+                    remove.Bind(2, kJournalBegun);
                     remove.Run();
                 }
             },
@@ -283,21 +325,26 @@ class SqliteStore : public Store {
         if (orders.empty() || !JournalExists()) {
             return found;
         }
-        // The orders go in as one JSON array of [Ident, Betrag, Leer]: one
-        // statement, one read of the file, however many they are. The
+        // The orders go in as one JSON array of [Ident, Betrag, Leer, row]:
+        // one statement, one read of the file, however many they are. The
         // newest is the one journaled last: the clocks of two workstations
-        // may disagree, the journal's own numbers never do.
+        // may disagree, the journal's own numbers never do. The rule is
+        // IsOutputOf's.
         QJsonArray list;
         for (const JournalOrder& order : orders) {
-            list.append(QJsonArray{order.ident, order.betrag, order.leer});
+            list.append(QJsonArray{order.ident, order.betrag, order.leer, order.rowid});
         }
         SqliteStatement find = db_.Prepare(
             QStringLiteral(
-                "SELECT %1, d.rowid, o.key FROM json_each(?) o JOIN DRUCKPROTOKOLL d ON d.rowid = "
-                "(SELECT max(rowid) FROM DRUCKPROTOKOLL WHERE Ident = o.value ->> 0 AND Betrag = "
-                "o.value ->> 1 AND Leer = o.value ->> 2)")
-                .arg(JournalColumnList()));
+                "SELECT %1, d.rowid, o.key FROM json_each(?1) o JOIN DRUCKPROTOKOLL d ON d.rowid "
+                "= max(coalesce((SELECT max(rowid) FROM DRUCKPROTOKOLL WHERE Ident = o.value ->> "
+                "0 AND Betrag = o.value ->> 1 AND Leer = o.value ->> 2 AND %2), 0), "
+                "coalesce((SELECT max(rowid) FROM DRUCKPROTOKOLL WHERE o.value ->> 3 <> 0 AND "
+                "DatenRowId = o.value ->> 3 AND (Leer = o.value ->> 2 OR substr(Zeit_Lokal, 1, "
+                "10) = ?2) AND %2), 0))")
+                .arg(JournalColumnList(), OutputsOnlySql()));
         find.Bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        find.Bind(2, JournalDay(Clock::Current().Now()));
         while (find.Step()) {
             found.at(static_cast<size_t>(find.Int64(kJournalColumns.size() + 1))) =
                 JournalEntryFrom(Row(find));
@@ -425,7 +472,7 @@ class SqliteStore : public Store {
         if (JournalExists()) {
             return;
         }
-        for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER"))) {
+        for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER")) + JournalGuardSql()) {
             db_.Exec(sql);
         }
         journal_exists_ = true;
@@ -478,6 +525,15 @@ class SqliteStore : public Store {
             column.Bind(1, name);
             if (!column.Step()) {
                 db_.Exec(QStringLiteral("ALTER TABLE DRUCKPROTOKOLL ADD COLUMN %1 TEXT").arg(name));
+            }
+        }
+        // Only when missing: opening a table to read it writes nothing else.
+        SqliteStatement guarded = db_.Prepare(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = "
+                           "'DRUCKPROTOKOLL_NurFertigmelden'"));
+        if (!guarded.Step()) {
+            for (const QString& sql : QStringList{JournalRowIndexSql()} + JournalGuardSql()) {
+                db_.Exec(sql);
             }
         }
     }

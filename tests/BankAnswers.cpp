@@ -209,7 +209,19 @@ QByteArray Pain002Document(const QString& version, const QString& message_id,
                        .arg(t.end_to_end_id, t.status) +
                    reason(t.reason);
             // The German banks' .03 always names the original transfer.
-            if (version == QStringLiteral("03")) {
+            if (t.cents >= 0 || !t.creditor_iban.isEmpty()) {
+                xml += QStringLiteral("<OrgnlTxRef>");
+                if (t.cents >= 0) {
+                    xml += QStringLiteral("<Amt><InstdAmt Ccy=\"EUR\">%1.%2</InstdAmt></Amt>")
+                               .arg(t.cents / 100)
+                               .arg(t.cents % 100, 2, 10, QChar(u'0'));
+                }
+                if (!t.creditor_iban.isEmpty()) {
+                    xml += QStringLiteral("<CdtrAcct><Id><IBAN>%1</IBAN></Id></CdtrAcct>")
+                               .arg(t.creditor_iban);
+                }
+                xml += QStringLiteral("</OrgnlTxRef>");
+            } else if (version == QStringLiteral("03")) {
                 xml += QStringLiteral("<OrgnlTxRef/>");
             }
             xml += QStringLiteral("</TxInfAndSts>");

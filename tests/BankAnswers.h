@@ -54,10 +54,22 @@ QByteArray CamtDocument(CamtKind kind, const QString& version, const QString& ac
                         const QString& id = QStringLiteral("AUSZUG-2026-350"));
 
 struct TransferStatus {
+    TransferStatus(QString instruction, QString end_to_end, QString status_code,
+                   QString reason_code = {}, qint64 original_cents = -1,
+                   QString original_creditor_iban = {})
+        : instruction_id(std::move(instruction)),
+          end_to_end_id(std::move(end_to_end)),
+          status(std::move(status_code)),
+          reason(std::move(reason_code)),
+          cents(original_cents),
+          creditor_iban(std::move(original_creditor_iban)) {}
     QString instruction_id;
     QString end_to_end_id;
     QString status;
     QString reason;
+    // The original transfer's amount and payee account, where given.
+    qint64 cents = -1;
+    QString creditor_iban;
 };
 struct BlockStatus {
     QString payment_info_id;

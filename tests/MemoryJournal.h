@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppError.h"
+#include "Clock.h"
 #include "Journal.h"
 
 // The journal kept in memory; each step can be made to fail as a store
@@ -50,7 +51,7 @@ class MemoryJournal : public Journal {
         }
         std::vector<std::optional<JournalEntry>> found;
         for (const JournalOrder& order : orders) {
-            found.push_back(Newest(order.ident, order.betrag, order.leer));
+            found.push_back(Newest(order));
         }
         return found;
     }
@@ -60,8 +61,7 @@ class MemoryJournal : public Journal {
             before_begin();  // another workstation, between the question and the entry
         }
         for (size_t i = 0; i < begun.size(); ++i) {
-            const std::optional<JournalEntry> newest =
-                Newest(begun[i].ident, begun[i].betrag, begun[i].leer);
+            const std::optional<JournalEntry> newest = Newest(begun[i].Order());
             if ((newest ? newest->number : 0) != newest_seen.at(i)) {
                 return std::nullopt;
             }
@@ -69,11 +69,11 @@ class MemoryJournal : public Journal {
         return BeginPrints(begun);
     }
 
-    std::optional<JournalEntry> Newest(const QString& ident, const QString& betrag,
-                                       const QString& leer) const {
+    std::optional<JournalEntry> Newest(const JournalOrder& order) const {
+        const QString today = JournalDay(Clock::Current().Now());
         for (size_t i = entries.size(); i-- > 0;) {
             const JournalEntry& e = entries[i];
-            if (e.ident == ident && e.betrag == betrag && e.leer == leer) {
+            if (IsOutputOf(e, order, today)) {
                 JournalEntry found = e;
                 found.number = numbers[i];
                 return found;

@@ -23,10 +23,10 @@ PaymentRecord Order(const QString& betrag = QStringLiteral("1234,56")) {
 class PrintCommandTest : public ::testing::Test {
   protected:
     std::optional<MessageRequest> Print(const PaymentRecord& record,
-                                        const QString& device = QString()) {
+                                        const QString& device = QString(), qint64 rowid = 4) {
         QFile::remove(printer());
         PrintCommand command(dialogs_, journal_);
-        return command.Run(record, 4, PrintTarget(device.isEmpty() ? printer() : device));
+        return command.Run(record, rowid, PrintTarget(device.isEmpty() ? printer() : device));
     }
     QString printer() const { return tmp_.filePath(QStringLiteral("drucker.prn")); }
 
@@ -75,9 +75,23 @@ TEST_F(PrintCommandTest, AnOrderInTheJournalIsPrintedAgainOnlyOnYes) {
         EXPECT_EQ(QFile::exists(printer()), c.yes);
         EXPECT_EQ(journal_.entries.size(), entries + (c.yes ? 1 : 0));
     }
-    // Another amount is another order.
+    // The same row with its amount corrected is the same order: the first
+    // form may be at the bank already, so the question names what went out.
     dialogs_.asked.clear();
+    dialogs_.yes_no = {false};
     EXPECT_FALSE(Print(Order(QStringLiteral("5,00"))));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(QStringLiteral("Ident 17 wurde am ")))
+        << dialogs_.asked[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(
+        QStringLiteral(" mit 1.234,56 EUR (Datum 15.12.26) bereits gedruckt. Seither geändert: "
+                       "Betrag 1.234,56 EUR → 5,00 EUR; IBAN DE89370400440532013001 → 123. "
+                       "Nochmals drucken?")))
+        << dialogs_.asked[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(printer()));
+    // Another row with another amount is another order.
+    dialogs_.asked.clear();
+    EXPECT_FALSE(Print(Order(QStringLiteral("5,00")), QString(), 5));
     EXPECT_TRUE(dialogs_.asked.empty());
     EXPECT_TRUE(QFile::exists(printer()));
 }

@@ -178,13 +178,36 @@ TEST_F(Release, ASecondPersonReleasesAndAChangeOfWhereTheMoneyGoesTakesItBack) {
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front().released_by, QStringLiteral("bernd"));
 
-    // A change elsewhere keeps the release, one of where the money goes takes it back.
+    // An output uses the release up: the next output needs a new one.
+    state = OpenStore(anna_)->ReleaseStates({first_}).front();
+    EXPECT_TRUE(state.used);
+    EXPECT_FALSE(state.AllowsOutput());
+    EXPECT_EQ(ShownRelease(state), QStringLiteral("Freigabe verbraucht (ausgegeben)"));
+    const QString used_up = Print(anna_, first_);
+    EXPECT_TRUE(used_up.contains("mit einer Ausgabe verbraucht")) << used_up.toStdString();
+    ReleaseAs(bernd_, first_);
+    EXPECT_TRUE(OpenStore(anna_)->ReleaseStates({first_}).front().AllowsOutput());
+
+    // A change of the bank's name keeps the release; one of the date, the
+    // Ident or where the money goes takes it back.
+    for (const PaymentField field : {PaymentField::Leer, PaymentField::Ident}) {
+        std::unique_ptr<Store> store = OpenStore(anna_);
+        PaymentRecord before = store->ReadRows({first_}).front();
+        PaymentRecord changed = before;
+        changed[field] += QStringLiteral("x");
+        ASSERT_EQ(store->Update(first_, changed, before, {static_cast<int>(field)}),
+                  Store::UpdateResult::Saved);
+        EXPECT_FALSE(store->ReleaseStates({first_}).front().AllowsOutput());
+        ASSERT_EQ(store->Update(first_, before, changed, {static_cast<int>(field)}),
+                  Store::UpdateResult::Saved);
+        ReleaseAs(bernd_, first_);
+    }
     {
         std::unique_ptr<Store> store = OpenStore(anna_);
         PaymentRecord before = store->ReadRows({first_}).front();
         PaymentRecord later = before;
-        later[PaymentField::Ident] = QStringLiteral("1a");
-        ASSERT_EQ(store->Update(first_, later, before, {static_cast<int>(PaymentField::Ident)}),
+        later[PaymentField::Emp_Inst] = QStringLiteral("Commerzbank Lüneburg");
+        ASSERT_EQ(store->Update(first_, later, before, {static_cast<int>(PaymentField::Emp_Inst)}),
                   Store::UpdateResult::Saved);
         EXPECT_TRUE(store->ReleaseStates({first_}).front().AllowsOutput());
         PaymentRecord changed = later;

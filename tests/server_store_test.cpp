@@ -621,6 +621,11 @@ TEST_P(BothStores, EachEntrySaysWhatWentOutAndOlderEntriesTellItByTheirZiel) {
     if (GetParam() == Kind::File) {
         OtherProgram other(StoreFilePath(location_));
         EXPECT_EQ(other.Rows(kinds_sql), (std::vector<QStringList>{{"Druck"}, {"SEPA-Datei"}}));
+        // An older journal had none of the triggers that name every column.
+        for (const char* trigger : {"DRUCKPROTOKOLL_Entfernt", "DRUCKPROTOKOLL_NurBegonnene",
+                                    "DRUCKPROTOKOLL_NurFertigmelden"}) {
+            other.Exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+        }
         for (const char* column : later_columns) {
             other.Exec(drop_sql(column));
         }
@@ -819,7 +824,7 @@ TEST(FileJournal, ALockedTableHoldsTheOutputBackUntilItIsFree) {
     // (here one that another program made wrongly).
     other.Exec(QStringLiteral("ROLLBACK"));
     other.Exec(QStringLiteral("CREATE TABLE DRUCKPROTOKOLL (x)"));
-    const QString not_shown = ErrorOf([&] { CurrentOrderGiroCode(table); });
+    const QString not_shown = ErrorOf([&] { ShowCurrentOrderGiroCode(dialogs, table); });
     EXPECT_TRUE(
         not_shown.startsWith(QStringLiteral("Der GiroCode wird nicht gezeigt, denn das "
                                             "Druckprotokoll ließ sich nicht lesen")))

@@ -133,7 +133,10 @@ class Statements : public ::testing::TestWithParam<Kind> {
                               {},
                               {{a1.instruction_id, a1.end_to_end_id, "ACCP", {}},
                                {a2.instruction_id, a2.end_to_end_id, "RJCT", "AC04"}}},
-                             {b5.payment_info_id, {}, {}, {{{}, b5.end_to_end_id, "ACSC", {}}}}}));
+                             {b5.payment_info_id,
+                              {},
+                              {},
+                              {{{}, b5.end_to_end_id, "ACSC", {}, b5.cents, b5.creditor_iban}}}}));
         CamtEntry batch;
         batch.cents = a1.cents + a3.cents;
         batch.servicer_ref = "BATCH-A";

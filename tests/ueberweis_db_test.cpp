@@ -433,11 +433,21 @@ TEST(UeberweisDb, GiroCodesGoOutAsPicturesAndComeBackAsOrders) {
         out.contains(QStringLiteral("Stadtwerke Lueneburg\nDE89370400440532013000\n"
                                     "EUR318.40")))
         << out.toStdString();
-    EXPECT_EQ(RunDbTool({QStringLiteral("girocode"), tmp.path(), QStringLiteral("--ident"),
-                         QStringLiteral("17"), tmp.filePath(QStringLiteral("code.svg"))},
-                        &out),
-              0);
+    // A code is paid by scanning it: a second one of the same order is
+    // asked about like a second form, and goes out only with --nochmals.
+    const QStringList svg = {QStringLiteral("girocode"), tmp.path(), QStringLiteral("--ident"),
+                             QStringLiteral("17"), tmp.filePath(QStringLiteral("code.svg"))};
+    EXPECT_EQ(RunDbTool(svg, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("bereits als GiroCode ausgegeben")))
+        << out.toStdString();
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("code.svg"))));
+    EXPECT_EQ(RunDbTool(svg + QStringList{QStringLiteral("--nochmals")}, &out), 0)
+        << out.toStdString();
     EXPECT_TRUE(ReadFileBytes(tmp.filePath(QStringLiteral("code.svg"))).startsWith("<?xml"));
+    ASSERT_EQ(RunDbTool({QStringLiteral("protokoll"), tmp.path(), QStringLiteral("--csv")}, &out),
+              0);
+    EXPECT_EQ(out.count(QStringLiteral(";GiroCode;")), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("GiroCode-Datei ") + png)) << out.toStdString();
 
     ASSERT_EQ(RunDbTool({QStringLiteral("girocode-lesen"), png, tmp.path(),
                          QStringLiteral("--nur-zeigen")},

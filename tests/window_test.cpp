@@ -989,13 +989,22 @@ TEST_F(WindowTest, EveryWholePrintIsJournaledAndAnOrderPrintedBeforeIsAskedAbout
     EXPECT_EQ(ReadFileBytes(printer()), printed);
     EXPECT_EQ(JournalRows(path("daten")).size(), 2u);
 
-    // Another amount is another order: no question.
+    // A corrected amount is the same order: the forms printed may be at
+    // the bank already, and the question names what went out.
     Child<DbEdit>(form, "DBEdit5")->setFocus();
     Child<DbEdit>(form, "DBEdit5")->selectAll();
     QTest::keyClicks(Child<DbEdit>(form, "DBEdit5"), QStringLiteral("1234,57"));
     const size_t asked = dialogs_.asked.size();
+    QFile::remove(printer());
     Child<QPushButton>(form, "Button1")->click();
-    EXPECT_EQ(dialogs_.asked.size(), asked);
+    ASSERT_EQ(dialogs_.asked.size(), asked + 1);
+    EXPECT_EQ(dialogs_.asked.back().text,
+              QStringLiteral("Ident 17 wurde am 15.12.2026 um 10:42 mit 1.234,56 EUR (Datum "
+                             "15.12.26) bereits gedruckt. Seither geändert: Betrag 1.234,56 EUR "
+                             "→ 1.234,57 EUR. Nochmals drucken?"));
+    EXPECT_FALSE(QFile::exists(printer()));
+    dialogs_.yes_no = {true};
+    Child<QPushButton>(form, "Button1")->click();
     EXPECT_EQ(JournalRows(path("daten")).size(), 3u);
     // The typing was saved before it was printed.
     EXPECT_TRUE(ReadFileBytes(printer()).contains("1234,57"));
@@ -1216,16 +1225,37 @@ TEST_F(WindowTest, GiroCodesComeInWithAltGAndShowWithAltQ) {
         << dialogs_.asked[0].text.toStdString();
     EXPECT_TRUE(dialogs_.images.empty());
 
-    // The Stadtwerke order's code, printed before: shown, with the warning.
+    // The Stadtwerke order, printed before: its code is a second payment,
+    // asked about like a second form ("Nein" the default), and once shown
+    // it is in the journal.
     go_to(QStringLiteral("Stadtwerke"));
     Child<QPushButton>(form, "Button1")->click();
+    dialogs_.asked.clear();
+    Alt(Qt::Key_Q);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits gedruckt"));
+    EXPECT_TRUE(dialogs_.asked[0].text.endsWith(
+        QStringLiteral("bereits gedruckt. Nochmals als GiroCode ausgeben?")))
+        << dialogs_.asked[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.images.empty());
+    dialogs_.yes_no = {true};
     Alt(Qt::Key_Q);
     ASSERT_EQ(dialogs_.images.size(), 1u);
     const ImageRequest& shown = dialogs_.images[0];
     EXPECT_EQ(shown.text, QString::fromUtf8(payload));
     EXPECT_FALSE(QImage::fromData(shown.png, "PNG").isNull());
-    EXPECT_TRUE(shown.note.contains(QStringLiteral("bereits gedruckt")))
+    EXPECT_TRUE(shown.note.contains(QStringLiteral("im Druckprotokoll vermerkt")))
         << shown.note.toStdString();
+    const std::vector<QStringList> outputs =
+        OtherProgram(StoreFilePath(path("daten")))
+            .Rows(QStringLiteral("SELECT Art, Ziel, Stand FROM DRUCKPROTOKOLL ORDER BY rowid"));
+    ASSERT_FALSE(outputs.empty());
+    EXPECT_EQ(outputs.back(), (QStringList{"GiroCode", "GiroCode am Bildschirm", "fertig"}));
+    // The next code asks again, now naming the code.
+    dialogs_.asked.clear();
+    Alt(Qt::Key_Q);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits als GiroCode ausgegeben"));
 }
 
 // Alt+U: the orders of a day into one SEPA file, from the window. The

@@ -97,8 +97,8 @@ std::vector<JournalEntry> OpenEntries(const std::vector<JournalEntry>& entries, 
                                       int bank_days) {
     std::vector<JournalEntry> open;
     for (const JournalEntry& entry : entries) {
-        if (entry.fate && entry.fate->kind != FateKind::Executed) {
-            continue;  // booked, or known to have failed
+        if (!IsOutput(entry.kind) || (entry.fate && entry.fate->kind != FateKind::Executed)) {
+            continue;  // a note on the release switch; booked, or known to have failed
         }
         // Due once bank_days bank working days have passed since it went out.
         QDate due = PrintDate(entry);
@@ -108,7 +108,8 @@ std::vector<JournalEntry> OpenEntries(const std::vector<JournalEntry>& entries, 
                 ++counted;
             }
         }
-        if (due < today) {
+        // With no days to wait, what went out today is open already.
+        if (due < today || (bank_days == 0 && due <= today)) {
             open.push_back(entry);
         }
     }

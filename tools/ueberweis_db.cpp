@@ -31,8 +31,9 @@
 //                             into a new order
 //   ueberweis-db girocode-lesen INVOICE [DIR] [--nur-zeigen]
 //                             reads an invoice's GiroCode into a new order
-//   ueberweis-db girocode [DIR] --ident N FILE.png|FILE.svg
-//                             writes an order's GiroCode as a picture
+//   ueberweis-db girocode [DIR] --ident N [--nochmals] FILE.png|FILE.svg
+//                             writes an order's GiroCode as a picture: an
+//                             output like a print, journaled and released
 //   ueberweis-db justierseite [--datei FILE]
 //                             prints the calibration page
 // Where DIR stands, a "postgresql://" address names the table on a server.
@@ -159,8 +160,12 @@ void PrintUsage(QTextStream& out) {
         << "                                    liest den GiroCode einer Rechnung (PDF, PNG, JPEG) "
            "und fügt\n"
         << "                                    die Überweisung als neue Anordnung ein\n"
-        << "  ueberweis-db girocode [VERZEICHNIS] --ident N DATEI.png|DATEI.svg\n"
-        << "                                    schreibt den GiroCode einer Anordnung als Bild\n"
+        << "  ueberweis-db girocode [VERZEICHNIS] --ident N [--nochmals] DATEI.png|DATEI.svg\n"
+        << "                                    schreibt den GiroCode einer Anordnung als Bild; "
+           "er ist eine\n"
+        << "                                    Ausgabe wie ein Druck (Druckprotokoll, Freigabe), "
+           "eine schon\n"
+        << "                                    ausgegebene Anordnung nur mit --nochmals\n"
         << "  ueberweis-db justierseite [--datei DATEI]\n"
         << "                                    druckt die Justierseite auf den Drucker aus "
            "Ueberw.Ini\n"
@@ -419,6 +424,21 @@ int ReadStatements(const QStringList& args, const QCommandLineParser& options) {
     QStringList location;
     if (files.size() > 1 && (IsServerLocation(files[0]) || QFileInfo(files[0]).isDir())) {
         location << files.takeFirst();
+    }
+    // A mistyped word is neither a statement nor a table: nothing is read
+    // or applied, least of all against the table of Ueberw.Ini.
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (!info.exists()) {
+            throw AppError(QStringLiteral("„%1“ gibt es nicht, weder als Ordner noch als Datei. Es "
+                                          "wurde nichts gelesen.")
+                               .arg(QuotedText(QDir::toNativeSeparators(file))));
+        }
+        if (info.isDir()) {
+            throw AppError(QStringLiteral("„%1“ ist ein Ordner, kein Kontoauszug; der Ordner der "
+                                          "Tabelle steht vor den Dateien. Es wurde nichts gelesen.")
+                               .arg(QuotedText(QDir::toNativeSeparators(file))));
+        }
     }
     std::unique_ptr<Store> store = OpenStore(LocationOrOffice(location));
     store->SetWait(CommandLineStoreWait(Err()), kCommandLinePatienceMs);
@@ -707,20 +727,22 @@ int WriteGiroCode(const QStringList& args, const QCommandLineParser& options) {
     table.SelectIndex(QStringLiteral("IIdent"));
     const QString ident = options.value(QStringLiteral("ident"));
     if (!table.FindKeyExact(ident)) {
-        throw AppError(QStringLiteral("Keine Anordnung mit der Ident %1.").arg(ident));
+        throw AppError(QStringLiteral("Keine Anordnung mit der Ident %1.").arg(QuotedText(ident)));
     }
-    QString reason;
-    const QByteArray payload = GiroCodePayload(table.Current(), &reason);
-    if (payload.isEmpty()) {
-        throw AppError(
-            QStringLiteral("Für die Anordnung %1 gibt es keinen GiroCode: %2").arg(ident, reason));
+    const QString path = QFileInfo(file).absoluteFilePath();
+    CommandLineDialogs dialogs(Err(), false, options.isSet(QStringLiteral("nochmals")));
+    QByteArray written;
+    if (!PutOutGiroCode(dialogs, table.OutputJournal(), table.Current(), table.CurrentRowId(),
+                        GiroCodeFile(path), [&](const QByteArray& payload) {
+                            WriteFileWhole(file, suffix == u"svg" ? QrCodeSvg(payload)
+                                                                  : QrCodePng(payload, 8));
+                            written = payload;
+                        })) {
+        throw AppError(QStringLiteral("Kein GiroCode geschrieben."));
     }
-    const QByteArray bytes = suffix == u"svg" ? QrCodeSvg(payload) : QrCodePng(payload, 8);
-    WriteFileWhole(file, bytes);
-    Out() << "GiroCode der Anordnung " << ident
-          << " geschrieben: " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())
-          << "\n"
-          << QString::fromUtf8(payload) << "\n";
+    Out() << "GiroCode der Anordnung " << QuotedText(ident)
+          << " geschrieben: " << QDir::toNativeSeparators(path) << "\n"
+          << QString::fromUtf8(written) << "\n";
     return 0;
 }
 
@@ -846,7 +868,7 @@ std::vector<Command> Commands() {
          2,
          QStringLiteral("girocode erwartet höchstens ein Verzeichnis und den Namen der Datei, "
                         "etwa: ueberweis-db girocode --ident 17 code.png"),
-         {},
+         {QStringLiteral("nochmals")},
          {{QStringLiteral("ident"), QStringLiteral("N"),
            QStringLiteral("die Ident der Anordnung")}},
          WriteGiroCode},
