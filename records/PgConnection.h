@@ -50,12 +50,9 @@ inline bool HasPassword(const QString& uri) {
     char* parse_error = nullptr;
     PQconninfoOption* options = Pg().PQconninfoParse(uri.toUtf8().constData(), &parse_error);
     if (!options) {
+        // Whatever hiding a password takes away was one.
         Pg().PQfreemem(parse_error);
-        static const QRegularExpression in_user(QStringLiteral("^[a-z]+://[^/@?]*:[^/@?]*@"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression in_query(QStringLiteral("[?&][^=&]*pass"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        return in_user.match(uri).hasMatch() || in_query.match(uri).hasMatch();
+        return ShownServerLocation(uri) != uri;
     }
     bool found = false;
     for (const PQconninfoOption* option = options; option->keyword; ++option) {

@@ -266,17 +266,18 @@ void CheckSwitchRights(PgConnection& connection, bool on) {
     const QString owner = Text(rights.get(), 0, 1);
     if (Text(rights.get(), 0, 2) != QStringLiteral("t")) {
         throw AppError(QStringLiteral("Die Freigabe schaltet nur der Eigentümer der Tabelle DATEN "
-                                      "auf dem Datenbankserver %1, also %2; %3 ist es nicht. "
-                                      "Bitte als %2 anmelden und „ueberweis-db einrichten "
-                                      "--freigabe %4“ erneut aufrufen.")
+                                      "auf dem Datenbankserver %1, also „%2“; „%3“ ist es nicht. "
+                                      "Bitte als „%2“ anmelden und „ueberweis-db einrichten "
+                                      "ADRESSE --freigabe %4“ erneut aufrufen.")
                            .arg(connection.Shown(), QuotedText(owner), QuotedText(login),
                                 on ? QStringLiteral("an") : QStringLiteral("aus")));
     }
     if (on && Text(rights.get(), 0, 4).toInt() < 3 && Text(rights.get(), 0, 3) != u"t") {
         throw AppError(QStringLiteral("Zum Einschalten der Freigabe legt einrichten die Rollen "
-                                      "%1, %2 und %3 an; dazu braucht %4 das Recht CREATEROLE. "
-                                      "Der Verwalter des Servers gibt es mit „ALTER ROLE %4 "
-                                      "CREATEROLE;“ (oder legt die drei Rollen selbst an).")
+                                      "%1, %2 und %3 an; dazu braucht „%4“ das Recht "
+                                      "CREATEROLE. Der Verwalter des Servers gibt es mit „ALTER "
+                                      "ROLE %4 CREATEROLE;“ (oder legt die drei Rollen selbst "
+                                      "an).")
                            .arg(kEnterRole, kReleaseRole, kOutputRole, QuotedText(login)));
     }
 }

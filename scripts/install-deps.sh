@@ -16,7 +16,7 @@ run_packages=(
 )
 test_packages=(libgtest-dev libbenchmark-dev libxcb1-dev sqlite3 xvfb xauth clang libclang-rt-14-dev
   cups-daemon cups-client cups postgresql zbar-tools qrencode python3-segno libxml2-utils openssl
-  qpdf)
+  qpdf zlib1g-dev)
 package_packages=(dpkg-dev file lintian)
 
 case "$what" in

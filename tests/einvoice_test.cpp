@@ -10,6 +10,7 @@
 #include "EInvoiceFixtures.h"
 #include "GiroCode.h"
 #include "GiroCodeImage.h"
+#include "HostileInvoices.h"
 #include "InvoiceCommand.h"
 #include "InvoiceFile.h"
 #include "InvoicePdf.h"
@@ -383,6 +384,27 @@ TEST_F(EInvoiceTest, HostileFilesAreRefusedAndReadingGoesOn) {
         ASSERT_TRUE(big.resize(qint64(40) << 20));
     }
     EXPECT_TRUE(Refusal(Path(QStringLiteral("gross.xml"))).contains(QStringLiteral("zu groß")));
+
+    // Files that would take more memory than the reader has: refused in
+    // German, by their size where it shows, else when memory runs out.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    } greedy[] = {
+        {"riesig.png", PngHead(30000, 30000),
+         QStringLiteral("ist mit 30000 × 30000 Bildpunkten zu groß")},
+        {"bombe.pdf", PdfWithEmbeddedZeros(1, qint64(2) << 30),
+         QStringLiteral("ist zu groß, um sie zu lesen")},
+        {"dreitausend.pdf", PdfWithEmbeddedZeros(3000, qint64(1) << 20),
+         QStringLiteral("keine E-Rechnung und kein GiroCode")},
+    };
+    for (const auto& c : greedy) {
+        SCOPED_TRACE(c.name);
+        const QString error = Refusal(Write(QString::fromLatin1(c.name), c.bytes));
+        EXPECT_TRUE(error.contains(c.expected)) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("std::"))) << error.toStdString();
+    }
 
     EXPECT_TRUE(Order(Write(QStringLiteral("gut.xml"), good)));
 }

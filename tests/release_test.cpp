@@ -143,7 +143,11 @@ TEST_F(Release, NothingGoesOutUnreleasedWithTheProgramOrWithSql) {
         {"INSERT INTO \"DRUCKPROTOKOLL\" (\"DatenRowId\", \"Art\", \"Ziel\") VALUES (0, "
          "'Freigabe', 'aus')",
          "schaltet nur der Eigentümer"},
+        // The journal is only added to: not even its own note may go.
+        {"DELETE FROM \"DRUCKPROTOKOLL\"", "wird nur ergänzt"},
+        {"UPDATE \"DRUCKPROTOKOLL\" SET \"Stand\" = 'fertig'", "wird nur ergänzt"},
         {"DROP TRIGGER ueberweis_daten_freigabe ON \"DATEN\"", "42501"},
+        {"DROP TRIGGER ueberweis_protokoll_schutz ON \"DRUCKPROTOKOLL\"", "42501"},
         {"ALTER TABLE \"DRUCKPROTOKOLL\" DISABLE TRIGGER ALL", "42501"},
         {"CREATE FUNCTION pg_temp.ueberweis_freigeben(zeile bigint, gesehen text) RETURNS text "
          "LANGUAGE sql AS $$ UPDATE public.\"DATEN\" SET \"Freigabe_Von\" = 'bernd' RETURNING "
@@ -248,6 +252,59 @@ TEST_F(Release, ASecondPersonReleasesAndAChangeOfWhereTheMoneyGoesTakesItBack) {
     EXPECT_EQ(switches, 2);
 }
 
+// A release vouches for the order as it goes out, date and Ident included,
+// and one output uses it up. A date changed with plain SQL after the file
+// went out takes the release back, and the next file asks, naming what went
+// out. An output that failed gives its release back.
+TEST_F(Release, AReleaseCoversTheOrderAsItGoesOutAndOneOutputUsesItUp) {
+    ReleaseAs(bernd_, first_);
+    const auto export_first = [&](ScriptedDialogs& dialogs, const QString& name) {
+        std::unique_ptr<Store> store = OpenStore(anna_);
+        StoreJournal journal(*store);
+        SepaRequest request;
+        request.orders = {{store->ReadRows({first_}).front(), first_}};
+        request.path = tmp_.filePath(name);
+        return SepaCommand(dialogs, journal).Run(request, QDateTime::currentDateTime());
+    };
+    ScriptedDialogs none;
+    ASSERT_TRUE(export_first(none, "erste.xml"));
+    EXPECT_FALSE(OpenStore(anna_)->ReleaseStates({first_}).front().AllowsOutput());
+
+    EXPECT_EQ(Sql(anna_, QStringLiteral("UPDATE \"DATEN\" SET \"Leer\" = '17.12.26' WHERE "
+                                        "\"RowId\" = %1")
+                             .arg(first_)),
+              QString());
+    const ReleaseState changed = OpenStore(anna_)->ReleaseStates({first_}).front();
+    EXPECT_TRUE(changed.released_by.isEmpty());
+    ReleaseAs(bernd_, first_);
+    ScriptedDialogs asked;  // "Nein", the default
+    EXPECT_FALSE(export_first(asked, "zweite.xml"));
+    ASSERT_EQ(asked.asked.size(), 1u);
+    EXPECT_TRUE(asked.asked[0].text.startsWith("Ident 1 wurde am "))
+        << asked.asked[0].text.toStdString();
+    EXPECT_TRUE(
+        asked.asked[0].text.contains("bereits als SEPA-Datei ausgegeben. Seither "
+                                     "geändert: Datum „16.12.26“ → „17.12.26“."))
+        << asked.asked[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(tmp_.filePath("zweite.xml")));
+
+    // A form that cannot go out: its entry goes, and the release is back.
+    {
+        std::unique_ptr<Store> store = OpenStore(anna_);
+        StoreJournal journal(*store);
+        ScriptedDialogs yes;
+        yes.yes_no = {true};
+        const PaymentRecord record = store->ReadRows({first_}).front();
+        EXPECT_FALSE(ErrorOf([&] {
+                         PrintCommand(yes, journal)
+                             .Run(record, first_, PrintTarget(tmp_.filePath("fehlt/drucker.prn")));
+                     }).isEmpty());
+        EXPECT_TRUE(store->ReleaseStates({first_}).front().AllowsOutput());
+    }
+    EXPECT_EQ(Print(anna_, first_), QString());
+    EXPECT_TRUE(Print(anna_, first_).contains("mit einer Ausgabe verbraucht"));
+}
+
 TEST_F(Release, TheWindowsCommandShowsWhatIsReleasedAndTheSepaFileLeavesOutTheUnreleased) {
     PaymentTable table;
     table.Open(bernd_);
@@ -307,6 +364,39 @@ TEST_F(Release, TheCommandLineSwitchesGrantsListsAndReleases) {
     EXPECT_TRUE(output.contains("bernd")) << output.toStdString();
     EXPECT_TRUE(output.contains("Freigabe durch eine zweite Person eingeschaltet"));
 
+    // The switch's notes are notes, not prints: listed as such, never open.
+    EXPECT_EQ(RunMerged(db, {"protokoll", owner_, "--csv"}, &output), 0);
+    EXPECT_EQ(output.count(";Freigabe;"), 1) << output.toStdString();
+    EXPECT_EQ(output.count(";Druck;"), 1) << output.toStdString();
+    EXPECT_EQ(RunMerged(db, {"protokoll", owner_, "--offen", "--tage", "0"}, &output), 0);
+    EXPECT_TRUE(output.contains("Abel")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Freigabe durch")) << output.toStdString();
+
+    // A GiroCode is an output like a form: released, journaled, used up.
+    const QString code = tmp_.filePath("code.png");
+    EXPECT_EQ(RunMerged(db, {"girocode", anna_, "--ident", "2", code}, &output), 0)
+        << output.toStdString();
+    EXPECT_EQ(RunMerged(db, {"girocode", anna_, "--ident", "2", "--nochmals", code}, &output), 1);
+    EXPECT_TRUE(output.contains("mit einer Ausgabe verbraucht")) << output.toStdString();
+    {
+        std::unique_ptr<Store> store = OpenStore(anna_);
+        const PaymentRecord berg = store->ReadRows({second_}).front();
+        PaymentRecord changed = berg;
+        changed[PaymentField::Betrag] = QStringLiteral("90,00");
+        ASSERT_EQ(store->Update(second_, changed, berg, {static_cast<int>(PaymentField::Betrag)}),
+                  Store::UpdateResult::Saved);
+    }
+    QFile::remove(code);
+    EXPECT_EQ(RunMerged(db, {"girocode", anna_, "--ident", "2", code}, &output), 1);
+    EXPECT_TRUE(output.contains("Der GiroCode wird nicht geschrieben: Die Anordnung (Ident 2)"))
+        << output.toStdString();
+    EXPECT_FALSE(QFile::exists(code));
+
+    // Only the owner switches, and is told so in German.
+    EXPECT_EQ(RunMerged(db, {"einrichten", anna_, "--freigabe", "aus"}, &output), 1);
+    EXPECT_TRUE(output.contains("Die Freigabe schaltet nur der Eigentümer der Tabelle DATEN"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("„eigner“")) << output.toStdString();
     EXPECT_EQ(RunMerged(db, {"einrichten", owner_, "--freigabe", "aus"}, &output), 0);
     EXPECT_TRUE(output.contains("ausgeschaltet")) << output.toStdString();
 }

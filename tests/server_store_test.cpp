@@ -594,6 +594,42 @@ TEST_P(BothStores, ASetOfOrdersIsLookedUpAtOnceEachWithItsNewestEntry) {
 // SEPA ids in InstrId and PmtInfId. A journal made before these were there
 // keeps working: its entries tell their kind by their Ziel, the file gets
 // the columns at once, the server's by einrichten.
+// The journal is only added to: an entry whose output never went out may
+// go, a finished one stays. On the file, whatever removes an entry leaves
+// its copy in DRUCKPROTOKOLL_ENTFERNT, and another program cannot take a
+// finished one away either. (On the server the logins that put orders out
+// are refused by its trigger: see the release's tests.)
+TEST_P(BothStores, OnlyAnEntryWhoseOutputNeverWentOutIsRemoved) {
+    const PaymentRecord order = NameIdent("Abel", "1");
+    Open({order});
+    Journal& journal = table_.OutputJournal();
+    const qint64 finished = journal.BeginPrint(MakeJournalEntry(order, 1, "/dev/lp0", "ab"));
+    journal.FinishPrint(finished);
+    const qint64 begun = journal.BeginPrint(MakeJournalEntry(order, 1, "/dev/lp0", "cd"));
+    journal.ForgetPrints({finished, begun});
+    const std::vector<JournalEntry> left = table_.Prints(false);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].number, finished);
+    journal.FinishPrint(finished);  // finishing twice changes nothing
+    EXPECT_EQ(table_.Prints(false).size(), 1u);
+    if (GetParam() == Kind::File) {
+        OtherProgram other(StoreFilePath(location_));
+        for (const char* sql :
+             {"DELETE FROM DRUCKPROTOKOLL", "UPDATE DRUCKPROTOKOLL SET Betrag = '1,00'",
+              "UPDATE DRUCKPROTOKOLL SET Stand = 'begonnen'"}) {
+            EXPECT_TRUE(ErrorOf([&] {
+                            other.Exec(QString::fromLatin1(sql));
+                        }).contains("Das Druckprotokoll wird nur ergänzt"))
+                << sql;
+        }
+        const std::vector<QStringList> removed =
+            other.Rows(QStringLiteral("SELECT Nr, Eintrag ->> 10 FROM DRUCKPROTOKOLL_ENTFERNT"));
+        ASSERT_EQ(removed.size(), 1u);
+        EXPECT_EQ(removed[0], (QStringList{QString::number(begun), "cd"}));
+    }
+    EXPECT_EQ(table_.Prints(false).size(), 1u);
+}
+
 TEST_P(BothStores, EachEntrySaysWhatWentOutAndOlderEntriesTellItByTheirZiel) {
     const PaymentRecord printed = NameIdent("Abel", "1");
     const PaymentRecord exported = NameIdent("Berg", "2");
@@ -1243,6 +1279,40 @@ TEST(ServerCommands, CopyCreateAndImportGoToTheServerWholeOrNotAtAll) {
 // A table made on the server by hand is refused with what it lacks and the
 // command that adds it; after that command the rows are all there and the
 // workstations hear of each other's changes.
+// A password in an address is found as libpq reads it, however its name is
+// written, and no message ever shows it: an address is refused before any
+// connection is tried, and shown without its secret.
+TEST(ServerAddresses, APasswordIsFoundHoweverItIsWrittenAndNeverShown) {
+    ASSERT_TRUE(Server().Running()) << Server().Failure().toStdString();
+    const QString uri = NewServerDatabase();
+    CreateServerStore(uri);
+    const struct {
+        QString address;
+        bool password;
+    } cases[] = {
+        {uri + QStringLiteral("&pass%77ord=SECRET"), true},
+        {uri + QStringLiteral("&%70ASSWORD=SECRET"), true},
+        {uri + QStringLiteral("&password=SECRET"), true},
+        {QStringLiteral("postgresql://buero:SECRET@localhost/ueberweis"), true},
+        {QStringLiteral("postgresql://buero@localhost/ueberweis?password=SECRET&sslmode=require"),
+         true},
+        {uri + QStringLiteral("&passfile=/nirgends/SECRET"), false},
+        {uri, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        const QString refused = ErrorOf([&] { OpenStore(c.address); });
+        EXPECT_EQ(refused.contains(QStringLiteral("enthält ein Kennwort")), c.password)
+            << refused.toStdString();
+        EXPECT_FALSE(refused.contains(QStringLiteral("SECRET")) && c.password)
+            << refused.toStdString();
+        if (c.password) {
+            EXPECT_FALSE(ShownServerLocation(c.address).contains(QStringLiteral("SECRET")))
+                << ShownServerLocation(c.address).toStdString();
+        }
+    }
+}
+
 TEST(ServerCommands, SepaWorksOnTheServersTable) {
     ASSERT_TRUE(Server().Running()) << Server().Failure().toStdString();
     QTemporaryDir tmp;

@@ -116,6 +116,35 @@ class Statements : public ::testing::TestWithParam<Kind> {
         return states;
     }
 
+    // Each entry's state by its journal number, oldest first.
+    std::vector<QString> EntryStates() {
+        std::vector<JournalEntry> entries = store_->JournalEntries(std::nullopt);
+        store_->AddFates(entries);
+        std::sort(entries.begin(), entries.end(),
+                  [](const JournalEntry& a, const JournalEntry& b) { return a.number < b.number; });
+        std::vector<QString> states;
+        for (const JournalEntry& entry : entries) {
+            states.push_back(ShownState(entry));
+        }
+        return states;
+    }
+
+    // Orders into a SEPA file of their own, answering every question with
+    // "Ja"; the transfers as the bank sees them.
+    std::vector<SentTransfer> PutOutAgain(const std::vector<size_t>& rows, const QString& name) {
+        StoreJournal journal(*store_);
+        SepaRequest request;
+        for (size_t row : rows) {
+            request.orders.push_back(rows_.at(row));
+        }
+        request.path = tmp_.filePath(name);
+        ScriptedDialogs yes;
+        yes.yes_no = {true, true, true, true};
+        yes.choices = {0, 0, 0, 0};
+        EXPECT_TRUE(SepaCommand(yes, journal).Run(request, kNow));
+        return TransfersOf(ReadFileBytes(request.path));
+    }
+
     // The bank's whole answer to the file: a status report, the statements
     // of both accounts, a notification with the batch's details and a return.
     QStringList Answers() {
@@ -282,6 +311,124 @@ TEST_P(Statements, TheQuestionBeforeAnotherOutputNamesTheBanksWord) {
                               "nochmals drucken?"));
 }
 
+// Orders that share a customer reference share their EndToEndId: a status
+// names one of them only by amount and payee account as well, and where
+// those fit several, nothing is guessed. (The first one was marked rejected
+// before, and the truly rejected one kept out as "bereits ausgegeben".)
+TEST_P(Statements, AStatusIsPinnedOnlyWhereIdAmountAndAccountAgree) {
+    const auto order = [](const char* name, const char* betrag, const char* ident) {
+        PaymentRecord o = Order(name, betrag, ident, kAccountA);
+        o[PaymentField::Kunden_Ref] = QStringLiteral("R-7");
+        return o;
+    };
+    for (const PaymentRecord& o : {order("Xaver", "100,00", "7"), order("Yvonne", "250,00", "8"),
+                                   order("Zora", "100,00", "9")}) {
+        rows_.push_back({o, store_->Insert(o)});
+    }
+    const std::vector<SentTransfer> sent = PutOutAgain({6, 7, 8}, "r7.xml");
+    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent[0].end_to_end_id, QStringLiteral("R-7"));
+    ASSERT_EQ(sent[2].end_to_end_id, QStringLiteral("R-7"));
+    const QString report =
+        Write("status-r7.xml", Pain002Document("10", "STATUS-R7", sent[0].message_id, "PART",
+                                               {{sent[0].payment_info_id,
+                                                 {},
+                                                 {},
+                                                 {{{}, "R-7", "RJCT", "AC04", 25000, kPayee},
+                                                  {{}, "R-7", "RJCT", "AC01", 10000, kPayee},
+                                                  {{}, "R-7", "ACSC", {}}}}}));
+    const StatementResult result = Read({report});
+    EXPECT_EQ(result.rejected, 1);
+    EXPECT_EQ(result.executed, 0);
+    ASSERT_EQ(result.unmatched.size(), 2u) << StatementResultText(result).toStdString();
+    EXPECT_TRUE(result.unmatched[0].what.contains(kNotAssigned))
+        << result.unmatched[0].what.toStdString();
+    EXPECT_FALSE(result.unmatched[1].what.contains(kNotAssigned));  // no amount: no candidate
+    EXPECT_EQ(EntryStates(),
+              (std::vector<QString>{"", "abgelehnt 16.12.2026: Konto erloschen (AC04)", ""}));
+
+    // The next file of the day: "Ja" the default for Yvonne alone.
+    StoreJournal journal(*store_);
+    ScriptedDialogs defaults;
+    SepaRequest request;
+    request.orders.assign(rows_.begin() + 6, rows_.end());
+    request.path = tmp_.filePath(QStringLiteral("r7-neu.xml"));
+    ASSERT_TRUE(SepaCommand(defaults, journal).Run(request, kNow));
+    const std::vector<SentTransfer> anew = TransfersOf(ReadFileBytes(request.path));
+    ASSERT_EQ(anew.size(), 1u);
+    EXPECT_EQ(anew[0].cents, 25000);
+}
+
+// A return belongs to the output that went out and was booked: read again
+// from the day's statement it is the same event; a newer output of the
+// order still on its way is never the one returned; an id on a credit of
+// another amount or account returns nothing.
+TEST_P(Statements, AReturnBelongsToTheBookedOutputItReturns) {
+    PutOut();
+    const SentTransfer& a1 = sent_[0];
+    const SentTransfer& a2 = sent_[1];
+    CamtEntry booked;
+    booked.cents = a1.cents;
+    booked.transfers = {DetailsOf(a1)};
+    ASSERT_EQ(Read({Write("gebucht.xml",
+                          CamtDocument(CamtKind::Statement, "08", kAccountA, {booked}, "A-1"))})
+                  .booked,
+              1);
+    // Anna's order goes out once more before the return is known: booked
+    // already, the question's "Ja" is said here.
+    const std::vector<SentTransfer> again = PutOutAgain({0}, "nochmal.xml");
+    ASSERT_EQ(again.size(), 1u);
+
+    CamtEntry back;
+    back.debit = false;
+    back.cents = a1.cents;
+    back.date = "2026-12-21";
+    CamtTransfer returned = DetailsOf(a1, /*with_instruction_id=*/false);
+    returned.return_reason = "AC06";
+    back.transfers = {returned};
+    // A credit of 1,00 EUR from another account with the InstrId of Bernd's transfer.
+    CamtEntry forged;
+    forged.debit = false;
+    forged.cents = 100;
+    forged.date = "2026-12-21";
+    forged.transfers = {{a2.instruction_id, a2.end_to_end_id, 100, "DE75512108001245126199",
+                         "DE75512108001245126199", "AC04"}};
+    const StatementResult intraday =
+        Read({Write("bericht.xml", CamtDocument(CamtKind::Report, "08", kAccountA, {back, forged},
+                                                "BERICHT-21"))});
+    EXPECT_EQ(intraday.returned, 1);
+    ASSERT_EQ(intraday.unmatched.size(), 1u);
+    EXPECT_EQ(intraday.unmatched[0].cents, 100);
+    std::vector<QString> states = EntryStates();
+    ASSERT_EQ(states.size(), 7u);
+    EXPECT_EQ(states[0], QStringLiteral("zurückgekommen 21.12.2026: Konto gesperrt (AC06)"));
+    EXPECT_EQ(states[1], QString());  // Bernd's: untouched by the forged credit
+    EXPECT_EQ(states[6], QString());  // the newer output, still on its way
+
+    // The day's statement brings the same return again, under another id.
+    const StatementResult day = Read({Write(
+        "tag.xml", CamtDocument(CamtKind::Statement, "08", kAccountA, {back}, "AUSZUG-21"))});
+    EXPECT_EQ(day.returned, 0);
+    EXPECT_EQ(day.known, 1);
+    EXPECT_EQ(EntryStates(), states);
+
+    // Once the newer output is booked, a second return (another reason,
+    // another day) is the newer one's.
+    CamtEntry booked_again;
+    booked_again.cents = again[0].cents;
+    booked_again.date = "2026-12-22";
+    booked_again.transfers = {DetailsOf(again[0])};
+    CamtEntry back_again = back;
+    back_again.date = "2026-12-23";
+    back_again.transfers[0].return_reason = "AC04";
+    ASSERT_EQ(Read({Write("spaeter.xml", CamtDocument(CamtKind::Statement, "08", kAccountA,
+                                                      {booked_again, back_again}, "AUSZUG-23"))})
+                  .returned,
+              1);
+    EXPECT_EQ(EntryStates().back(),
+              QStringLiteral("zurückgekommen 23.12.2026: Konto erloschen (AC04)"));
+}
+
 // What older bank software still writes: camt.053.001.02 and pain.002.001.03.
 TEST_P(Statements, TheOlderVersionsGiveTheSameFates) {
     PutOut();
@@ -354,6 +501,8 @@ TEST_P(Statements, BadInputIsRefusedWholeWithItsReason) {
         const char* reason;
     } cases[] = {
         {"kaputt.xml", statement.left(statement.size() / 2), "kein fehlerfreies XML"},
+        {"falsches-tag.xml", QByteArray(statement).replace("<GrpHdr>", "<GrpHdr><<"),
+         "kein fehlerfreies XML (Fehler in Zeile 2, Spalte"},
         {"fremd.xml", "<html><body>Hallo</body></html>", "keine Meldung der Bank"},
         {"alt.xml", old_version, "Gelesen werden camt.052, camt.053 und camt.054"},
         {"lachen.xml", laughs, "DTD"},
@@ -364,9 +513,9 @@ TEST_P(Statements, BadInputIsRefusedWholeWithItsReason) {
          "von dem keine Anordnung der Tabelle zahlt"},
         {"fremder-status.xml", Pain002Document("10", "S-9", "UEBERW-ANDERS", "RJCT", {}),
          "die das Druckprotokoll dieser Tabelle nicht kennt"},
-        {"bombe.zip", ZipOf({{"gross.xml", zeros}}), "größer als 64 MB"},
+        {"bombe.zip", ZipOf({{"gross.xml", zeros}}), "Sie ist größer als 64 MB"},
         {"verschachtelt.zip", ZipOf({{"innen.zip", ZipOf({{"a.xml", statement}})}}),
-         "selbst eine ZIP-Datei"},
+         "Sie ist selbst eine ZIP-Datei"},
         {"abgeschnitten.zip", ZipOf({{"a.xml", statement}}).left(60), "ZIP-Datei"},
     };
     for (const auto& c : cases) {
@@ -407,6 +556,15 @@ TEST_P(Statements, PrintedFormsAreMatchedOnlyWithinTenBankDaysAndOnlyWhenConfirm
     const StatementResult outside = Read({late, early});
     EXPECT_EQ(outside.paper_offered, 0);
     EXPECT_EQ(outside.unmatched.size(), 2u);
+
+    // A form's customer reference may come back as the booking's
+    // EndToEndId: no transfer of ours has it, so the form is offered.
+    CamtEntry with_reference = debit("MIT-REF", "2026-12-18");
+    with_reference.transfers[0].end_to_end_id = QStringLiteral("Rechnung 6");
+    const StatementResult by_reference = Read({Write(
+        "referenz.xml", CamtDocument(CamtKind::Statement, "08", kAccountA, {with_reference}))});
+    EXPECT_EQ(by_reference.paper_offered, 1);
+    EXPECT_TRUE(by_reference.unmatched.empty());
 
     const QString in_time = Write("passt.xml", CamtDocument(CamtKind::Statement, "08", kAccountA,
                                                             {debit("PASST", "2026-12-31")}));
@@ -507,6 +665,7 @@ TEST(JournalListing, OpenAreThoseWithoutBookingAfterTheBankDays) {
         {QDate(2026, 12, 18), 3, 0},                               // 17, 18, 21: due on 21.12.
         {QDate(2026, 12, 21), 3, 0}, {QDate(2026, 12, 22), 3, 2},  // the one booked is never open
         {QDate(2026, 12, 18), 1, 2}, {QDate(2026, 12, 17), 1, 0},
+        {QDate(2026, 12, 16), 0, 2},  // no days to wait: today's outputs are open
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OpenEntries({out, booked, executed}, c.today, c.days).size(), c.open)

@@ -166,6 +166,19 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
          1,
          "",
          "ist keine gültige Anschrift einer Datenbank auf einem PostgreSQL-Server"},
+        // A mistyped folder is no statement: nothing is read, nor applied
+        // to the table of Ueberw.Ini.
+        {db,
+         {"kontoauszug", tmp.filePath("falsch"), tmp.filePath("leer.prn")},
+         1,
+         "",
+         "„" + tmp.filePath("falsch") +
+             "“ gibt es nicht, weder als Ordner noch als Datei. Es wurde nichts gelesen."},
+        {db,
+         {"kontoauszug", tmp.filePath("leer.prn"), tmp.path()},
+         1,
+         "",
+         "ist ein Ordner, kein Kontoauszug"},
         {db,
          {"girocode-lesen", tmp.filePath("pipe.db"), "--nur-zeigen"},
          1,
@@ -473,6 +486,21 @@ TEST(UeberweisDb, GiroCodesGoOutAsPicturesAndComeBackAsOrders) {
         EXPECT_TRUE(out.startsWith(QStringLiteral("ueberweis-db: "))) << out.toStdString();
     }
     EXPECT_EQ(ReadStore(tmp.path()).size(), 2u);
+}
+
+// Whatever an order holds, the messages quote it cut: a name of 10 MB is
+// not said back whole.
+TEST(UeberweisDb, SepaQuotesAHugeNameCut) {
+    QTemporaryDir tmp;
+    const QString huge(10 * 1024 * 1024, u'x');
+    WriteStore(tmp.path(),
+               {MakeRecord({huge, "DE89370400440532013000", "", "", "5,00", "", "Rechnung", "Buero",
+                            "DE02120300000000202051", "01.02.27", huge})});
+    QString out;
+    EXPECT_EQ(RunDbTool({"sepa", tmp.path(), "--datum", "01.02.27", tmp.filePath("a.xml")}, &out),
+              1);
+    EXPECT_LT(out.size(), 2000) << out.left(2000).toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("(10485760 Zeichen)"))) << out.toStdString();
 }
 
 TEST(UeberweisDb, SepaWritesTheOrdersOfADateAndTheJournalGuardsThem) {
