@@ -8,7 +8,7 @@ set -euo pipefail
 
 what=${1:-run}
 run_packages=(
-  cmake make g++ pkg-config
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libsqlite3-dev pxlib-dev libcups2-dev libpq-dev libxml2-dev libzip-dev libhbci4j-core-java
   libzxing-dev libqrencode-dev libpoppler-qt6-dev libfontconfig-dev

@@ -9,7 +9,11 @@ scripts/install-deps.sh test
 build_dir=${SANITIZE_BUILD_DIR:-build-asan}
 seconds=${FUZZ_SECONDS:-30}
 echo "Konfiguriere $build_dir (clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) ..."
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if [ -f "$build_dir/CMakeCache.txt" ] &&
+   ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build_dir/CMakeCache.txt"; then
+  rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DUEBERWEIS_SANITIZE=ON -DUEBERWEIS_FUZZ=ON -DUEBERWEIS_TESTS=ON -DUEBERWEIS_BENCH=OFF \
   -DUEBERWEIS_FUZZ_SECONDS="$seconds"
 echo "Baue mit Sanitizern ..."

@@ -7,7 +7,9 @@ scripts/build.sh test
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" || status=$?
+# Twice as many tests as cores at once: most of them wait for a server, a
+# print service or a child program most of the time.
+ctest --test-dir "$build_dir" --output-on-failure -j "$(($(nproc) * 2))" || status=$?
 # A skipped test says why here, not only under ctest -V.
 log="$build_dir/Testing/Temporary/LastTest.log"
 if [ -f "$log" ]; then
