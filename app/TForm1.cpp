@@ -24,7 +24,7 @@
 #include "ErrorReport.h"
 #include "EscpPage.h"
 #include "FirstStart.h"
-#include "GiroCodeCommand.h"
+#include "GiroCodeOutput.h"
 #include "HelpWindow.h"
 #include "InvoiceCommand.h"
 #include "JournalTexts.h"

@@ -16,7 +16,7 @@
 
 #include "BenchTables.h"
 #include "GiroCode.h"
-#include "GiroCodeCommand.h"
+#include "InvoiceCodes.h"
 #include "GiroCodeImage.h"
 #include "GiroCodeScan.h"
 #include "InvoicePdf.h"

@@ -15,6 +15,10 @@ QString JournalDay(const QDateTime& time) {
     return time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+QDate OutputDay(const JournalEntry& entry) {
+    return QDateTime::fromString(entry.time_utc, Qt::ISODate).toLocalTime().date();
+}
+
 bool IsOutputOf(const JournalEntry& entry, const JournalOrder& order, const QString& today) {
     if (!IsOutput(entry.kind)) {
         return false;

@@ -79,6 +79,9 @@ struct JournalEntry {
 
 // The local day of an entry as its Zeit_Lokal begins: "15.12.2026".
 QString JournalDay(const QDateTime& time);
+// The day an entry's output went out, on this workstation's clock (from
+// its UTC time).
+QDate OutputDay(const JournalEntry& entry);
 // Whether entry, an output, is one of order, by the rule of JournalOrder;
 // today is the JournalDay of now. The stores ask the same in their SQL.
 bool IsOutputOf(const JournalEntry& entry, const JournalOrder& order, const QString& today);

@@ -7,7 +7,7 @@
 #include <QTransform>
 
 #include "GiroCode.h"
-#include "GiroCodeCommand.h"
+#include "InvoiceCodes.h"
 #include "GiroCodeImage.h"
 #include "GiroCodeScan.h"
 #include "InvoicePdf.h"

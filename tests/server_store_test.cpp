@@ -29,7 +29,7 @@
 
 #include "AppError.h"
 #include "CuttingProxy.h"
-#include "GiroCodeCommand.h"
+#include "GiroCodeOutput.h"
 #include "JournalTexts.h"
 #include "ParadoxWriter.h"
 #include "PaymentTable.h"

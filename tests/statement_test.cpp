@@ -14,6 +14,7 @@
 #include "BankMessage.h"
 #include "FixedClock.h"
 #include "JournalListing.h"
+#include "OpenEntries.h"
 #include "JournalTexts.h"
 #include "MemoryJournal.h"
 #include "PgStore.h"

@@ -5,17 +5,8 @@
 
 #include <algorithm>
 
-#include "BankCalendar.h"
 #include "CsvField.h"
 #include "JournalTexts.h"
-
-namespace {
-
-QDate PrintDate(const JournalEntry& entry) {
-    return QDateTime::fromString(entry.time_utc, Qt::ISODate).toLocalTime().date();
-}
-
-}  // namespace
 
 QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<QDate> von,
                        std::optional<QDate> bis, bool csv) {
@@ -25,7 +16,7 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
     });
     std::vector<QStringList> rows;
     for (const JournalEntry& entry : entries) {
-        const QDate date = PrintDate(entry);
+        const QDate date = OutputDay(entry);
         if ((von && date < *von) || (bis && date > *bis)) {
             continue;
         }
@@ -91,27 +82,4 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
                           : QStringLiteral("(noch keine Drucke)\n");
     }
     return out;
-}
-
-std::vector<JournalEntry> OpenEntries(const std::vector<JournalEntry>& entries, QDate today,
-                                      int bank_days) {
-    std::vector<JournalEntry> open;
-    for (const JournalEntry& entry : entries) {
-        if (!IsOutput(entry.kind) || (entry.fate && entry.fate->kind != FateKind::Executed)) {
-            continue;  // a note on the release switch; booked, or known to have failed
-        }
-        // Due once bank_days bank working days have passed since it went out.
-        QDate due = PrintDate(entry);
-        for (int counted = 0; counted < bank_days;) {
-            due = due.addDays(1);
-            if (IsBankWorkingDay(due)) {
-                ++counted;
-            }
-        }
-        // With no days to wait, what went out today is open already.
-        if (due < today || (bank_days == 0 && due <= today)) {
-            open.push_back(entry);
-        }
-    }
-    return open;
 }

@@ -15,8 +15,3 @@
 // each with what the bank said of it.
 QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<QDate> von,
                        std::optional<QDate> bis, bool csv);
-
-// The entries that went out and that no statement shows booked (nor the
-// bank refused or sent back) bank_days bank working days later, before today.
-std::vector<JournalEntry> OpenEntries(const std::vector<JournalEntry>& entries, QDate today,
-                                      int bank_days);

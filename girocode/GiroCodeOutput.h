@@ -1,32 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
-#include <optional>
-#include <vector>
 
 #include "Dialogs.h"
 #include "GiroCode.h"
 #include "PaymentRecord.h"
 
-class PaymentTable;
-
-// The GiroCodes of an invoice file, each checked: the codes that are
-// payments, and for each other QR code the reason it is none.
-struct InvoiceCodes {
-    std::vector<GiroCode> codes;
-    QStringList refusals;
-};
-InvoiceCodes GiroCodesIn(const QString& path);
-// The same of payloads already read.
-InvoiceCodes ParsedGiroCodes(const std::vector<QByteArray>& payloads);
-
-// Inserts the order code makes into table, unsaved (today's date in Leer).
-void InsertGiroCodeOrder(PaymentTable& table, const GiroCode& code);
-
 class Journal;
+class PaymentTable;
 
 // A GiroCode is paid by scanning it: an output like a form or a file. The
 // order (row rowid) goes out only where the table's release allows it; an

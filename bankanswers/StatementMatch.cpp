@@ -21,27 +21,20 @@ bool IsExecuted(const QString& status) {
 
 // The local day of a journal entry's UTC time; the entries of one output
 // share it, so it is worked out once for each.
-QDate OutDay(const QString& time_utc, QHash<QString, QDate>& days) {
-    const auto found = days.constFind(time_utc);
+QDate OutDay(const JournalEntry& entry, QHash<QString, QDate>& days) {
+    const auto found = days.constFind(entry.time_utc);
     if (found != days.cend()) {
         return *found;
     }
-    const QDate day = QDateTime::fromString(time_utc, Qt::ISODate).toLocalTime().date();
-    days.insert(time_utc, day);
+    const QDate day = OutputDay(entry);
+    days.insert(entry.time_utc, day);
     return day;
 }
 
 }  // namespace
 
 QDate LastPaperBookingDay(QDate printed) {
-    QDate day = printed;
-    for (int counted = 0; counted < 10;) {
-        day = day.addDays(1);
-        if (IsBankWorkingDay(day)) {
-            ++counted;
-        }
-    }
-    return day;
+    return BankWorkingDaysAfter(printed, 10);
 }
 
 StatementMatcher::StatementMatcher(std::vector<JournalEntry> journal,
@@ -63,7 +56,7 @@ StatementMatcher::StatementMatcher(std::vector<JournalEntry> journal,
         QString reason;
         const std::optional<Money> amount = OrderAmount(entry.betrag, &reason);
         cents_.back() = amount ? amount->cents : -1;
-        out_dates_.back() = OutDay(entry.time_utc, days);
+        out_dates_.back() = OutDay(entry, days);
         if (!entry.instruction_id.isEmpty()) {
             by_instruction_.insert(entry.instruction_id, i);
         }

@@ -8,7 +8,7 @@
 #include "Clock.h"
 #include "EInvoiceOrder.h"
 #include "GiroCode.h"
-#include "GiroCodeCommand.h"
+#include "InvoiceCodes.h"
 #include "InvoiceFile.h"
 #include "JournalTexts.h"
 #include "Money.h"

@@ -1,4 +1,4 @@
-#include "GiroCodeCommand.h"
+#include "GiroCodeOutput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,37 +6,13 @@
 #include <map>
 
 #include "AppError.h"
-#include "Clock.h"
 #include "GiroCodeImage.h"
-#include "InvoiceCommand.h"
-#include "InvoiceFile.h"
 #include "Journal.h"
 #include "JournalTexts.h"
 #include "Money.h"
 #include "PaymentTable.h"
 #include "QuotedText.h"
 #include "RecordJournal.h"
-
-InvoiceCodes GiroCodesIn(const QString& path) {
-    return ParsedGiroCodes(ReadInvoiceFile(path).codes);
-}
-
-InvoiceCodes ParsedGiroCodes(const std::vector<QByteArray>& payloads) {
-    InvoiceCodes found;
-    for (const QByteArray& payload : payloads) {
-        QString reason;
-        if (std::optional<GiroCode> code = ParseGiroCode(payload, &reason)) {
-            found.codes.push_back(std::move(*code));
-        } else {
-            found.refusals << reason;
-        }
-    }
-    return found;
-}
-
-void InsertGiroCodeOrder(PaymentTable& table, const GiroCode& code) {
-    InsertOrder(table, OrderFromGiroCode(code, TodayText()));
-}
 
 GiroCodeTarget GiroCodeOnScreen() {
     return {QStringLiteral("GiroCode am Bildschirm"),

@@ -9,3 +9,6 @@ bool IsBankWorkingDay(QDate date);
 
 // date when it is a bank working day, else the next one after it.
 QDate BankWorkingDayFrom(QDate date);
+
+// The count-th bank working day after day (day itself when count is 0).
+QDate BankWorkingDaysAfter(QDate day, int count);

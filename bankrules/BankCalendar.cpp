@@ -44,3 +44,13 @@ QDate BankWorkingDayFrom(QDate date) {
     }
     return date;
 }
+
+QDate BankWorkingDaysAfter(QDate day, int count) {
+    for (int counted = 0; counted < count;) {
+        day = day.addDays(1);
+        if (IsBankWorkingDay(day)) {
+            ++counted;
+        }
+    }
+    return day;
+}
