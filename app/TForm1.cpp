@@ -31,7 +31,7 @@
 #include "ListCommand.h"
 #include "Money.h"
 #include "PaymentTableModel.h"
-#include "PgStore.h"
+#include "Store.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"

@@ -17,6 +17,7 @@
 #include "StoreFile.h"
 
 extern char** environ;
+#include "RecordInserter.h"
 #include "StoreStatements.h"
 
 double Median(std::vector<double> values) {

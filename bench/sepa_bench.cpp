@@ -34,6 +34,7 @@
 #include "SepaSchema.h"
 #include "Sqlite.h"
 #include "StoreFile.h"
+#include "RecordInserter.h"
 #include "StoreStatements.h"
 
 namespace {

@@ -8,9 +8,8 @@
 #include "AppError.h"
 #include "FirstStart.h"
 #include "IniFile.h"
-#include "PgStore.h"
-#include "PrintQueue.h"
 #include "Store.h"
+#include "PrintQueue.h"
 #include "StoreFile.h"
 
 namespace {

@@ -33,6 +33,7 @@ extern "C" {
 #include "PaymentRecord.h"
 #include "Sqlite.h"
 #include "StoreFile.h"
+#include "RecordInserter.h"
 #include "StoreStatements.h"
 #include "SystemError.h"
 

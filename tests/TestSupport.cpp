@@ -11,6 +11,7 @@
 #include "AppError.h"
 #include "Sqlite.h"
 #include "StoreFile.h"
+#include "RecordInserter.h"
 #include "StoreStatements.h"
 
 PaymentRecord MakeRecord(std::initializer_list<QString> values) {

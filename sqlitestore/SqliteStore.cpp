@@ -14,6 +14,7 @@
 #include "Sqlite.h"
 #include "Store.h"
 #include "StoreFile.h"
+#include "RecordInserter.h"
 #include "StoreStatements.h"
 
 namespace {

@@ -7,20 +7,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "PaymentRecord.h"
+#include "ReleasedFields.h"
 
 // The group roles a login may be given: who enters orders, who releases
 // them, who puts them out (prints, SEPA files, GiroCodes).
 inline const QString kEnterRole = QStringLiteral("ueberweis_erfassen");
 inline const QString kReleaseRole = QStringLiteral("ueberweis_freigeben");
 inline const QString kOutputRole = QStringLiteral("ueberweis_ausgeben");
-
-// The fields a release vouches for: where the money goes, how much, on
-// which day and as which order (its Ident).
-const std::vector<PaymentField>& ReleasedFields();
-// Their fingerprint as the server computes it: SHA-256 in hex of the
-// fields joined by U+001F.
-QString ReleaseFingerprint(const PaymentRecord& record);
 
 // Switches the release on (roles, columns, privileges, triggers, the
 // function) or off (the triggers go, the columns and roles stay), each noted

@@ -104,3 +104,16 @@ std::unique_ptr<Store> OpenSqliteStore(const QString& directory);
 // the SQLite file in the folder location.
 // wait is asked while a server's connection is being made (see SetWait).
 std::unique_ptr<Store> OpenStore(const QString& location, ServerWait wait = {});
+
+// Whether location names a table on a PostgreSQL server (a connection URI
+// such as "postgresql://host/dbname"), not a folder.
+bool IsServerLocation(const QString& location);
+// What an address says of its connection when it weakens the default (an
+// own sslmode other than verify-full for a server on the network): "Die
+// Verbindung zum Datenbankserver … wird nicht geprüft (sslmode=require in
+// der Anschrift)." Empty when it is verified, local or a folder.
+QString UnverifiedConnectionWarning(const QString& location);
+// The file of the certificate authority a server reached over the network
+// must show a certificate of ([Datenbank] Zertifikat); empty: libpq's own
+// ~/.postgresql/root.crt. Set once at start, before any server is used.
+void SetServerAuthorityFile(const QString& path);

@@ -26,6 +26,7 @@
 #include "PgCertificate.h"
 #include "PgStore.h"
 #include "QuotedText.h"
+#include "ServerAddress.h"
 #include "Settings.h"
 #include "Store.h"
 
@@ -42,75 +43,6 @@ struct ResultDeleter {
     void operator()(PGresult* result) const { Pg().PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
-// Whether the address holds a password, as libpq itself reads it (in the
-// user part, or as a parameter however its name is spelt or encoded); an
-// address libpq cannot read is judged by its text.
-inline bool HasPassword(const QString& uri) {
-    char* parse_error = nullptr;
-    PQconninfoOption* options = Pg().PQconninfoParse(uri.toUtf8().constData(), &parse_error);
-    if (!options) {
-        // Whatever hiding a password takes away was one.
-        Pg().PQfreemem(parse_error);
-        return ShownServerLocation(uri) != uri;
-    }
-    bool found = false;
-    for (const PQconninfoOption* option = options; option->keyword; ++option) {
-        if (std::strcmp(option->keyword, "password") == 0 && option->val && *option->val) {
-            found = true;
-        }
-    }
-    Pg().PQconninfoFree(options);
-    return found;
-}
-
-// libpq reads a port only when it connects: "server:abc" would otherwise
-// pass for a server that does not answer.
-inline bool PortsAreNumbers(const PQconninfoOption* options) {
-    static const QRegularExpression ports(QStringLiteral("^[0-9]+(,[0-9]*)*$"));
-    for (const PQconninfoOption* option = options; option->keyword; ++option) {
-        if (std::strcmp(option->keyword, "port") == 0 && option->val && *option->val &&
-            !ports.match(QString::fromUtf8(option->val)).hasMatch()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The certificate authority's file for servers on the network (see
-// SetServerAuthorityFile); empty: libpq's own default.
-inline QString& ServerAuthorityFileSetting() {
-    static QString path;
-    return path;
-}
-
-// Where a connection goes and how it is secured, as its address says.
-struct ServerAddressFacts {
-    QString host;          // as written; empty: the local socket
-    bool network = false;  // over TCP, not a Unix socket folder
-    QString sslmode;       // the address's own, if any
-};
-inline ServerAddressFacts FactsOf(const PQconninfoOption* options) {
-    ServerAddressFacts facts;
-    QString hostaddr;
-    for (const PQconninfoOption* o = options; o && o->keyword; ++o) {
-        const QString value = o->val ? QString::fromUtf8(o->val) : QString();
-        if (qstrcmp(o->keyword, "host") == 0) {
-            facts.host = value;
-        } else if (qstrcmp(o->keyword, "hostaddr") == 0) {
-            hostaddr = value;
-        } else if (qstrcmp(o->keyword, "sslmode") == 0) {
-            facts.sslmode = value;
-        }
-    }
-    // Several hosts may be listed; any on the network counts.
-    for (const QString& host : facts.host.split(u',')) {
-        facts.network =
-            facts.network || (!host.isEmpty() && !host.startsWith(u'/') && !host.startsWith(u'@'));
-    }
-    facts.network = facts.network || !hostaddr.isEmpty();
-    return facts;
-}
 
 // libpq's reason why a secured connection failed, as the user reads it: the
 // problem and the setting to change. Empty when it is no such failure.

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <QUrl>
 
 #include <set>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "Clock.h"
 #include "JournalTable.h"
 #include "PgConnection.h"
-#include "PgRelease.h"
+#include "ReleasedFields.h"
 #include "PgSchema.h"
 #include "StoreStatements.h"
 
@@ -696,58 +695,6 @@ class PgStore : public Store {
 };
 
 }  // namespace
-
-bool IsServerLocation(const QString& location) {
-    return location.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive) ||
-           location.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive);
-}
-
-QString ShownServerLocation(const QString& uri) {
-    QString shown = uri;
-    shown.replace(QRegularExpression(QStringLiteral("^([a-z]+://[^/@?:]*):[^/@?]*@"),
-                                     QRegularExpression::CaseInsensitiveOption),
-                  QStringLiteral("\\1@"));
-    // A parameter is left out by its name as libpq reads it: percent-encoded
-    // letters decoded, any case.
-    const qsizetype query = shown.indexOf(u'?');
-    if (query < 0) {
-        return shown;
-    }
-    QStringList kept;
-    for (const QString& parameter : shown.mid(query + 1).split(u'&', Qt::SkipEmptyParts)) {
-        const QString name = QUrl::fromPercentEncoding(parameter.section(u'=', 0, 0).toUtf8());
-        if (name.trimmed().compare(QStringLiteral("password"), Qt::CaseInsensitive) != 0) {
-            kept << parameter;
-        }
-    }
-    return shown.left(query) + (kept.isEmpty() ? QString() : u'?' + kept.join(u'&'));
-}
-
-void SetServerAuthorityFile(const QString& path) {
-    ServerAuthorityFileSetting() = path;
-}
-
-QString UnverifiedConnectionWarning(const QString& uri) {
-    if (!IsServerLocation(uri)) {
-        return {};
-    }
-    char* parse_error = nullptr;
-    PQconninfoOption* options = Pg().PQconninfoParse(uri.toUtf8().constData(), &parse_error);
-    if (!options) {
-        Pg().PQfreemem(parse_error);
-        return {};
-    }
-    const ServerAddressFacts facts = FactsOf(options);
-    Pg().PQconninfoFree(options);
-    if (!facts.network || facts.sslmode.isEmpty() || facts.sslmode == u"verify-full") {
-        return {};
-    }
-    return QStringLiteral(
-               "Die Verbindung zum Datenbankserver %1 wird nicht geprüft "
-               "(sslmode=%2 in der Anschrift): wer sich im Netz dazwischen stellt, "
-               "kann Zahlungsdaten lesen oder ändern.")
-        .arg(ShownServerLocation(uri), facts.sslmode);
-}
 
 std::unique_ptr<Store> OpenServerStore(const QString& uri, ServerWait wait) {
     return std::make_unique<PgStore>(uri, std::move(wait));

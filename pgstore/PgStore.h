@@ -4,27 +4,13 @@
 
 #include <memory>
 
+#include "ServerAddress.h"
 #include "Store.h"
 
 // A table on a PostgreSQL server, named by a connection URI such as
 // "postgresql://host/dbname" (user and port optional). The password never
 // travels in the URI: it comes from ~/.pgpass or the server's own
 // authentication.
-bool IsServerLocation(const QString& location);
-
-// The URI as messages show it.
-QString ShownServerLocation(const QString& uri);
-
-// The file of the certificate authority a server reached over the network
-// must show a certificate of ([Datenbank] Zertifikat); empty: libpq's own
-// ~/.postgresql/root.crt. Set once at start, before any server is used.
-void SetServerAuthorityFile(const QString& path);
-
-// What an address says of its connection when it weakens the default (an
-// own sslmode other than verify-full for a server on the network): "Die
-// Verbindung zum Datenbankserver … wird nicht geprüft (sslmode=require in
-// der Anschrift)." Empty when it is verified or local.
-QString UnverifiedConnectionWarning(const QString& uri);
 
 // The table DATEN on the server; it must have been made by CreateServerStore.
 // wait is asked while the connection is being made (see Store::SetWait).
