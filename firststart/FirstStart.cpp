@@ -131,14 +131,6 @@ std::optional<QString> Server(Dialogs& dialogs, const FirstStartContext& context
 
 }  // namespace
 
-bool HasNoTableYet(const QString& location) {
-    return !IsServerLocation(location) && !QFileInfo::exists(StoreFilePath(location));
-}
-
-QString UserSettingsFilePath() {
-    return QDir(SettingsSearchFolders().constFirst()).filePath(kSettingsFileName);
-}
-
 bool ConfiguredFolderMissing(const FirstStartContext& context) {
     return !context.settings_file.isEmpty() && NamesDatenPath(context.settings_file) &&
            !QFileInfo(context.table_directory).isDir();

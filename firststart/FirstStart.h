@@ -15,10 +15,6 @@ struct FirstStartContext {
     QString table_directory;  // the folder DatenPath names, where no table is
 };
 
-// True when location is a folder that holds no table yet (a server's
-// address is never such a place: the server says what is missing there).
-bool HasNoTableYet(const QString& location);
-
 // The text above the first-start dialog's buttons: what is missing and which
 // settings say where it was looked for.
 QString FirstStartText(const FirstStartContext& context);
@@ -39,5 +35,3 @@ std::optional<QString> RunFirstStart(Dialogs& dialogs, const FirstStartContext& 
 std::optional<QString> TableToOpen(Dialogs& dialogs, const QString& settings_file,
                                    const Settings& settings);
 
-// The user's own settings file, where the first start writes.
-QString UserSettingsFilePath();

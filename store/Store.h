@@ -105,6 +105,9 @@ std::unique_ptr<Store> OpenSqliteStore(const QString& directory);
 // wait is asked while a server's connection is being made (see SetWait).
 std::unique_ptr<Store> OpenStore(const QString& location, ServerWait wait = {});
 
+// True when location is a folder that holds no table yet (a server's
+// address is never such a place: the server says what is missing there).
+bool HasNoTableYet(const QString& location);
 // Whether location names a table on a PostgreSQL server (a connection URI
 // such as "postgresql://host/dbname"), not a folder.
 bool IsServerLocation(const QString& location);

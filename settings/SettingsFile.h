@@ -49,3 +49,7 @@ std::optional<SettingsChange> EditSettings(
 
 // The settings the dialog's values stand for.
 Settings SettingsFrom(const SettingsRequest& values, Settings base);
+
+// The user's own settings file, where the first start and the settings
+// dialog write.
+QString UserSettingsFilePath();

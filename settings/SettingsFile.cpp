@@ -6,7 +6,6 @@
 #include <QSaveFile>
 
 #include "AppError.h"
-#include "FirstStart.h"
 #include "IniFile.h"
 #include "Store.h"
 #include "PrintQueue.h"
@@ -221,4 +220,8 @@ std::optional<SettingsChange> EditSettings(
     change.table_moved =
         TableDirectory(change.settings.DatenPath) != TableDirectory(current.DatenPath);
     return change;
+}
+
+QString UserSettingsFilePath() {
+    return QDir(SettingsSearchFolders().constFirst()).filePath(kSettingsFileName);
 }
