@@ -1,5 +1,7 @@
 #include "LimitedChild.h"
 
+#include <QFileInfo>
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -112,4 +114,9 @@ ChildOutcome RunLimitedChild(const QString& program, const QStringList& argument
         outcome.signal = WTERMSIG(status);
     }
     return outcome;
+}
+
+QString HelperProgramPath(const QString& name) {
+    const QString program_dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return program_dir + QStringLiteral("/" UEBERWEIS_MODULES_FROM_PROGRAM "/") + name;
 }

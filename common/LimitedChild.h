@@ -24,6 +24,10 @@ struct ChildOutcome {
     QByteArray output;       // its standard output
 };
 
+// Where the helper program name lies: in the program folder's module folder
+// (lib/<architecture>/ueberweis beside bin, in the build folder as installed).
+QString HelperProgramPath(const QString& name);
+
 // Runs program with arguments (no shell), standard input and error from and
 // to /dev/null, and waits for it within limits. Never throws.
 ChildOutcome RunLimitedChild(const QString& program, const QStringList& arguments,

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "LimitedChild.h"
 #include "ParadoxCheck.h"
 
 struct ParadoxField {
@@ -35,10 +36,29 @@ struct ParadoxContents {
     qint64 Count() const { return fields.empty() ? 0 : qint64(values.size() / fields.size()); }
 };
 
+// The program that reads a table, beside the invoice reader.
+inline constexpr char kParadoxReaderProgram[] = "paradox-leser";
+
+// How a table is read: by which program (empty: kParadoxReaderProgram), and
+// within which limits; unset (0), the time and the output are worked out
+// from the layout: three seconds and a second more for 50,000 records,
+// where a real table of 100,000 takes well under one.
+struct ParadoxReading {
+    QString program;
+    ChildLimits limits = [] {
+        ChildLimits limits;
+        limits.memory_bytes = qint64(1) << 30;  // far more than any real table needs
+        limits.cpu_seconds = 0;
+        limits.wall_ms = 0;
+        return limits;
+    }();
+};
+
 // Reads every record of the checked table at path through pxlib. Every call
-// of the library, the reading of values included, runs in a child process of
-// its own with bounded memory, which is stopped when it makes no progress
-// for a few seconds: no table, however damaged, can hang, crash or spoil this
+// of the library, the reading of values included, runs in a program of its
+// own (started with exec, never a copy of this process) within limits of
+// memory and time: no table, however damaged, can hang, crash or spoil this
 // program. pxlib's own messages stay inside. Raises AppError with a German
 // message when the table cannot be read whole.
-ParadoxContents ReadParadoxTable(const QString& path, const ParadoxLayout& layout);
+ParadoxContents ReadParadoxTable(const QString& path, const ParadoxLayout& layout,
+                                 const ParadoxReading& how = {});

@@ -19,9 +19,7 @@ namespace {
 // The reader lies where the package puts it, seen from the running program:
 // the same in the build folder as installed.
 QString ReaderPath() {
-    const QString program_dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return program_dir + QStringLiteral("/" UEBERWEIS_MODULES_FROM_PROGRAM "/") +
-           QString::fromLatin1(kInvoiceReaderProgram);
+    return HelperProgramPath(QString::fromLatin1(kInvoiceReaderProgram));
 }
 
 // Only a regular file of a sensible size is read: a FIFO would wait for

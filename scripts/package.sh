@@ -19,6 +19,8 @@ echo "Paket: $deb"
 contents=$(dpkg-deb -c "$deb")
 for file in usr/bin/ueberweis usr/bin/ueberweis-db usr/bin/ueberweis-vorschau \
             usr/lib/x86_64-linux-gnu/ueberweis/girocode-reader.so \
+            usr/lib/x86_64-linux-gnu/ueberweis/rechnung-leser \
+            usr/lib/x86_64-linux-gnu/ueberweis/paradox-leser \
             usr/share/applications/ueberweis.desktop \
             usr/share/icons/hicolor/scalable/apps/ueberweis.svg \
             usr/share/man/man1/ueberweis.1.gz usr/share/man/man1/ueberweis-db.1.gz \

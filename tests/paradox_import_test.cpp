@@ -260,32 +260,31 @@ TEST_F(ParadoxImportTest, DamagedTablesAreRefusedQuickly) {
     EXPECT_EQ(ImportParadoxTable(path("gut.db"), path("neu")).written, 250);
 }
 
-char* LoopForEver(pxdoc_t*, int, char*) {
-    for (;;) {
-        ::pause();
-    }
-}
-
-// When the import stops reading early (here: the table's head is not the
-// one checked), the reading child is ended: one that loops without writing
-// would otherwise keep the import waiting for ever.
-TEST_F(ParadoxImportTest, AReadStoppedEarlyEndsTheReadingChild) {
+// A reader that hangs (here a program that only sleeps) is stopped within
+// its time, and a read whose table is not the one checked (its head names
+// another number of fields) is refused: neither keeps the import waiting.
+// The reader is a program of its own, never a copy of this process.
+TEST_F(ParadoxImportTest, AHangingOrWrongReaderIsStoppedAndRefused) {
     WriteParadoxTable(path("alt.db"), 850, AlphaColumns(),
                       {{"Abel", "", "", "", "", "", "", "", "", "", "1"},
                        {"Berg", "", "", "", "", "", "", "", "", "", "2"}});
     const ParadoxCheckResult check = CheckParadoxFile(path("alt.db"));
     ASSERT_TRUE(check.layout) << check.damage.toStdString();
-    ParadoxLayout other = *check.layout;
-    other.fields += 1;
-    auto& px = const_cast<PxApi&>(Px());
-    const auto real_get_record = px.PX_get_record;
-    px.PX_get_record = &LoopForEver;  // the child inherits it
+    ASSERT_TRUE(WriteFileBytes(path("haengt.sh"), "#!/bin/sh\nexec sleep 30\n"));
+    ASSERT_TRUE(QFile::setPermissions(path("haengt.sh"), QFile::ReadOwner | QFile::ExeOwner));
+    ParadoxReading hanging;
+    hanging.program = path("haengt.sh");
+    hanging.limits.wall_ms = 500;
     QElapsedTimer timer;
     timer.start();
-    const QString error = ErrorOf([&] { ReadParadoxTable(path("alt.db"), other); });
-    px.PX_get_record = real_get_record;
+    QString error = ErrorOf([&] { ReadParadoxTable(path("alt.db"), *check.layout, hanging); });
     EXPECT_TRUE(error.contains(QStringLiteral("ist beschädigt"))) << error.toStdString();
-    EXPECT_LT(timer.elapsed(), 2000);  // sooner than a stall is noticed
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    ParadoxLayout other = *check.layout;
+    other.fields += 1;
+    error = ErrorOf([&] { ReadParadoxTable(path("alt.db"), other); });
+    EXPECT_TRUE(error.contains(QStringLiteral("ist beschädigt"))) << error.toStdString();
     EXPECT_EQ(ReadParadoxTable(path("alt.db"), *check.layout).values.size(), 2u * 11u);
 }
 
