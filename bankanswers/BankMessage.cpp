@@ -9,6 +9,7 @@
 #include "AppError.h"
 #include "QuotedText.h"
 #include "RuntimeLibrary.h"
+#include "XmlGuard.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ SaxApi LoadSax() {
     return api;
 }
 
-const QString kDtdRefusal = QStringLiteral(
-    "Sie enthält eine DTD (<!DOCTYPE …>); Meldungen der Bank haben keine, sie wird nicht "
-    "gelesen.");
+const QString kWhat = QStringLiteral("Meldungen der Bank");
 
 const char kIsoPrefix[] = "urn:iso:std:iso:20022:tech:xsd:";
 const char* const kTypes[] = {"camt.052.001.02", "camt.052.001.08", "camt.053.001.02",
@@ -342,7 +341,7 @@ void OnCharacters(void* self, const xmlChar* chars, int length) {
 }
 
 void OnSubset(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
-    static_cast<MessageBuilder*>(self)->failure = kDtdRefusal;
+    static_cast<MessageBuilder*>(self)->failure = DtdRefusal(kWhat);
 }
 
 void OnError(void* self, xmlError* error) {
@@ -367,10 +366,8 @@ QString ReadBankMessageTypes() {
 }
 
 BankMessage ParseBankMessage(const QByteArray& xml) {
-    // Refused before libxml2 sees it: a DTD could only reach out or blow
-    // entities up, and the bank's messages have none.
-    if (xml.contains("<!DOCTYPE")) {
-        throw AppError(kDtdRefusal);
+    if (const QString refusal = HostileXmlRefusal(xml, kWhat); !refusal.isEmpty()) {
+        throw AppError(refusal);
     }
     const SaxApi& api = LoadOnce(&LoadSax);
     xmlSAXHandler handler{};

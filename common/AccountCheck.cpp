@@ -147,6 +147,11 @@ QString CompactCreditorReference(const QString& text) {
     return QString(text).remove(u' ').toUpper();
 }
 
+QString IbanWithCheckDigits(const QString& country, const QString& bban) {
+    const int check = 98 - Mod97(country + QStringLiteral("00") + bban);
+    return country + QStringLiteral("%1").arg(check, 2, 10, QChar(u'0')) + bban;
+}
+
 QString CompactAccount(const QString& text) {
     return text.simplified().remove(u' ').toUpper();
 }

@@ -24,6 +24,9 @@ bool IsCreditorReference(const QString& text);
 // A creditor reference as it is sent: without spaces, in capitals.
 QString CompactCreditorReference(const QString& text);
 
+// The IBAN of country ("DE") and bban, its check digits worked out.
+QString IbanWithCheckDigits(const QString& country, const QString& bban);
+
 // An account text as statements and SEPA files write it: without any
 // spaces, in capitals ("de89 3704…" → "DE893704…"), checked or not.
 QString CompactAccount(const QString& text);

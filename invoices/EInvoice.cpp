@@ -1,5 +1,8 @@
 #include "EInvoice.h"
 
+#include "AccountCheck.h"
+#include "XmlGuard.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -64,11 +67,6 @@ QString Text(const xmlNode* parent, std::initializer_list<Step> path) {
     return Text(Find(parent, path));
 }
 
-QString Compact(QString text) {
-    text.remove(u' ');
-    return text.toUpper();
-}
-
 // "20261215" (CII's format 102) as "2026-12-15".
 QString IsoDate(const QString& digits) {
     if (digits.size() == 8) {
@@ -106,8 +104,8 @@ void ReadUbl(const xmlNode* root, EInvoice& invoice) {
         invoice.mandate = invoice.mandate || Find(means, {{kCac, "PaymentMandate"}});
         for (const xmlNode* account : Children(means, {kCac, "PayeeFinancialAccount"})) {
             invoice.accounts.push_back(
-                {Compact(Text(account, {{kCbc, "ID"}})), Text(account, {{kCbc, "Name"}}),
-                 Compact(Text(account, {{kCac, "FinancialInstitutionBranch"}, {kCbc, "ID"}}))});
+                {CompactAccount(Text(account, {{kCbc, "ID"}})), Text(account, {{kCbc, "Name"}}),
+                 CompactAccount(Text(account, {{kCac, "FinancialInstitutionBranch"}, {kCbc, "ID"}}))});
         }
     }
 }
@@ -145,13 +143,13 @@ void ReadCii(const xmlNode* root, EInvoice& invoice) {
             invoice.card || Find(means, {{kRam, "ApplicableTradeSettlementFinancialCard"}});
         invoice.mandate =
             invoice.mandate || Find(means, {{kRam, "PayerPartyDebtorFinancialAccount"}});
-        const QString bic = Compact(
+        const QString bic = CompactAccount(
             Text(means, {{kRam, "PayeeSpecifiedCreditorFinancialInstitution"}, {kRam, "BICID"}}));
         for (const xmlNode* account :
              Children(means, {kRam, "PayeePartyCreditorFinancialAccount"})) {
-            QString iban = Compact(Text(account, {{kRam, "IBANID"}}));
+            QString iban = CompactAccount(Text(account, {{kRam, "IBANID"}}));
             if (iban.isEmpty()) {
-                iban = Compact(Text(account, {{kRam, "ProprietaryID"}}));
+                iban = CompactAccount(Text(account, {{kRam, "ProprietaryID"}}));
             }
             invoice.accounts.push_back({iban, Text(account, {{kRam, "AccountName"}}), bic});
         }
@@ -175,16 +173,9 @@ std::optional<EInvoice> ParseEInvoice(const QByteArray& xml, QString* error) {
             QStringLiteral("Sie ist mit %1 MB zu groß für eine Rechnung.").arg(xml.size() >> 20);
         return std::nullopt;
     }
-    // Invoices are UTF-8 and carry no DTD: a document in another encoding
-    // could hide one from this check.
-    if (xml.contains('\0')) {
-        *error = QStringLiteral("Sie ist kein XML in UTF-8, wie es Rechnungen sind.");
-        return std::nullopt;
-    }
-    if (xml.contains("<!DOCTYPE")) {
-        *error = QStringLiteral(
-            "Sie enthält eine DTD (<!DOCTYPE …>); Rechnungen haben keine, sie wird nicht "
-            "gelesen.");
+    if (const QString refusal = HostileXmlRefusal(xml, QStringLiteral("Rechnungen"));
+        !refusal.isEmpty()) {
+        *error = refusal;
         return std::nullopt;
     }
     const std::unique_ptr<xmlDoc, DocFree> doc(

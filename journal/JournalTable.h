@@ -8,6 +8,9 @@
 // The table DRUCKPROTOKOLL as both stores keep it: its columns, the
 // statements that make it and an entry as a row of texts.
 
+// The journal's table, as both stores name it.
+inline const QString kJournalTable = QStringLiteral("DRUCKPROTOKOLL");
+
 // The journal's columns, in the order of JournalEntry.
 extern const QStringList kJournalColumns;
 inline const QString kJournalKindColumn = QStringLiteral("Art");

@@ -1,5 +1,7 @@
 #include "PgRelease.h"
 
+#include <QHash>
+
 #include "BankNoteTable.h"
 #include "JournalTable.h"
 #include "PgConnection.h"
@@ -139,7 +141,7 @@ QStringList SwitchOnSql(const QString& schema) {
                "CREATE OR REPLACE FUNCTION %1.ueberweis_protokoll_freigabe() RETURNS trigger "
                "LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$ "
                "DECLARE d record; BEGIN "
-               "IF NEW.\"Art\" = 'Freigabe' THEN "
+               "IF NEW.\"Art\" = '%6' THEN "
                "  IF pg_has_role(session_user, (SELECT tableowner FROM pg_tables WHERE schemaname "
                "= '%5' AND tablename = 'DATEN'), 'MEMBER') THEN RETURN NEW; END IF; "
                "  RAISE EXCEPTION 'Die Freigabe schaltet nur der Eigentümer der Tabelle.' USING "
@@ -166,7 +168,8 @@ QStringList SwitchOnSql(const QString& schema) {
                "UPDATE %1.\"DATEN\" SET \"Freigabe_Genutzt\" = NEW.\"Nr\" WHERE \"RowId\" = "
                "d.\"RowId\"; "
                "NEW.\"Freigegeben_Von\" := d.\"Freigabe_Von\"; RETURN NEW; END $$")
-               .arg(s, kOutputRole, kReleaseRole, FieldList(QStringLiteral("d")), schema);
+               .arg(s, kOutputRole, kReleaseRole, FieldList(QStringLiteral("d")), schema,
+                    KindText(OutputKind::ReleaseSwitch));
     sql << QStringLiteral(
                "DROP TRIGGER IF EXISTS ueberweis_protokoll_freigabe ON %1.\"DRUCKPROTOKOLL\"")
                .arg(s)
@@ -217,16 +220,28 @@ QStringList SwitchOnSql(const QString& schema) {
 
 // The switch as the journal notes it: who and when, as an entry of its own.
 QString NoteSwitchSql(const QString& schema, bool on) {
-    const QString what = on ? QStringLiteral("Freigabe durch eine zweite Person eingeschaltet")
-                            : QStringLiteral("Freigabe durch eine zweite Person ausgeschaltet");
-    return QStringLiteral(
-               "INSERT INTO %1.\"DRUCKPROTOKOLL\" (\"Zeit_UTC\", \"Zeit_Lokal\", \"DatenRowId\", "
-               "\"Ident\", \"Emp_Name\", \"Betrag\", \"Leer\", \"Ziel\", \"Benutzer\", "
-               "\"Rechner\", \"SHA256\", \"Stand\", \"Art\") VALUES (to_char(now() AT TIME ZONE "
-               "'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), to_char(now(), 'DD.MM.YYYY "
-               "HH24:MI:SS'), 0, '', '', '', '', '%2', session_user, "
-               "coalesce(inet_client_addr()::text, 'lokal'), '', 'fertig', 'Freigabe')")
-        .arg(Quoted(schema), what);
+    // Every column of the journal, each with the server's own value where it
+    // has one (its clock, the login, the client's address), else the
+    // note's; the kind tells it from an output.
+    JournalEntry note;
+    note.destination = on ? QStringLiteral("Freigabe durch eine zweite Person eingeschaltet")
+                          : QStringLiteral("Freigabe durch eine zweite Person ausgeschaltet");
+    note.kind = OutputKind::ReleaseSwitch;
+    const QHash<QString, QString> by_server = {
+        {QStringLiteral("Zeit_UTC"),
+         QStringLiteral("to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')")},
+        {QStringLiteral("Zeit_Lokal"), QStringLiteral("to_char(now(), 'DD.MM.YYYY HH24:MI:SS')")},
+        {QStringLiteral("Benutzer"), QStringLiteral("session_user")},
+        {QStringLiteral("Rechner"), QStringLiteral("coalesce(inet_client_addr()::text, 'lokal')")},
+    };
+    const QStringList values = JournalValues(note);
+    QStringList sql_values;
+    for (qsizetype i = 0; i < kJournalColumns.size(); ++i) {
+        sql_values << by_server.value(kJournalColumns[i], u'\'' + values[i] + u'\'');
+    }
+    return QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+        .arg(Quoted(schema), Quoted(kJournalTable), JournalColumnList(),
+             sql_values.join(QStringLiteral(", ")));
 }
 
 }  // namespace

@@ -505,6 +505,7 @@ TEST_P(Statements, BadInputIsRefusedWholeWithItsReason) {
         {"falsches-tag.xml", QByteArray(statement).replace("<GrpHdr>", "<GrpHdr><<"),
          "kein fehlerfreies XML (Fehler in Zeile 2, Spalte"},
         {"fremd.xml", "<html><body>Hallo</body></html>", "keine Meldung der Bank"},
+        {"utf16.xml", QByteArray("<\0D\0o\0c\0>\0", 10), "kein XML in UTF-8"},
         {"alt.xml", old_version, "Gelesen werden camt.052, camt.053 und camt.054"},
         {"lachen.xml", laughs, "DTD"},
         {"extern.xml", external, "DTD"},

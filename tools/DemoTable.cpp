@@ -1,5 +1,7 @@
 #include "DemoTable.h"
 
+#include "AccountCheck.h"
+
 #include "PaymentTable.h"
 #include "StoreFile.h"
 
@@ -48,14 +50,7 @@ const DemoPayee kPayees[] = {
 // The German IBAN of an old bank code and account number, as banks formed
 // them when SEPA came: DE, the check digits, the code, the account in ten digits.
 QString GermanIban(const QString& blz, const QString& konto) {
-    const QString bban = blz + konto.rightJustified(10, u'0');
-    // "DE00" moved behind the BBAN, the letters as numbers (D = 13, E = 14).
-    const QString digits = bban + QStringLiteral("131400");
-    int remainder = 0;
-    for (const QChar c : digits) {
-        remainder = (remainder * 10 + c.digitValue()) % 97;
-    }
-    return QStringLiteral("DE%1%2").arg(98 - remainder, 2, 10, QChar(u'0')).arg(bban);
+    return IbanWithCheckDigits(QStringLiteral("DE"), blz + konto.rightJustified(10, u'0'));
 }
 
 }  // namespace
