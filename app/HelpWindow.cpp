@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Settings.h"
+#include "WindowKeys.h"
 #include "WindowPlacement.h"
 
 QString HelpHtml() {
@@ -18,26 +19,7 @@ sagt, warum. Gespeichert wird trotzdem.</p>
 
 <h3>Tasten</h3>
 <table cellspacing="2">
-<tr><td><b>Alt+D</b></td><td>Drucken: die Anordnung auf das Formular im Drucker</td></tr>
-<tr><td><b>Alt+V</b></td><td>Vorschau des Formulars, wie der Drucker es bekäme</td></tr>
-<tr><td><b>Alt+T</b></td><td>Tabelle: alle Anordnungen; Enter oder Doppelklick zurück</td></tr>
-<tr><td><b>Liste</b></td><td>(Knopf) Liste.txt und Liste.csv für die Tabellenkalkulation</td></tr>
-<tr><td><b>Alt+N</b></td><td>Empfänger suchen (Anfang des Namens)</td></tr>
-<tr><td><b>Alt+I</b></td><td>Ident suchen; setzt das heutige Datum und springt zum Betrag</td></tr>
-<tr><td><b>Alt+A</b></td><td>heutiges Datum eintragen</td></tr>
-<tr><td><b>Alt+B</b></td><td>zum Betrag (mit Komma und zwei Nachkommastellen: 12,50)</td></tr>
-<tr><td><b>Alt+E</b></td><td>Ende: speichern und beenden</td></tr>
-<tr><td><b>Alt+P</b></td><td>Druckprotokoll der Anordnung: wann, wohin, von wem, was die Bank sagt</td></tr>
-<tr><td><b>Alt+S</b></td><td>diese Anordnung in eine SEPA-Datei für das Online-Banking</td></tr>
-<tr><td><b>Alt+U</b></td><td>alle Anordnungen eines Tages in eine SEPA-Datei</td></tr>
-<tr><td><b>Alt+G</b></td><td>Rechnung lesen: E-Rechnung (XML, PDF) oder GiroCode als neue Anordnung</td></tr>
-<tr><td><b>Alt+Q</b></td><td>GiroCode der Anordnung zum Scannen mit der Banking-App</td></tr>
-<tr><td><b>Alt+K</b></td><td>Kontoauszug oder Statusbericht der Bank lesen</td></tr>
-<tr><td><b>Alt+F</b></td><td>Anordnung freigeben (Tabelle auf einem Server mit Freigabe)</td></tr>
-<tr><td><b>Alt+J</b></td><td>Justierseite drucken (Lage der Felder auf dem Formular)</td></tr>
-<tr><td><b>Alt+O</b></td><td>Einstellungen</td></tr>
-<tr><td><b>F1</b></td><td>diese Hilfe</td></tr>
-</table>
+@TASTEN@</table>
 <p>Die Knöpfe unter den Feldern blättern (erste, vorige, nächste, letzte Anordnung),
 fügen eine neue Anordnung ein (+), löschen die angezeigte (–, nach Rückfrage) und
 lesen die Tabelle neu.</p>
@@ -69,7 +51,8 @@ erfasste Rechnungen werden nicht oder erst nach Rückfrage übernommen.</p>
 
 <p>Mehr: <i>man ueberweis</i> und <i>man ueberweis-db</i>.</p>
 )")
-        .arg(SettingsSearchFolders().constFirst().toHtmlEscaped());
+        .arg(SettingsSearchFolders().constFirst().toHtmlEscaped())
+        .replace(QStringLiteral("@TASTEN@"), WindowKeysHtml());
 }
 
 HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner) {

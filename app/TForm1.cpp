@@ -31,7 +31,6 @@
 #include "ListCommand.h"
 #include "Money.h"
 #include "PaymentTableModel.h"
-#include "Store.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
 #include "PrintJournal.h"
@@ -41,10 +40,19 @@
 #include "SepaDayCommand.h"
 #include "SettingsFile.h"
 #include "StatementCommand.h"
+#include "Store.h"
 #include "TableCommands.h"
+#include "WindowKeys.h"
 #include "WindowPlacement.h"
 
 namespace {
+
+// What the title says of a table whose connection is not verified.
+QString ConnectionWarningTitle(const QString& location) {
+    return UnverifiedConnectionWarning(location).isEmpty()
+               ? QString()
+               : QStringLiteral("Verbindung nicht geprüft");
+}
 
 // The client area of the old window (outer size 493 x 433 with its frame).
 constexpr int kClientWidth = 485;
@@ -231,33 +239,7 @@ void TForm1::CreateControls() {
 
     // The preview, the print journal, the SEPA file, the GiroCodes and the
     // calibration page have keys but no buttons: the form keeps its old face.
-    auto* preview = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
-    connect(preview, &QShortcut::activated, this, [this] { Run([this] { FormPreviewKey(); }); });
-    auto* journal = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this);
-    connect(journal, &QShortcut::activated, this, [this] { Run([this] { FormJournalKey(); }); });
-    auto* sepa = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
-    connect(sepa, &QShortcut::activated, this, [this] { Run([this] { FormSepaKey(); }); });
-    auto* invoice = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_G), this);
-    connect(invoice, &QShortcut::activated, this, [this] { Run([this] { FormInvoiceKey(); }); });
-    auto* release = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
-    connect(release, &QShortcut::activated, this, [this] { Run([this] { FormReleaseKey(); }); });
-    auto* statements = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
-    connect(statements, &QShortcut::activated, this,
-            [this] { Run([this] { FormStatementKey(); }); });
-    auto* girocode = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
-    connect(girocode, &QShortcut::activated, this, [this] { Run([this] { FormGiroCodeKey(); }); });
-    auto* day = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_U), this);
-    connect(day, &QShortcut::activated, this, [this] { Run([this] { FormSepaDayKey(); }); });
-    auto* settings = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
-    connect(settings, &QShortcut::activated, this, [this] { Run([this] { FormSettingsKey(); }); });
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { FormHelpKey(); });
-    auto* calibration = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_J), this);
-    connect(calibration, &QShortcut::activated, this, [this] {
-        Run([this] {
-            dialogs_.ShowMessage(PrintCalibrationPage(dialogs_, PrinterFrom(Settings1)));
-        });
-    });
+    AddWindowShortcuts(*this);
 
     // Account texts that look like an IBAN or a BIC are checked as typed.
     DBEdit2->SetCheck(IbanProblem);
@@ -354,9 +336,7 @@ void TForm1::FormCreate() {
         if (const std::optional<QString> location =
                 TableToOpen(dialogs_, settings_file, Settings1)) {
             // Said in the title for as long as the table is open.
-            connection_warning_ = UnverifiedConnectionWarning(*location).isEmpty()
-                                      ? QString()
-                                      : QStringLiteral("Verbindung nicht geprüft");
+            connection_warning_ = ConnectionWarningTitle(*location);
             Table1.BeginOpen(*location);
             ShowRelease(true);
         }
@@ -429,9 +409,7 @@ void TForm1::FormSettingsKey() {
             Table1.Close();
         }
         const QString location = TableDirectory(Settings1.DatenPath);
-        connection_warning_ = UnverifiedConnectionWarning(location).isEmpty()
-                                  ? QString()
-                                  : QStringLiteral("Verbindung nicht geprüft");
+        connection_warning_ = ConnectionWarningTitle(location);
         Table1.Open(location);
         ShowRelease(true);
         told += QStringLiteral(" Geöffnet ist jetzt die Tabelle in %1.")
@@ -448,6 +426,10 @@ void TForm1::FormHelpKey() {
     }
     auto* help = new HelpWindow(this);
     help->show();
+}
+
+void TForm1::FormCalibrationKey() {
+    dialogs_.ShowMessage(PrintCalibrationPage(dialogs_, PrinterFrom(Settings1)));
 }
 
 void TForm1::FormGiroCodeKey() {

@@ -45,16 +45,17 @@ class TForm1 : public QWidget {
     void Button9Click();  // "&Name suchen"
     void DBGrid1DblClick();
     void DBGrid1KeyUp(int key);
-    void FormPreviewKey();    // Alt+V: print preview
-    void FormJournalKey();    // Alt+P: the current record's print journal
-    void FormSepaKey();       // Alt+S: the current order into a SEPA file
-    void FormInvoiceKey();    // Alt+G "Rechnung lesen": an invoice becomes a new order
-    void FormStatementKey();  // Alt+K: the bank's statements mark what became of each output
-    void FormReleaseKey();    // Alt+F: a second person releases the current order
-    void FormGiroCodeKey();   // Alt+Q: the current order's GiroCode
-    void FormSepaDayKey();    // Alt+U: the orders of a day into a SEPA file
-    void FormSettingsKey();   // Alt+O: the settings dialog
-    void FormHelpKey();       // F1: the help window
+    void FormPreviewKey();      // Alt+V: print preview
+    void FormJournalKey();      // Alt+P: the current record's print journal
+    void FormSepaKey();         // Alt+S: the current order into a SEPA file
+    void FormInvoiceKey();      // Alt+G "Rechnung lesen": an invoice becomes a new order
+    void FormStatementKey();    // Alt+K: the bank's statements mark what became of each output
+    void FormReleaseKey();      // Alt+F: a second person releases the current order
+    void FormGiroCodeKey();     // Alt+Q: the current order's GiroCode
+    void FormSepaDayKey();      // Alt+U: the orders of a day into a SEPA file
+    void FormSettingsKey();     // Alt+O: the settings dialog
+    void FormHelpKey();         // F1: the help window
+    void FormCalibrationKey();  // Alt+J: the calibration page
 
     // The open preview window, if any.
     class PrintPreview* Preview() const;
@@ -96,6 +97,8 @@ class TForm1 : public QWidget {
     void EditTyped(DbEdit* edit, const QString& text);
     void PlaceGrid();
     bool Run(const std::function<void()>& command);
+    // The shortcuts run their commands as every command is run.
+    friend void AddWindowShortcuts(TForm1& window);
 
     Dialogs& dialogs_;
     bool table_mode_ = false;
