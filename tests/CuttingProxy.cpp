@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include "TestSupport.h"
 
 namespace {
 
@@ -43,15 +44,9 @@ int ConnectTo(const QString& socket_path) {
 }  // namespace
 
 CuttingProxy::CuttingProxy(const QString& server_socket) : server_socket_(server_socket) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    ::listen(listener_, 8);
+    quint16 port = 0;
+    listener_ = LoopbackListener(8, &port);
+    port_ = port;
     acceptor_ = std::thread([this] { Accept(); });
 }
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cups/cups.h>
+#include "TestSupport.h"
 
 namespace {
 
@@ -122,15 +123,9 @@ bool PrivateCups::Admin(const QString& program, const QStringList& args) {
 }
 
 ListeningPrinter::ListeningPrinter() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    quint16 port = 0;
+    listener_ = LoopbackListener(4, &port);
+    port_ = port;
     thread_ = std::thread([this] {
         while (!stop_) {
             pollfd wait{listener_, POLLIN, 0};

@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 
+#include <QDir>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <QFile>
 #include <QProcess>
 
@@ -9,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "AppError.h"
+#include "RecordInserter.h"
 #include "Sqlite.h"
 #include "StoreFile.h"
-#include "RecordInserter.h"
 #include "StoreStatements.h"
 
 PaymentRecord MakeRecord(std::initializer_list<QString> values) {
@@ -110,6 +115,41 @@ QByteArray PdfOfOnePage(const QByteArray& content) {
     }
     const QByteArray start = QByteArray::number(pdf.size());
     return pdf + table + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+}
+
+IsolatedHome::IsolatedHome(const QString& folder)
+    : folder_(folder),
+      saved_home_(qgetenv("HOME")),
+      saved_config_(qgetenv("XDG_CONFIG_HOME")),
+      saved_dirs_(qgetenv("XDG_CONFIG_DIRS")) {
+    for (const QString& made : {Home(), Config(), System()}) {
+        QDir().mkpath(made);
+    }
+    qputenv("HOME", Home().toUtf8());
+    qputenv("XDG_CONFIG_HOME", Config().toUtf8());
+    qputenv("XDG_CONFIG_DIRS", System().toUtf8());
+}
+
+IsolatedHome::~IsolatedHome() {
+    qputenv("HOME", saved_home_);
+    qputenv("XDG_CONFIG_HOME", saved_config_);
+    qputenv("XDG_CONFIG_DIRS", saved_dirs_);
+}
+
+int LoopbackListener(int backlog, quint16* port, int receive_buffer) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receive_buffer > 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+    ::listen(fd, backlog);
+    return fd;
 }
 
 QString ErrorOf(const std::function<void()>& action) {

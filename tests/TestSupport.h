@@ -43,6 +43,30 @@ class OtherProgram {
     SqliteDb db_;
 };
 
+// A home of the test's own while it lives: HOME is folder/home,
+// XDG_CONFIG_HOME folder/config and XDG_CONFIG_DIRS folder/system, each made
+// empty; nothing a test does reaches the real home folder or the system's
+// settings. The environment is as it was when it goes.
+class IsolatedHome {
+  public:
+    explicit IsolatedHome(const QString& folder);
+    ~IsolatedHome();
+    IsolatedHome(const IsolatedHome&) = delete;
+    IsolatedHome& operator=(const IsolatedHome&) = delete;
+    QString Home() const { return folder_ + QStringLiteral("/home"); }
+    QString Config() const { return folder_ + QStringLiteral("/config"); }
+    QString System() const { return folder_ + QStringLiteral("/system"); }
+
+  private:
+    QString folder_;
+    QByteArray saved_home_, saved_config_, saved_dirs_;
+};
+
+// A socket listening on 127.0.0.1 on a port the system chose (in *port),
+// with backlog waiting connections and, when given, that receive buffer;
+// the caller closes it.
+int LoopbackListener(int backlog, quint16* port, int receive_buffer = 0);
+
 QByteArray ReadFileBytes(const QString& path);
 // Makes or empties the file at path with these bytes; false when it cannot.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);

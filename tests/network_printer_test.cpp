@@ -27,18 +27,9 @@ namespace {
 class LoopbackPrinter {
   public:
     explicit LoopbackPrinter(bool reading, int receive_buffer = 0) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (receive_buffer > 0) {
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        ::listen(fd_, 1);
+        quint16 port = 0;
+        fd_ = LoopbackListener(1, &port, receive_buffer);
+        port_ = port;
         if (reading) {
             reader_ = std::thread([this] {
                 const int connection = ::accept(fd_, nullptr, nullptr);

@@ -1007,20 +1007,13 @@ TEST_F(ServerStore, AConnectionLostInsideATransactionFailsItWhole) {
 // A server that takes the connection and then says nothing: given up after
 // the connection's time limit, with the reason.
 TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpSoon) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    quint16 port = 0;
+    const int listener = LoopbackListener(4, &port);
+    ASSERT_GE(listener, 0);
     QElapsedTimer timer;
     timer.start();
-    const QString refused = ErrorOf([&] {
-        OpenStore(QStringLiteral("postgresql://buero@127.0.0.1:%1/ueberweis")
-                      .arg(ntohs(address.sin_port)));
-    });
+    const QString refused = ErrorOf(
+        [&] { OpenStore(QStringLiteral("postgresql://buero@127.0.0.1:%1/ueberweis").arg(port)); });
     EXPECT_LT(timer.elapsed(), 8000);
     EXPECT_TRUE(refused.startsWith(QStringLiteral("Der Datenbankserver"))) << refused.toStdString();
 
@@ -1028,8 +1021,7 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpSoon) {
     std::vector<int> asked_at;
     timer.restart();
     const QString cancelled = ErrorOf([&] {
-        OpenStore(QStringLiteral("postgresql://buero@127.0.0.1:%1/ueberweis")
-                      .arg(ntohs(address.sin_port)),
+        OpenStore(QStringLiteral("postgresql://buero@127.0.0.1:%1/ueberweis").arg(port),
                   [&asked_at](int waited_ms, StoreWaitCause) {
                       asked_at.push_back(waited_ms);
                       return waited_ms < 1000;

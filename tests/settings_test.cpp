@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include "AppError.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -137,19 +140,11 @@ class LoadSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home_.isValid());
-        saved_home_ = qgetenv("XDG_CONFIG_HOME");
-        saved_dirs_ = qgetenv("XDG_CONFIG_DIRS");
-        qputenv("XDG_CONFIG_HOME", user_dir().toUtf8());
-        qputenv("XDG_CONFIG_DIRS", system_dir().toUtf8());
-        QDir().mkpath(user_dir());
-        QDir().mkpath(system_dir());
+        isolated_.emplace(home_.path());
     }
-    void TearDown() override {
-        qputenv("XDG_CONFIG_HOME", saved_home_);
-        qputenv("XDG_CONFIG_DIRS", saved_dirs_);
-    }
-    QString user_dir() const { return home_.filePath(QStringLiteral("user")); }
-    QString system_dir() const { return home_.filePath(QStringLiteral("system")); }
+    void TearDown() override { isolated_.reset(); }
+    QString user_dir() const { return isolated_->Config(); }
+    QString system_dir() const { return isolated_->System(); }
     static void Write(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -157,8 +152,7 @@ class LoadSettingsTest : public ::testing::Test {
     }
 
     QTemporaryDir home_;
-    QByteArray saved_home_;
-    QByteArray saved_dirs_;
+    std::optional<IsolatedHome> isolated_;
 };
 
 TEST_F(LoadSettingsTest, NoFileGivesTheDefaults) {

@@ -27,15 +27,9 @@ namespace {
 
 // A loopback port nobody listens on now.
 int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    quint16 port = 0;
+    ::close(LoopbackListener(1, &port));
+    return port;
 }
 
 // Two authorities, and server certificates for localhost, for another name

@@ -334,10 +334,12 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[Configuration]\nDatenPath=%1\n").arg(dir).toUtf8());
         ini.close();
-        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        const int code = RunDbTool({QStringLiteral("protokoll"), QStringLiteral("--csv")}, &out);
-        qputenv("XDG_CONFIG_HOME", saved);
+        int code = 0;
+        {
+            const IsolatedHome isolated(config.path());
+            QFile::copy(ini.fileName(), isolated.Config() + QStringLiteral("/Ueberw.Ini"));
+            code = RunDbTool({QStringLiteral("protokoll"), QStringLiteral("--csv")}, &out);
+        }
         ASSERT_EQ(code, 0) << out.toStdString();
         EXPECT_EQ(out.split(u'\n', Qt::SkipEmptyParts).size(), 4);
     }

@@ -88,25 +88,16 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
-        saved_config_ = qgetenv("XDG_CONFIG_HOME");
-        saved_dirs_ = qgetenv("XDG_CONFIG_DIRS");
         saved_cwd_ = QDir::currentPath();
-        saved_home_ = qgetenv("HOME");
         // Nothing a test does reaches the real home folder.
-        QDir().mkpath(path("home"));
-        qputenv("HOME", path("home").toUtf8());
-        QDir().mkpath(path("config"));
-        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", path("no-system-config").toUtf8());
+        isolated_.emplace(tmp_.path());
         QDir::setCurrent(tmp_.path());
         WriteIni(path("daten"));
     }
     void TearDown() override {
         form_.reset();
         QDir::setCurrent(saved_cwd_);
-        qputenv("XDG_CONFIG_HOME", saved_config_);
-        qputenv("XDG_CONFIG_DIRS", saved_dirs_);
-        qputenv("HOME", saved_home_);
+        isolated_.reset();
     }
 
     QString path(const char* name) const { return tmp_.filePath(QString::fromLatin1(name)); }
@@ -145,9 +136,7 @@ class WindowTest : public ::testing::Test {
     QString CurrentIdent() const { return form_->Table().Field(QStringLiteral("Ident")); }
 
     QTemporaryDir tmp_;
-    QByteArray saved_config_;
-    QByteArray saved_dirs_;
-    QByteArray saved_home_;
+    std::optional<IsolatedHome> isolated_;
     QString saved_cwd_;
     ScriptedDialogs dialogs_;
     std::unique_ptr<TForm1> form_;
