@@ -471,7 +471,7 @@ TEST_F(WindowTest, FirstStartWithoutSettingsMakesANewTableInTheHomeFolder) {
         QStringLiteral("Die Einstellungsdatei Ueberw.Ini wurde nicht gefunden (gesucht in %1, %2), "
                        "daher gilt der Ordner %3. Ein anderer Ordner steht in %1/Ueberw.Ini im "
                        "Abschnitt [Configuration] als Zeile wie DatenPath=")
-            .arg(path("config"), path("no-system-config"), folder)))
+            .arg(path("config"), path("system"), folder)))
         << text.toStdString();
     EXPECT_EQ(dialogs_.first_start_requests[0].new_folder, folder);
     EXPECT_TRUE(dialogs_.asked.empty());
@@ -520,7 +520,7 @@ TEST_F(WindowTest, FirstStartTakesTheOldTableOver) {
 // the user agrees. A folder without a table gets one when the user says so.
 TEST_F(WindowTest, FirstStartInAnotherFolderIsRememberedOnlyAsAgreed) {
     const QString own = path("config") + QStringLiteral("/Ueberw.Ini");
-    const QString system = path("no-system-config") + QStringLiteral("/Ueberw.Ini");
+    const QString system = path("system") + QStringLiteral("/Ueberw.Ini");
     struct Case {
         const char* settings;  // "eigene", "system" or "keine"
         std::deque<bool> answers;
