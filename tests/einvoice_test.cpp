@@ -394,10 +394,13 @@ TEST_F(EInvoiceTest, HostileFilesAreRefusedAndReadingGoesOn) {
     } greedy[] = {
         {"riesig.png", PngHead(30000, 30000),
          QStringLiteral("ist mit 30000 × 30000 Bildpunkten zu groß")},
-        {"bombe.pdf", PdfWithEmbeddedZeros(1, qint64(2) << 30),
-         QStringLiteral("ist zu groß, um sie zu lesen")},
         {"dreitausend.pdf", PdfWithEmbeddedZeros(3000, qint64(1) << 20),
          QStringLiteral("keine E-Rechnung und kein GiroCode")},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(UEBERWEIS_ADDRESS_SANITIZER)
+        // (Under AddressSanitizer the reader has no memory limit to run into.)
+        {"bombe.pdf", PdfWithEmbeddedZeros(1, qint64(2) << 30),
+         QStringLiteral("ist zu groß, um sie zu lesen")},
+#endif
     };
     for (const auto& c : greedy) {
         SCOPED_TRACE(c.name);
