@@ -16,9 +16,9 @@
 
 #include "BenchTables.h"
 #include "GiroCode.h"
-#include "InvoiceCodes.h"
 #include "GiroCodeImage.h"
 #include "GiroCodeScan.h"
+#include "InvoiceCodes.h"
 #include "InvoicePdf.h"
 #include "PaymentTable.h"
 #include "StoreFile.h"

@@ -29,12 +29,12 @@
 #include "BenchTables.h"
 #include "NoDialogs.h"
 #include "PaymentTable.h"
+#include "RecordInserter.h"
 #include "SepaCommand.h"
 #include "SepaDocument.h"
 #include "SepaSchema.h"
 #include "Sqlite.h"
 #include "StoreFile.h"
-#include "RecordInserter.h"
 #include "StoreStatements.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "ErrorReport.h"
 #include "IniFile.h"
 #include "ParadoxImport.h"
-#include "Store.h"
 #include "QuotedText.h"
 #include "SettingsFile.h"
+#include "Store.h"
 #include "StoreFile.h"
 
 namespace {

@@ -34,4 +34,3 @@ std::optional<QString> RunFirstStart(Dialogs& dialogs, const FirstStartContext& 
 // on without a table.
 std::optional<QString> TableToOpen(Dialogs& dialogs, const QString& settings_file,
                                    const Settings& settings);
-

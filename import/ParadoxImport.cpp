@@ -31,9 +31,9 @@ extern "C" {
 #include "ParadoxCheck.h"
 #include "ParadoxReader.h"
 #include "PaymentRecord.h"
+#include "RecordInserter.h"
 #include "Sqlite.h"
 #include "StoreFile.h"
-#include "RecordInserter.h"
 #include "StoreStatements.h"
 #include "SystemError.h"
 

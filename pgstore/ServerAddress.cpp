@@ -62,7 +62,6 @@ ServerAddressFacts FactsOf(const PQconninfoOption* options) {
     return facts;
 }
 
-
 bool IsServerLocation(const QString& location) {
     return location.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive) ||
            location.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive);
@@ -114,4 +113,3 @@ QString UnverifiedConnectionWarning(const QString& uri) {
                "kann Zahlungsdaten lesen oder ändern.")
         .arg(ShownServerLocation(uri), facts.sslmode);
 }
-

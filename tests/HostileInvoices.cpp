@@ -56,7 +56,7 @@ QByteArray Chunk(const char* type, const QByteArray& data) {
 
 QByteArray PdfWithEmbeddedZeros(int count, qint64 unpacked_bytes) {
     const QByteArray zeros = DeflatedZeros(unpacked_bytes);
-    // 1: catalog, 2: pages, 3: the page; then a file spec and its stream for each file.
+    // 1: catalog, 2: pages, 3: the page; then for each file its Filespec and its stream.
     QByteArray names;
     for (int i = 0; i < count; ++i) {
         names += "(f" + QByteArray::number(i) + ".xml) " + QByteArray::number(4 + 2 * i) + " 0 R ";

@@ -7,9 +7,9 @@
 #include <QTransform>
 
 #include "GiroCode.h"
-#include "InvoiceCodes.h"
 #include "GiroCodeImage.h"
 #include "GiroCodeScan.h"
+#include "InvoiceCodes.h"
 #include "InvoicePdf.h"
 #include "TestSupport.h"
 
