@@ -7,33 +7,11 @@
 #include <initializer_list>
 
 #include "AppError.h"
+#include "LibXml.h"
 #include "QuotedText.h"
-#include "RuntimeLibrary.h"
 #include "XmlGuard.h"
 
 namespace {
-
-// libxml2's SAX parser, loaded when the first message is read: a statement
-// is read as it streams by, no tree is built.
-#define UEBERWEIS_SAX_FUNCTIONS(X) \
-    X(xmlInitParser)               \
-    X(xmlSAXUserParseMemory)
-
-struct SaxApi {
-    UEBERWEIS_SAX_FUNCTIONS(UEBERWEIS_FUNCTION_SLOT)
-};
-
-SaxApi LoadSax() {
-    RuntimeLibrary library("libxml2.so.2",
-                           QStringLiteral("Für Kontoauszüge fehlt die Bibliothek libxml2 (Paket "
-                                          "libxml2)."));
-    SaxApi api{};
-    UEBERWEIS_SAX_FUNCTIONS(UEBERWEIS_TAKE_FUNCTION)
-    library.RequireAll(QStringLiteral("Die Bibliothek libxml2 ist zu alt für Kontoauszüge."));
-    // Once, before any thread parses.
-    api.xmlInitParser();
-    return api;
-}
 
 const QString kWhat = QStringLiteral("Meldungen der Bank");
 
@@ -356,7 +334,7 @@ void OnError(void* self, xmlError* error) {
 }  // namespace
 
 void PrepareBankMessageParsing() {
-    LoadOnce(&LoadSax);
+    LibXml();
 }
 
 QString ReadBankMessageTypes() {
@@ -369,7 +347,8 @@ BankMessage ParseBankMessage(const QByteArray& xml) {
     if (const QString refusal = HostileXmlRefusal(xml, kWhat); !refusal.isEmpty()) {
         throw AppError(refusal);
     }
-    const SaxApi& api = LoadOnce(&LoadSax);
+    // A statement is read as it streams by, no tree is built.
+    const LibXmlApi& api = LibXml();
     xmlSAXHandler handler{};
     handler.initialized = XML_SAX2_MAGIC;
     handler.startElementNs = &OnStart;

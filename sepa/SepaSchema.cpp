@@ -13,43 +13,9 @@
 #include <mutex>
 
 #include "AppError.h"
-#include "RuntimeLibrary.h"
+#include "LibXml.h"
 
 namespace {
-
-// libxml2's schema check, loaded when a SEPA file is first checked: most
-// starts of the window write none.
-#define UEBERWEIS_XML_FUNCTIONS(X)        \
-    X(xmlParserInputBufferCreateMem)      \
-    X(xmlSchemaFree)                      \
-    X(xmlSchemaFreeParserCtxt)            \
-    X(xmlSchemaFreeValidCtxt)             \
-    X(xmlSchemaNewParserCtxt)             \
-    X(xmlSchemaNewValidCtxt)              \
-    X(xmlSchemaParse)                     \
-    X(xmlSchemaSetParserStructuredErrors) \
-    X(xmlSchemaSetValidOptions)           \
-    X(xmlSchemaSetValidStructuredErrors)  \
-    X(xmlSchemaValidateStream)
-
-struct XmlApi {
-    UEBERWEIS_XML_FUNCTIONS(UEBERWEIS_FUNCTION_SLOT)
-};
-
-XmlApi LoadXml() {
-    RuntimeLibrary library("libxml2.so.2",
-                           QStringLiteral("Für die Prüfung von SEPA-Dateien fehlt die Bibliothek "
-                                          "libxml2 (Paket libxml2)."));
-    XmlApi api{};
-    UEBERWEIS_XML_FUNCTIONS(UEBERWEIS_TAKE_FUNCTION)
-    library.RequireAll(
-        QStringLiteral("Die Bibliothek libxml2 ist zu alt für die Prüfung von SEPA-Dateien."));
-    return api;
-}
-
-const XmlApi& Xml() {
-    return LoadOnce(&LoadXml);
-}
 
 const char kSchemaName[] = "pain.001.001.09.xsd";
 
@@ -101,7 +67,7 @@ xmlSchema* Schema() {
                                       "nicht vollständig installiert.")
                            .arg(QString::fromLatin1(kSchemaName)));
     }
-    const XmlApi& libxml = Xml();
+    const LibXmlApi& libxml = LibXml();
     xmlSchemaParserCtxt* parser =
         libxml.xmlSchemaNewParserCtxt(QFile::encodeName(path).constData());
     FirstError error;
@@ -136,7 +102,7 @@ QString SepaSchemaPath() {
 
 QString SepaSchemaProblem(const QByteArray& xml) {
     xmlSchema* schema = Schema();
-    const XmlApi& libxml = Xml();
+    const LibXmlApi& libxml = LibXml();
     FirstError error;
     // Checked as it is read, without building a tree of the document; never
     // reaching out to the network.
