@@ -21,31 +21,39 @@ function(ueberweis_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Gives each C++ library and program of the project with many files its
-# precompiled header (the tests' one adds GoogleTest): making one costs as
-# much as compiling several files, so a target of a few files goes without.
-set(UEBERWEIS_PCH_LEAST_FILES 8)
+# Gives every C++ library and program of the project the precompiled
+# headers, made once by a target of their own that defines nothing else
+# (GCC uses them only where no macro they were made with is missing): the
+# program's targets reuse precompiled_headers, the tests' and benchmarks'
+# test_precompiled_headers (with GoogleTest, made with the tests' flags).
+# The module that programs load is built apart and gets none.
 function(ueberweis_precompile_all)
   if(NOT UEBERWEIS_PCH OR UEBERWEIS_SANITIZE OR UEBERWEIS_FUZZ)
     return()
   endif()
+  add_library(precompiled_headers STATIC ${PROJECT_SOURCE_DIR}/common/Precompiled.cpp)
+  target_link_libraries(precompiled_headers PRIVATE Qt6::Core)
+  target_precompile_headers(precompiled_headers PRIVATE
+                            ${PROJECT_SOURCE_DIR}/common/Precompiled.h)
   ueberweis_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR
+       target MATCHES "^(test_)?precompiled_headers$")
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
-    if(count LESS UEBERWEIS_PCH_LEAST_FILES)
+    if(NOT sources)
       continue()
     endif()
     get_target_property(folder ${target} SOURCE_DIR)
     if(folder MATCHES "/(tests|bench)$")
-      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/PrecompiledTest.h)
+      if(TARGET test_precompiled_headers)
+        target_precompile_headers(${target} REUSE_FROM test_precompiled_headers)
+      endif()
     else()
-      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/Precompiled.h)
+      target_precompile_headers(${target} REUSE_FROM precompiled_headers)
     endif()
   endforeach()
 endfunction()
