@@ -24,7 +24,7 @@ endfunction()
 # Gives every C++ library and program of the project the precompiled
 # headers, made once by a target of their own that defines nothing else
 # (GCC uses them only where no macro they were made with is missing): the
-# program's targets reuse precompiled_headers, the tests' and benchmarks'
+# program's targets reuse precompiled_headers, those that link GoogleTest
 # test_precompiled_headers (with GoogleTest, made with the tests' flags).
 # The module that programs load is built apart and gets none.
 function(ueberweis_precompile_all)
@@ -47,13 +47,17 @@ function(ueberweis_precompile_all)
     if(NOT sources)
       continue()
     endif()
+    # Reused only where the compile options are the same: the program's
+    # targets, and the tests that link GoogleTest (its macros must be
+    # defined). The tests' helper programs and the benchmarks go without:
+    # GCC crashes on headers made with another optimisation level.
     get_target_property(folder ${target} SOURCE_DIR)
-    if(folder MATCHES "/(tests|bench)$")
-      if(TARGET test_precompiled_headers)
-        target_precompile_headers(${target} REUSE_FROM test_precompiled_headers)
-      endif()
-    else()
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(NOT folder MATCHES "/(tests|bench)$")
       target_precompile_headers(${target} REUSE_FROM precompiled_headers)
+    elseif(folder MATCHES "/tests$" AND TARGET test_precompiled_headers AND
+           "${libraries}" MATCHES "GTest::|test_support|test_fixtures|test_main_")
+      target_precompile_headers(${target} REUSE_FROM test_precompiled_headers)
     endif()
   endforeach()
 endfunction()
