@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 namespace {
 
@@ -43,17 +44,18 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("Einstellungen"));
     setWindowTitle(QStringLiteral("Einstellungen"));
+    const Settings& shown = request.values;
     auto* layout = new QVBoxLayout(this);
 
     auto* table = new QGroupBox(QStringLiteral("Tabelle"));
     auto* table_form = new QFormLayout(table);
     auto* place_row = new QHBoxLayout;
-    daten_path_ = new QLineEdit(request.daten_path);
+    daten_path_ = new QLineEdit(shown.DatenPath);
     daten_path_->setObjectName(QStringLiteral("DatenPath"));
     auto* folder = new QPushButton(QStringLiteral("&Ordner …"));
     place_row->addWidget(daten_path_, 1);
     place_row->addWidget(folder);
-    auto* place_label = new QLabel(QStringLiteral("Ordner oder &Server:"));
+    auto* place_label = new QLabel(QStringLiteral("&Tabelle (Ordner oder Server):"));
     place_label->setBuddy(daten_path_);
     table_form->addRow(place_label, place_row);
     table_form->addRow(Note(
@@ -63,7 +65,7 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
             "~/.pgpass: eine Zeile server:5432:datenbank:benutzer:kennwort, nur für Sie lesbar "
             "(chmod 600 ~/.pgpass).")
             .arg(QDir::homePath())));
-    certificate_ = new QLineEdit(request.certificate);
+    certificate_ = new QLineEdit(shown.DatenbankZertifikat);
     certificate_->setObjectName(QStringLiteral("Zertifikat"));
     table_form->addRow(QStringLiteral("&Zertifikat des Servers:"), certificate_);
     layout->addWidget(table);
@@ -76,7 +78,7 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
     printer_->addItems(request.queues);
     printer_->addItems({QStringLiteral("/dev/usb/lp0"), QStringLiteral("/dev/lp0"),
                         QStringLiteral("socket://drucker:9100")});
-    printer_->setCurrentText(request.printer);
+    printer_->setCurrentText(shown.Druckerschnitt);
     printer_form->addRow(QStringLiteral("&Drucker:"), printer_);
     printer_form->addRow(
         Note(QStringLiteral("Eine Warteschlange des Druckdienstes (ein Wort), ein Gerät wie "
@@ -85,16 +87,16 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
     pins_ = new QComboBox;
     pins_->setObjectName(QStringLiteral("Nadeln"));
     pins_->addItems({QStringLiteral("24"), QStringLiteral("9")});
-    pins_->setCurrentText(QString::number(request.pins));
+    pins_->setCurrentText(QString::number(shown.Nadeln));
     printer_form->addRow(QStringLiteral("&Nadeln:"), pins_);
     full_line_ = new QComboBox;
     full_line_->setObjectName(QStringLiteral("VolleZeile"));
     full_line_->addItems(
         {QStringLiteral("Umbruch"), QStringLiteral("Vorschub"), QStringLiteral("Abschneiden")});
-    full_line_->setCurrentText(request.full_line);
+    full_line_->setCurrentText(FullLineName(shown.VolleZeile));
     printer_form->addRow(QStringLiteral("&Volle Zeile:"), full_line_);
-    offset_right_ = OffsetBox(request.offset_right, "VersatzRechts");
-    offset_down_ = OffsetBox(request.offset_down, "VersatzUnten");
+    offset_right_ = OffsetBox(shown.VersatzRechts, "VersatzRechts");
+    offset_down_ = OffsetBox(shown.VersatzUnten, "VersatzUnten");
     printer_form->addRow(QStringLiteral("Versatz nach &rechts:"), offset_right_);
     printer_form->addRow(QStringLiteral("Versatz nach &unten:"), offset_down_);
     auto* calibration = new QPushButton(QStringLiteral("&Justierseite drucken"));
@@ -104,7 +106,7 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
 
     auto* sepa = new QGroupBox(QStringLiteral("SEPA-Dateien"));
     auto* sepa_form = new QFormLayout(sepa);
-    sepa_party_ = new QLineEdit(request.sepa_party);
+    sepa_party_ = new QLineEdit(shown.SepaAuftraggeber);
     sepa_party_->setObjectName(QStringLiteral("Auftraggeber"));
     sepa_party_->setPlaceholderText(QStringLiteral("leer: der Kontoinhaber der Anordnung"));
     sepa_form->addRow(QStringLiteral("&Auftraggeber:"), sepa_party_);
@@ -112,13 +114,13 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
         new QCheckBox(QStringLiteral("eine Datei je Block (für Banken, die nur "
                                      "einen Block nehmen)"));
     file_per_block_->setObjectName(QStringLiteral("DateiJeBlock"));
-    file_per_block_->setChecked(request.sepa_file_per_block);
+    file_per_block_->setChecked(shown.SepaDateiJeBlock);
     sepa_form->addRow(file_per_block_);
     batch_booking_ =
         new QCheckBox(QStringLiteral("Sammelbuchung (ein Betrag je Block auf dem "
                                      "Kontoauszug)"));
     batch_booking_->setObjectName(QStringLiteral("Sammelbuchung"));
-    batch_booking_->setChecked(request.sepa_batch_booking);
+    batch_booking_->setChecked(shown.SepaSammelbuchung);
     sepa_form->addRow(batch_booking_);
     layout->addWidget(sepa);
 
@@ -141,22 +143,23 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
     connect(calibration, &QPushButton::clicked, this, [this] {
         if (request_.calibration) {
             QMessageBox::information(this, QStringLiteral("Justierseite"),
-                                     request_.calibration(Values()));
+                                     request_.calibration(Values().values));
         }
     });
 }
 
 SettingsRequest SettingsDialog::Values() const {
-    SettingsRequest values = request_;
-    values.daten_path = daten_path_->text().trimmed();
-    values.certificate = certificate_->text().trimmed();
-    values.printer = printer_->currentText().trimmed();
-    values.pins = pins_->currentText().toInt();
-    values.full_line = full_line_->currentText();
-    values.offset_right = offset_right_->value();
-    values.offset_down = offset_down_->value();
-    values.sepa_party = sepa_party_->text().trimmed();
-    values.sepa_file_per_block = file_per_block_->isChecked();
-    values.sepa_batch_booking = batch_booking_->isChecked();
-    return values;
+    SettingsRequest request = request_;
+    Settings& values = request.values;
+    values.DatenPath = daten_path_->text().trimmed();
+    values.DatenbankZertifikat = certificate_->text().trimmed();
+    values.Druckerschnitt = printer_->currentText().trimmed();
+    values.Nadeln = pins_->currentText() == u"9" ? 9 : 24;
+    values.VolleZeile = FullLineNamed(full_line_->currentText()).value_or(FullLine::Wrap);
+    values.VersatzRechts = offset_right_->value();
+    values.VersatzUnten = offset_down_->value();
+    values.SepaAuftraggeber = sepa_party_->text().trimmed();
+    values.SepaDateiJeBlock = file_per_block_->isChecked();
+    values.SepaSammelbuchung = batch_booking_->isChecked();
+    return request;
 }

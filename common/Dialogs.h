@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "Settings.h"
+
 inline const QString kWaitingCaption = QStringLiteral("Warten auf den Drucker");
 inline const QString kServerWaitingCaption = QStringLiteral("Warten auf den Datenbankserver");
 inline const QString kLockWaitingCaption = QStringLiteral("Warten auf die Tabelle");
@@ -74,21 +76,12 @@ struct SepaDayChoice {
 // The settings as the settings dialog shows and returns them, with what it
 // offers to choose from.
 struct SettingsRequest {
-    QString file;  // where they are written
-    QString daten_path;
-    QString printer;     // Druckerschnitt
+    QString file;        // where they are written
+    Settings values;     // as the dialog shows them, and returns them changed
     QStringList queues;  // the print service's queues, to choose from
-    int pins = 24;
-    QString full_line;  // "Umbruch", "Vorschub" or "Abschneiden"
-    int offset_right = 0;
-    int offset_down = 0;
-    QString sepa_party;
-    bool sepa_file_per_block = false;
-    bool sepa_batch_booking = true;
-    QString certificate;
     // Prints the calibration page with the offsets the dialog shows; a
     // failure is its message.
-    std::function<QString(const SettingsRequest&)> calibration;
+    std::function<QString(const Settings&)> calibration;
 };
 
 // What a new office wants when there is no table yet.

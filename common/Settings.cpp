@@ -1,7 +1,5 @@
 #include "Settings.h"
 
-#include <algorithm>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +7,7 @@
 
 #include "IniFile.h"
 #include "RegularFile.h"
+#include "SettingsKeys.h"
 
 QStringList SettingsSearchFolders() {
     QStringList folders;
@@ -75,51 +74,11 @@ std::optional<FullLine> FullLineNamed(const QString& name) {
 Settings LoadSettingsFile(const QString& path) {
     Settings settings;
     const QString text = ReadSettingsText(path);
-    if (auto value = IniValue(text, QStringLiteral("Configuration"), QStringLiteral("DatenPath"))) {
-        settings.DatenPath = *value;
-    }
-    if (auto value = IniValue(text, QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt"))) {
-        settings.Druckerschnitt = *value;
-    }
-    // A value that is no whole number leaves the form where it is.
-    for (const auto& [key, offset] :
-         {std::pair{QStringLiteral("VersatzRechts"), &settings.VersatzRechts},
-          std::pair{QStringLiteral("VersatzUnten"), &settings.VersatzUnten}}) {
-        bool ok = false;
-        const int value =
-            IniValue(text, QStringLiteral("Drucker"), key).value_or(QString()).trimmed().toInt(&ok);
-        *offset = ok ? std::clamp(value, -kMostOffset, kMostOffset) : 0;
-    }
-    settings.Nadeln = IniValue(text, QStringLiteral("Drucker"), QStringLiteral("Nadeln"))
-                                  .value_or(QString())
-                                  .trimmed() == QStringLiteral("9")
-                          ? 9
-                          : 24;
-    settings.VolleZeile =
-        FullLineNamed(IniValue(text, QStringLiteral("Drucker"), QStringLiteral("VolleZeile"))
-                          .value_or(QString())
-                          .trimmed())
-            .value_or(FullLine::Wrap);
-    const QString sepa = QStringLiteral("SEPA");
-    settings.SepaAuftraggeber =
-        IniValue(text, sepa, QStringLiteral("Auftraggeber")).value_or(QString());
-    // "1", "ja" or "true" switch a choice on, "0", "nein" or "false" off.
-    const auto choice = [&](const QString& key, bool fallback) {
-        const QString value = IniValue(text, sepa, key).value_or(QString()).trimmed().toLower();
-        if (value == u"1" || value == u"ja" || value == u"true") {
-            return true;
+    for (const SettingsKey& key : SettingsKeys()) {
+        if (const auto value = IniValue(text, key.section, key.key)) {
+            key.read(settings, *value);
         }
-        if (value == u"0" || value == u"nein" || value == u"false") {
-            return false;
-        }
-        return fallback;
-    };
-    settings.SepaDateiJeBlock = choice(QStringLiteral("DateiJeBlock"), false);
-    settings.SepaSammelbuchung = choice(QStringLiteral("Sammelbuchung"), true);
-    settings.DatenbankZertifikat =
-        IniValue(text, QStringLiteral("Datenbank"), QStringLiteral("Zertifikat"))
-            .value_or(QString())
-            .trimmed();
+    }
     return settings;
 }
 

@@ -41,16 +41,19 @@ void RememberDatenPath(Dialogs& dialogs, const FirstStartContext& context, const
         }
         // A file of the system's stays as it is: the user's own, made from
         // it, comes first from now on.
-    } else {
-        text = WithIniValue(QString(), QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt"),
-                            context.settings.Druckerschnitt);
     }
+    Settings remembered = context.settings;
+    remembered.DatenPath = value;
+    // A new file names the printer too, for the user to find and change.
+    const QStringList keys =
+        context.settings_file.isEmpty()
+            ? QStringList{QStringLiteral("Druckerschnitt"), QStringLiteral("DatenPath")}
+            : QStringList{QStringLiteral("DatenPath")};
     // In the character set the file was written in.
-    WriteSettingsText(
-        own,
-        WithIniValue(text, QStringLiteral("Configuration"), QStringLiteral("DatenPath"), value),
-        context.settings_file.isEmpty() ? IniEncoding::Utf8
-                                        : SettingsFileEncoding(context.settings_file));
+    WriteSettingsText(own, WithSettingValues(text, remembered, keys),
+                      context.settings_file.isEmpty()
+                          ? IniEncoding::Utf8
+                          : SettingsFileEncoding(context.settings_file));
 }
 
 // Whether the settings file itself names DatenPath (else the default holds).

@@ -7,47 +7,15 @@
 
 #include "AppError.h"
 #include "IniFile.h"
-#include "Store.h"
 #include "PrintQueue.h"
+#include "SettingsKeys.h"
+#include "Store.h"
 #include "StoreFile.h"
 
 namespace {
 
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-// Where each key is read: section, key.
-const std::vector<std::pair<QString, QString>>& KnownKeys() {
-    static const std::vector<std::pair<QString, QString>> keys = {
-        {QStringLiteral("Configuration"), QStringLiteral("DatenPath")},
-        {QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt")},
-        {QStringLiteral("Drucker"), QStringLiteral("VersatzRechts")},
-        {QStringLiteral("Drucker"), QStringLiteral("VersatzUnten")},
-        {QStringLiteral("Drucker"), QStringLiteral("Nadeln")},
-        {QStringLiteral("Drucker"), QStringLiteral("VolleZeile")},
-        {QStringLiteral("SEPA"), QStringLiteral("Auftraggeber")},
-        {QStringLiteral("SEPA"), QStringLiteral("DateiJeBlock")},
-        {QStringLiteral("SEPA"), QStringLiteral("Sammelbuchung")},
-        {QStringLiteral("Datenbank"), QStringLiteral("Zertifikat")},
-    };
-    return keys;
-}
-
-QString FullLineName(FullLine line) {
-    switch (line) {
-        case FullLine::Feed:
-            return QStringLiteral("Vorschub");
-        case FullLine::Drop:
-            return QStringLiteral("Abschneiden");
-        case FullLine::Wrap:
-            break;
-    }
-    return QStringLiteral("Umbruch");
-}
-
-QString YesNo(bool on) {
-    return on ? QStringLiteral("ja") : QStringLiteral("nein");
 }
 
 }  // namespace
@@ -82,7 +50,9 @@ QStringList MisplacedSettingsKeys(const QString& text) {
             continue;
         }
         const QString key = line.left(equals).trimmed();
-        for (const auto& [home, known] : KnownKeys()) {
+        for (const SettingsKey& known_key : SettingsKeys()) {
+            const QString& home = known_key.section;
+            const QString& known = known_key.key;
             if (key.compare(known, Qt::CaseInsensitive) == 0 &&
                 section.compare(home, Qt::CaseInsensitive) != 0) {
                 found << QStringLiteral("%1 steht %2, gehört aber in [%3]")
@@ -100,36 +70,36 @@ QStringList MisplacedSettingsKeys(const QString& text) {
 SettingsRequest SettingsRequestFor(const Settings& settings, const QString& file) {
     SettingsRequest request;
     request.file = file;
-    request.daten_path = settings.DatenPath;
-    request.printer = settings.Druckerschnitt;
+    request.values = settings;
     try {
         request.queues = PrintQueueNames();
     } catch (const AppError&) {
         // Without a print service there are no queues to offer.
     }
-    request.pins = settings.Nadeln;
-    request.full_line = FullLineName(settings.VolleZeile);
-    request.offset_right = settings.VersatzRechts;
-    request.offset_down = settings.VersatzUnten;
-    request.sepa_party = settings.SepaAuftraggeber;
-    request.sepa_file_per_block = settings.SepaDateiJeBlock;
-    request.sepa_batch_booking = settings.SepaSammelbuchung;
-    request.certificate = settings.DatenbankZertifikat;
     return request;
 }
 
-Settings SettingsFrom(const SettingsRequest& values, Settings base) {
-    base.DatenPath = values.daten_path.trimmed();
-    base.Druckerschnitt = values.printer.trimmed();
-    base.Nadeln = values.pins == 9 ? 9 : 24;
-    base.VolleZeile = FullLineNamed(values.full_line).value_or(FullLine::Wrap);
-    base.VersatzRechts = std::clamp(values.offset_right, -kMostOffset, kMostOffset);
-    base.VersatzUnten = std::clamp(values.offset_down, -kMostOffset, kMostOffset);
-    base.SepaAuftraggeber = values.sepa_party.trimmed();
-    base.SepaDateiJeBlock = values.sepa_file_per_block;
-    base.SepaSammelbuchung = values.sepa_batch_booking;
-    base.DatenbankZertifikat = values.certificate.trimmed();
-    return base;
+QString WithSettingValues(QString text, const Settings& values, const QStringList& keys) {
+    for (const SettingsKey& key : SettingsKeys()) {
+        if (keys.contains(key.key)) {
+            text = WithIniValue(text, key.section, key.key, key.text(values));
+        }
+    }
+    if (!text.startsWith(kWrittenByProgram)) {
+        text.prepend(kWrittenByProgram +
+                     (text.contains(u'\r') ? QStringLiteral("\r\n") : QStringLiteral("\n")));
+    }
+    return text;
+}
+
+QString WithChangedSettings(const QString& text, const Settings& before, const Settings& after) {
+    QStringList changed;
+    for (const SettingsKey& key : SettingsKeys()) {
+        if (key.text(after) != key.text(before)) {
+            changed << key.key;
+        }
+    }
+    return WithSettingValues(text, after, changed);
 }
 
 std::optional<SettingsChange> EditSettings(
@@ -137,14 +107,12 @@ std::optional<SettingsChange> EditSettings(
     const std::function<QString(const Settings&)>& calibration) {
     const QString own = UserSettingsFilePath();
     SettingsRequest request = SettingsRequestFor(current, own);
-    request.calibration = [&calibration, current](const SettingsRequest& shown) {
-        return calibration(SettingsFrom(shown, current));
-    };
+    request.calibration = calibration;
     const std::optional<SettingsRequest> answer = dialogs.AskSettings(request);
     if (!answer) {
         return std::nullopt;
     }
-    const Settings wanted = SettingsFrom(*answer, current);
+    const Settings& wanted = answer->values;
     // A new place must hold a table, or get one because the user says so.
     const QString place = TableDirectory(wanted.DatenPath);
     if (place != TableDirectory(current.DatenPath)) {
@@ -183,36 +151,7 @@ std::optional<SettingsChange> EditSettings(
         return std::nullopt;
     }
     // Only what changed is written: a key the user never set stays unset.
-    const auto put = [&](const QString& section, const QString& key, const QString& before,
-                         const QString& after) {
-        if (before != after) {
-            text = WithIniValue(text, section, key, after);
-        }
-    };
-    put(QStringLiteral("Configuration"), QStringLiteral("DatenPath"), current.DatenPath,
-        wanted.DatenPath);
-    put(QStringLiteral("Drucker"), QStringLiteral("Druckerschnitt"), current.Druckerschnitt,
-        wanted.Druckerschnitt);
-    put(QStringLiteral("Drucker"), QStringLiteral("Nadeln"), QString::number(current.Nadeln),
-        QString::number(wanted.Nadeln));
-    put(QStringLiteral("Drucker"), QStringLiteral("VolleZeile"), FullLineName(current.VolleZeile),
-        FullLineName(wanted.VolleZeile));
-    put(QStringLiteral("Drucker"), QStringLiteral("VersatzRechts"),
-        QString::number(current.VersatzRechts), QString::number(wanted.VersatzRechts));
-    put(QStringLiteral("Drucker"), QStringLiteral("VersatzUnten"),
-        QString::number(current.VersatzUnten), QString::number(wanted.VersatzUnten));
-    put(QStringLiteral("SEPA"), QStringLiteral("Auftraggeber"), current.SepaAuftraggeber,
-        wanted.SepaAuftraggeber);
-    put(QStringLiteral("SEPA"), QStringLiteral("DateiJeBlock"), YesNo(current.SepaDateiJeBlock),
-        YesNo(wanted.SepaDateiJeBlock));
-    put(QStringLiteral("SEPA"), QStringLiteral("Sammelbuchung"), YesNo(current.SepaSammelbuchung),
-        YesNo(wanted.SepaSammelbuchung));
-    put(QStringLiteral("Datenbank"), QStringLiteral("Zertifikat"), current.DatenbankZertifikat,
-        wanted.DatenbankZertifikat);
-    if (!text.startsWith(kWrittenByProgram)) {
-        text.prepend(kWrittenByProgram +
-                     (text.contains(u'\r') ? QStringLiteral("\r\n") : QStringLiteral("\n")));
-    }
+    text = WithChangedSettings(text, current, wanted);
     WriteSettingsText(own, text, encoding);
     SettingsChange change;
     change.file = own;

@@ -47,8 +47,14 @@ std::optional<SettingsChange> EditSettings(
     Dialogs& dialogs, const QString& file_in_use, const Settings& current,
     const std::function<QString(const Settings&)>& calibration);
 
-// The settings the dialog's values stand for.
-Settings SettingsFrom(const SettingsRequest& values, Settings base);
+// text (a settings file's) with the named keys set to their values in
+// values, and the line that marks a file this program wrote at its top.
+// Every other line stays as it was.
+QString WithSettingValues(QString text, const Settings& values, const QStringList& keys);
+
+// The same for every key whose value differs between before and after:
+// a key the user never set stays unset.
+QString WithChangedSettings(const QString& text, const Settings& before, const Settings& after);
 
 // The user's own settings file, where the first start and the settings
 // dialog write.

@@ -1341,13 +1341,13 @@ TEST_F(WindowTest, AltOChangesTheSettingsAtOnceAndKeepsTheFile) {
     ASSERT_TRUE(WriteFileBytes(ini, by_hand));
     TForm1& form = Start(std::vector<PaymentRecord>{Payee("Abel", "1", "5,00")});
     dialogs_.settings_change = [&](SettingsRequest& values) {
-        values.printer = path("neu.prn");
-        values.offset_right = 15;
+        values.values.Druckerschnitt = path("neu.prn");
+        values.values.VersatzRechts = 15;
     };
     dialogs_.yes_no = {true};
     Alt(Qt::Key_O);
     ASSERT_TRUE(dialogs_.settings_shown);
-    EXPECT_EQ(dialogs_.settings_shown->printer, printer());
+    EXPECT_EQ(dialogs_.settings_shown->values.Druckerschnitt, printer());
     EXPECT_EQ(dialogs_.settings_shown->file, ini);
     ASSERT_GE(dialogs_.asked.size(), 2u);
     EXPECT_EQ(dialogs_.asked[1].caption, QStringLiteral("Einstellungen ändern"));
@@ -1369,7 +1369,9 @@ TEST_F(WindowTest, AltOChangesTheSettingsAtOnceAndKeepsTheFile) {
     // is opened at once.
     WriteStore(path("andere"), {Payee("Zeller", "9", "1,00")});
     dialogs_ = {};
-    dialogs_.settings_change = [&](SettingsRequest& values) { values.daten_path = path("andere"); };
+    dialogs_.settings_change = [&](SettingsRequest& values) {
+        values.values.DatenPath = path("andere");
+    };
     Alt(Qt::Key_O);
     EXPECT_EQ(dialogs_.asked.back().caption, QStringLiteral("Einstellungen"));
     EXPECT_TRUE(dialogs_.asked.back().text.contains(path("andere")))
@@ -1379,7 +1381,9 @@ TEST_F(WindowTest, AltOChangesTheSettingsAtOnceAndKeepsTheFile) {
 
     // A folder without a table gets one only when the user says so.
     dialogs_ = {};
-    dialogs_.settings_change = [&](SettingsRequest& values) { values.daten_path = path("leer"); };
+    dialogs_.settings_change = [&](SettingsRequest& values) {
+        values.values.DatenPath = path("leer");
+    };
     Alt(Qt::Key_O);
     EXPECT_TRUE(dialogs_.asked.back().text.contains(QStringLiteral("nicht gespeichert")));
     EXPECT_EQ(LoadSettings().DatenPath, path("andere"));
@@ -1389,7 +1393,7 @@ TEST_F(WindowTest, AltOChangesTheSettingsAtOnceAndKeepsTheFile) {
     const QByteArray kept = ReadFileBytes(ini);
     dialogs_ = {};
     dialogs_.settings_change = [&](SettingsRequest& values) {
-        values.daten_path = QStringLiteral("postgresql://buero:geheim@localhost/ueberweis");
+        values.values.DatenPath = QStringLiteral("postgresql://buero:geheim@localhost/ueberweis");
     };
     Alt(Qt::Key_O);
     EXPECT_TRUE(dialogs_.asked.back().text.contains(
@@ -1404,12 +1408,12 @@ TEST_F(WindowTest, AltOChangesTheSettingsAtOnceAndKeepsTheFile) {
     Child<QComboBox>(dialog, "Druckerschnitt")->setCurrentText(QStringLiteral("buero"));
     Child<QSpinBox>(dialog, "VersatzUnten")->setValue(-20);
     Child<QComboBox>(dialog, "Nadeln")->setCurrentText(QStringLiteral("9"));
-    const SettingsRequest values = dialog.Values();
-    EXPECT_EQ(values.printer, QStringLiteral("buero"));
-    EXPECT_EQ(values.offset_down, -20);
-    EXPECT_EQ(values.pins, 9);
-    EXPECT_EQ(values.offset_right, 15);
-    EXPECT_EQ(values.daten_path, path("andere"));
+    const Settings values = dialog.Values().values;
+    EXPECT_EQ(values.Druckerschnitt, QStringLiteral("buero"));
+    EXPECT_EQ(values.VersatzUnten, -20);
+    EXPECT_EQ(values.Nadeln, 9);
+    EXPECT_EQ(values.VersatzRechts, 15);
+    EXPECT_EQ(values.DatenPath, path("andere"));
 }
 
 // A key in the wrong section is not read; the start says so, once.
