@@ -1,10 +1,50 @@
 #include "BankNoteTable.h"
 
-const QStringList kBankNoteColumns = {
-    QStringLiteral("Schluessel"), QStringLiteral("Nr"),       QStringLiteral("Stand"),
-    QStringLiteral("Datum"),      QStringLiteral("Grund"),    QStringLiteral("Quelle"),
-    QStringLiteral("Zeit_UTC"),   QStringLiteral("Benutzer"),
+namespace {
+
+// One column of the table: its name, and how a note's field is written
+// there and read back.
+struct BankNoteColumn {
+    QString name;
+    QString (*text)(const BankNote&);
+    void (*read)(BankNote&, const QString&);
 };
+
+const std::vector<BankNoteColumn>& Columns() {
+    static const std::vector<BankNoteColumn> columns = {
+        {QStringLiteral("Schluessel"), [](const BankNote& n) { return n.key; },
+         [](BankNote& n, const QString& t) { n.key = t; }},
+        {QStringLiteral("Nr"), [](const BankNote& n) { return QString::number(n.number); },
+         [](BankNote& n, const QString& t) { n.number = t.toLongLong(); }},
+        {QStringLiteral("Stand"), [](const BankNote& n) { return FateText(n.kind); },
+         [](BankNote& n, const QString& t) {
+             n.kind = FateFromText(t).value_or(FateKind::Executed);
+         }},
+        {QStringLiteral("Datum"), [](const BankNote& n) { return n.date; },
+         [](BankNote& n, const QString& t) { n.date = t; }},
+        {QStringLiteral("Grund"), [](const BankNote& n) { return n.reason; },
+         [](BankNote& n, const QString& t) { n.reason = t; }},
+        {QStringLiteral("Quelle"), [](const BankNote& n) { return n.source; },
+         [](BankNote& n, const QString& t) { n.source = t; }},
+        {QStringLiteral("Zeit_UTC"), [](const BankNote& n) { return n.read_utc; },
+         [](BankNote& n, const QString& t) { n.read_utc = t; }},
+        {QStringLiteral("Benutzer"), [](const BankNote& n) { return n.user; },
+         [](BankNote& n, const QString& t) { n.user = t; }},
+    };
+    return columns;
+}
+
+QStringList ColumnNames() {
+    QStringList names;
+    for (const BankNoteColumn& column : Columns()) {
+        names << column.name;
+    }
+    return names;
+}
+
+}  // namespace
+
+const QStringList kBankNoteColumns = ColumnNames();
 
 QStringList BankNoteSchemaSql(const QString& number_type) {
     QStringList columns;
@@ -31,25 +71,18 @@ QString BankNoteColumnList() {
 }
 
 QStringList BankNoteValues(const BankNote& note) {
-    return {note.key,
-            QString::number(note.number),
-            FateText(note.kind),
-            note.date,
-            note.reason,
-            note.source,
-            note.read_utc,
-            note.user};
+    QStringList values;
+    for (const BankNoteColumn& column : Columns()) {
+        values << column.text(note);
+    }
+    return values;
 }
 
 BankNote BankNoteFrom(const QStringList& values) {
     BankNote note;
-    note.key = values.value(0);
-    note.number = values.value(1).toLongLong();
-    note.kind = FateFromText(values.value(2)).value_or(FateKind::Executed);
-    note.date = values.value(3);
-    note.reason = values.value(4);
-    note.source = values.value(5);
-    note.read_utc = values.value(6);
-    note.user = values.value(7);
+    const auto& columns = Columns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        columns[i].read(note, values.value(qsizetype(i)));
+    }
     return note;
 }

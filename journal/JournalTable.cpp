@@ -2,35 +2,82 @@
 
 #include "JournalTexts.h"
 
-const QStringList kJournalColumns = {
-    QStringLiteral("Zeit_UTC"),
-    QStringLiteral("Zeit_Lokal"),
-    QStringLiteral("DatenRowId"),
-    QStringLiteral("Ident"),
-    QStringLiteral("Emp_Name"),
-    QStringLiteral("Betrag"),
-    QStringLiteral("Leer"),
-    QStringLiteral("Ziel"),
-    QStringLiteral("Benutzer"),
-    QStringLiteral("Rechner"),
-    QStringLiteral("SHA256"),
-    QStringLiteral("Stand"),
-    kJournalKindColumn,
-    QStringLiteral("InstrId"),
-    QStringLiteral("PmtInfId"),
-    QStringLiteral("Emp_Konto"),
-    QStringLiteral("EndToEndId"),
-    QStringLiteral("Freigegeben_Von"),
-    QStringLiteral("Verwendungszweck"),
+namespace {
+
+// One column of the journal: its name, and how an entry's field is written
+// there and read back.
+struct JournalColumn {
+    QString name;
+    QString (*text)(const JournalEntry&);
+    void (*read)(JournalEntry&, const QString&);
 };
 
-const QStringList kLaterJournalColumns = {kJournalKindColumn,
-                                          QStringLiteral("InstrId"),
-                                          QStringLiteral("PmtInfId"),
-                                          QStringLiteral("Emp_Konto"),
-                                          QStringLiteral("EndToEndId"),
-                                          QStringLiteral("Freigegeben_Von"),
-                                          QStringLiteral("Verwendungszweck")};
+OutputKind KindRead(const JournalEntry& e, const QString& text);
+
+// In the order of the table; columns that came later are added at the end.
+const std::vector<JournalColumn>& Columns() {
+    static const std::vector<JournalColumn> columns = {
+        {QStringLiteral("Zeit_UTC"), [](const JournalEntry& e) { return e.time_utc; },
+         [](JournalEntry& e, const QString& t) { e.time_utc = t; }},
+        {QStringLiteral("Zeit_Lokal"), [](const JournalEntry& e) { return e.time_local; },
+         [](JournalEntry& e, const QString& t) { e.time_local = t; }},
+        {QStringLiteral("DatenRowId"),
+         [](const JournalEntry& e) { return QString::number(e.rowid); },
+         [](JournalEntry& e, const QString& t) { e.rowid = t.toLongLong(); }},
+        {QStringLiteral("Ident"), [](const JournalEntry& e) { return e.ident; },
+         [](JournalEntry& e, const QString& t) { e.ident = t; }},
+        {QStringLiteral("Emp_Name"), [](const JournalEntry& e) { return e.name; },
+         [](JournalEntry& e, const QString& t) { e.name = t; }},
+        {QStringLiteral("Betrag"), [](const JournalEntry& e) { return e.betrag; },
+         [](JournalEntry& e, const QString& t) { e.betrag = t; }},
+        {QStringLiteral("Leer"), [](const JournalEntry& e) { return e.leer; },
+         [](JournalEntry& e, const QString& t) { e.leer = t; }},
+        {QStringLiteral("Ziel"), [](const JournalEntry& e) { return e.destination; },
+         [](JournalEntry& e, const QString& t) { e.destination = t; }},
+        {QStringLiteral("Benutzer"), [](const JournalEntry& e) { return e.user; },
+         [](JournalEntry& e, const QString& t) { e.user = t; }},
+        {QStringLiteral("Rechner"), [](const JournalEntry& e) { return e.host; },
+         [](JournalEntry& e, const QString& t) { e.host = t; }},
+        {QStringLiteral("SHA256"), [](const JournalEntry& e) { return e.sha256; },
+         [](JournalEntry& e, const QString& t) { e.sha256 = t; }},
+        // Journals from before the column was there hold only finished prints.
+        {QStringLiteral("Stand"),
+         [](const JournalEntry& e) { return e.finished ? kJournalFinished : kJournalBegun; },
+         [](JournalEntry& e, const QString& t) { e.finished = t != kJournalBegun; }},
+        // Read after Ziel, which tells the kind of entries made before Art.
+        {kJournalKindColumn, [](const JournalEntry& e) { return KindText(e.kind); },
+         [](JournalEntry& e, const QString& t) { e.kind = KindRead(e, t); }},
+        {QStringLiteral("InstrId"), [](const JournalEntry& e) { return e.instruction_id; },
+         [](JournalEntry& e, const QString& t) { e.instruction_id = t; }},
+        {QStringLiteral("PmtInfId"), [](const JournalEntry& e) { return e.payment_info_id; },
+         [](JournalEntry& e, const QString& t) { e.payment_info_id = t; }},
+        {QStringLiteral("Emp_Konto"), [](const JournalEntry& e) { return e.creditor_iban; },
+         [](JournalEntry& e, const QString& t) { e.creditor_iban = t; }},
+        {QStringLiteral("EndToEndId"), [](const JournalEntry& e) { return e.end_to_end_id; },
+         [](JournalEntry& e, const QString& t) { e.end_to_end_id = t; }},
+        {QStringLiteral("Freigegeben_Von"), [](const JournalEntry& e) { return e.released_by; },
+         [](JournalEntry& e, const QString& t) { e.released_by = t; }},
+        {QStringLiteral("Verwendungszweck"), [](const JournalEntry& e) { return e.purpose; },
+         [](JournalEntry& e, const QString& t) { e.purpose = t; }},
+    };
+    return columns;
+}
+
+QStringList ColumnNames() {
+    QStringList names;
+    for (const JournalColumn& column : Columns()) {
+        names << column.name;
+    }
+    return names;
+}
+
+}  // namespace
+
+const QStringList kJournalColumns = ColumnNames();
+
+// Those from Art on.
+const QStringList kLaterJournalColumns =
+    kJournalColumns.mid(kJournalColumns.indexOf(kJournalKindColumn));
 
 namespace {
 
@@ -70,17 +117,17 @@ QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_colum
                        .arg(name, name == QStringLiteral("DatenRowId") ? rowid_type
                                                                        : QStringLiteral("TEXT"));
     }
-    return {QStringLiteral("CREATE TABLE IF NOT EXISTS \"DRUCKPROTOKOLL\" (%1)")
+    return {JournalSql(QStringLiteral("CREATE TABLE IF NOT EXISTS {Protokoll} (%1)"))
                 .arg(columns.join(QStringLiteral(", "))),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Anordnung\" ON "
-                           "\"DRUCKPROTOKOLL\" (\"Ident\", \"Betrag\", \"Leer\")"),
+            JournalSql(QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Anordnung\" ON "
+                                      "{Protokoll} (\"Ident\", \"Betrag\", \"Leer\")")),
             JournalRowIndexSql()};
 }
 
 QString JournalRowIndexSql() {
-    return QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Zeile\" ON "
-        "\"DRUCKPROTOKOLL\" (\"DatenRowId\")");
+    return JournalSql(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Zeile\" ON "
+                       "{Protokoll} (\"DatenRowId\")"));
 }
 
 QString JournalColumnList(const QStringList& absent) {
@@ -102,53 +149,39 @@ QString JournalSelectList(const QStringList& absent) {
 }
 
 QStringList JournalValues(const JournalEntry& e, const QStringList& absent) {
-    const QStringList values = {
-        e.time_utc,       e.time_local,     QString::number(e.rowid),
-        e.ident,          e.name,           e.betrag,
-        e.leer,           e.destination,    e.user,
-        e.host,           e.sha256,         e.finished ? kJournalFinished : kJournalBegun,
-        KindText(e.kind), e.instruction_id, e.payment_info_id,
-        e.creditor_iban,  e.end_to_end_id,  e.released_by,
-        e.purpose};
     QStringList kept;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!absent.contains(kJournalColumns[i])) {
-            kept << values[i];
+    for (const JournalColumn& column : Columns()) {
+        if (!absent.contains(column.name)) {
+            kept << column.text(e);
         }
     }
     return kept;
 }
 
-JournalEntry JournalEntryFrom(const QStringList& values) {
-    JournalEntry e;
-    e.time_utc = values.value(0);
-    e.time_local = values.value(1);
-    e.rowid = values.value(2).toLongLong();
-    e.ident = values.value(3);
-    e.name = values.value(4);
-    e.betrag = values.value(5);
-    e.leer = values.value(6);
-    e.destination = values.value(7);
-    e.user = values.value(8);
-    e.host = values.value(9);
-    e.sha256 = values.value(10);
-    // Journals from before the column was there hold only finished prints.
-    e.finished = values.value(11) != kJournalBegun;
-    // Read after the columns: the store's own number of the row.
-    e.number = values.value(kJournalColumns.size()).toLongLong();
-    // Entries made before Art was there tell their kind by their Ziel.
-    const QString kind = values.value(12);
-    e.kind = KindOfDestination(e.destination);
+namespace {
+
+OutputKind KindRead(const JournalEntry& e, const QString& text) {
     for (const OutputKind k : kKinds) {
-        if (kind == KindText(k)) {
-            e.kind = k;
+        if (text == KindText(k)) {
+            return k;
         }
     }
-    e.instruction_id = values.value(13);
-    e.payment_info_id = values.value(14);
-    e.creditor_iban = values.value(15);
-    e.end_to_end_id = values.value(16);
-    e.released_by = values.value(17);
-    e.purpose = values.value(18);
+    return KindOfDestination(e.destination);
+}
+
+}  // namespace
+
+JournalEntry JournalEntryFrom(const QStringList& values) {
+    JournalEntry e;
+    const auto& columns = Columns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        columns[i].read(e, values.value(qsizetype(i)));
+    }
+    // Read after the columns: the store's own number of the row.
+    e.number = values.value(kJournalColumns.size()).toLongLong();
     return e;
+}
+
+QString JournalSql(QString sql) {
+    return sql.replace(QStringLiteral("{Protokoll}"), u'"' + kJournalTable + u'"');
 }

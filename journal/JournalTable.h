@@ -11,6 +11,10 @@
 // The journal's table, as both stores name it.
 inline const QString kJournalTable = QStringLiteral("DRUCKPROTOKOLL");
 
+// sql with each {Protokoll} replaced by the journal's quoted table name, so
+// that the statements of both stores name it from kJournalTable.
+QString JournalSql(QString sql);
+
 // The journal's columns, in the order of JournalEntry.
 extern const QStringList kJournalColumns;
 inline const QString kJournalKindColumn = QStringLiteral("Art");

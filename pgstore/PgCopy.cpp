@@ -100,18 +100,17 @@ qint64 CopyToServerStore(Store& source, const QString& uri) {
         // The print journal goes along, oldest first: a form printed before the
         // move is still known when the same order is printed after it.
         const std::vector<JournalEntry> journal = source.JournalEntries(std::nullopt);
-        CopyRows(connection, QStringLiteral("DRUCKPROTOKOLL"), JournalColumnList(),
-                 [&](const auto& emit_line) {
-                     for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
-                         QByteArray line;
-                         const QStringList values = JournalValues(*entry);
-                         for (qsizetype i = 0; i < values.size(); ++i) {
-                             line += i > 0 ? "\t" : "";
-                             AppendCopyValue(line, values[i]);
-                         }
-                         emit_line(line + '\n');
-                     }
-                 });
+        CopyRows(connection, kJournalTable, JournalColumnList(), [&](const auto& emit_line) {
+            for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
+                QByteArray line;
+                const QStringList values = JournalValues(*entry);
+                for (qsizetype i = 0; i < values.size(); ++i) {
+                    line += i > 0 ? "\t" : "";
+                    AppendCopyValue(line, values[i]);
+                }
+                emit_line(line + '\n');
+            }
+        });
         // New rows go on after the copied ones.
         connection.Exec(
             QStringLiteral("SELECT setval(pg_get_serial_sequence('\"DATEN\"', 'RowId'), "

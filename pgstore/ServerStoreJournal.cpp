@@ -77,9 +77,10 @@ std::optional<std::vector<qint64>> ServerStore::AddToJournalIfNewest(
 void ServerStore::FinishJournalEntries(const std::vector<qint64>& numbers) {
     InTransaction([&] {
         for (qint64 number : numbers) {
-            Exec(QStringLiteral("UPDATE \"DRUCKPROTOKOLL\" SET \"Stand\" = $1 WHERE \"Nr\" = $2 "
-                                "AND \"Stand\" = $3"),
-                 {kJournalFinished.toUtf8(), QByteArray::number(number), kJournalBegun.toUtf8()});
+            Exec(
+                JournalSql(QStringLiteral("UPDATE {Protokoll} SET \"Stand\" = $1 WHERE \"Nr\" = $2 "
+                                          "AND \"Stand\" = $3")),
+                {kJournalFinished.toUtf8(), QByteArray::number(number), kJournalBegun.toUtf8()});
         }
     });
 }
@@ -88,8 +89,8 @@ void ServerStore::RemoveJournalEntries(const std::vector<qint64>& numbers) {
     InTransaction([&] {
         for (qint64 number : numbers) {
             // Only an entry whose output never went out: a finished one stays.
-            Exec(QStringLiteral(
-                     "DELETE FROM \"DRUCKPROTOKOLL\" WHERE \"Nr\" = $1 AND \"Stand\" = $2"),
+            Exec(JournalSql(QStringLiteral(
+                     "DELETE FROM {Protokoll} WHERE \"Nr\" = $1 AND \"Stand\" = $2")),
                  {QByteArray::number(number), kJournalBegun.toUtf8()});
         }
     });
@@ -115,19 +116,20 @@ std::vector<std::optional<JournalEntry>> ServerStore::LastJournalEntries(
     // last: the clocks of two workstations may disagree, the journal's
     // own numbers never do. The rule is IsOutputOf's.
     const QString outputs = OutputsOnlySql(journal_absent_);
-    Result rows =
-        Exec(QStringLiteral(
-                 "SELECT d.*, o.place FROM unnest($1::text[], $2::text[], $3::text[], "
-                 "$4::bigint[]) WITH ORDINALITY AS o(ident, betrag, leer, zeile, place) CROSS JOIN "
-                 "LATERAL (SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE \"Nr\" = "
-                 "GREATEST((SELECT "
-                 "max(\"Nr\") FROM \"DRUCKPROTOKOLL\" WHERE \"Ident\" = o.ident AND \"Betrag\" = "
-                 "o.betrag AND \"Leer\" = o.leer AND %2), (SELECT max(\"Nr\") FROM "
-                 "\"DRUCKPROTOKOLL\" WHERE o.zeile <> 0 AND \"DatenRowId\" = o.zeile AND (\"Leer\" "
-                 "= o.leer OR left(\"Zeit_Lokal\", 10) = $5) AND %2))) d")
-                 .arg(JournalSelectList(journal_absent_), outputs),
-             {TextArray(idents), TextArray(amounts), TextArray(dates), TextArray(rowids),
-              JournalDay(Clock::Current().Now()).toUtf8()});
+    Result rows = Exec(
+        JournalSql(
+            QStringLiteral(
+                "SELECT d.*, o.place FROM unnest($1::text[], $2::text[], $3::text[], "
+                "$4::bigint[]) WITH ORDINALITY AS o(ident, betrag, leer, zeile, place) CROSS JOIN "
+                "LATERAL (SELECT %1, \"Nr\" FROM {Protokoll} WHERE \"Nr\" = "
+                "GREATEST((SELECT "
+                "max(\"Nr\") FROM {Protokoll} WHERE \"Ident\" = o.ident AND \"Betrag\" = "
+                "o.betrag AND \"Leer\" = o.leer AND %2), (SELECT max(\"Nr\") FROM "
+                "{Protokoll} WHERE o.zeile <> 0 AND \"DatenRowId\" = o.zeile AND (\"Leer\" "
+                "= o.leer OR left(\"Zeit_Lokal\", 10) = $5) AND %2))) d"))
+            .arg(JournalSelectList(journal_absent_), outputs),
+        {TextArray(idents), TextArray(amounts), TextArray(dates), TextArray(rowids),
+         JournalDay(Clock::Current().Now()).toUtf8()});
     for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
         const qint64 place = Int64(rows.get(), r, static_cast<int>(kJournalColumns.size()) + 1);
         found.at(static_cast<size_t>(place - 1)) = JournalEntryFrom(Row(rows.get(), r));
@@ -141,8 +143,8 @@ std::vector<JournalEntry> ServerStore::JournalEntries(std::optional<qint64> rowi
         return entries;
     }
     Result rows = Exec(
-        QStringLiteral("SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" %2 ORDER BY "
-                       "\"Zeit_UTC\" DESC, \"Nr\" DESC")
+        JournalSql(QStringLiteral("SELECT %1, \"Nr\" FROM {Protokoll} %2 ORDER BY "
+                                  "\"Zeit_UTC\" DESC, \"Nr\" DESC"))
             .arg(JournalSelectList(journal_absent_),
                  rowid ? QStringLiteral("WHERE \"DatenRowId\" = $1") : QString()),
         rowid ? std::vector<QByteArray>{QByteArray::number(*rowid)} : std::vector<QByteArray>{});
@@ -158,9 +160,9 @@ std::vector<JournalEntry> ServerStore::JournalEntriesMentioning(const QString& t
     if (!JournalExists() || journal_absent_.contains(QStringLiteral("Verwendungszweck"))) {
         return entries;
     }
-    Result rows = Exec(QStringLiteral("SELECT %1, \"Nr\" FROM \"DRUCKPROTOKOLL\" WHERE "
-                                      "strpos(\"Verwendungszweck\", $1) > 0 ORDER BY "
-                                      "\"Zeit_UTC\" DESC, \"Nr\" DESC")
+    Result rows = Exec(JournalSql(QStringLiteral("SELECT %1, \"Nr\" FROM {Protokoll} WHERE "
+                                                 "strpos(\"Verwendungszweck\", $1) > 0 ORDER BY "
+                                                 "\"Zeit_UTC\" DESC, \"Nr\" DESC"))
                            .arg(JournalSelectList(journal_absent_)),
                        {text.toUtf8()});
     for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
@@ -251,9 +253,8 @@ std::vector<qint64> ServerStore::InsertJournalEntries(const std::vector<JournalE
     for (qsizetype i = 1; i <= columns; ++i) {
         marks << QStringLiteral("$%1").arg(i);
     }
-    const QString sql = QStringLiteral(
-                            "INSERT INTO \"DRUCKPROTOKOLL\" (%1) VALUES (%2) "
-                            "RETURNING \"Nr\"")
+    const QString sql = JournalSql(QStringLiteral("INSERT INTO {Protokoll} (%1) VALUES (%2) "
+                                                  "RETURNING \"Nr\""))
                             .arg(JournalColumnList(journal_absent_), marks.join(u','));
     for (const JournalEntry& entry : entries) {
         std::vector<QByteArray> params;
@@ -269,7 +270,7 @@ std::vector<qint64> ServerStore::InsertJournalEntries(const std::vector<JournalE
 bool ServerStore::JournalExists() {
     if (!journal_made_) {
         EnsureConnected();
-        if (!TableExists(db_, QStringLiteral("DRUCKPROTOKOLL"))) {
+        if (!TableExists(db_, kJournalTable)) {
             return false;
         }
         QStringList missing = MissingJournalColumns(db_);

@@ -7,8 +7,8 @@
 #include "PgConnection.h"
 #include "PgSchema.h"
 #include "PgStore.h"
-#include "ReleasedFields.h"
 #include "QuotedText.h"
+#include "ReleasedFields.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ QStringList SwitchOnSql(const QString& schema) {
                "TIMESTAMPTZ, ADD COLUMN IF NOT EXISTS \"Freigabe_Pruefsumme\" TEXT, ADD COLUMN IF "
                "NOT EXISTS \"Freigabe_Genutzt\" BIGINT")
                .arg(s)
-        << QStringLiteral(
-               "ALTER TABLE %1.\"DRUCKPROTOKOLL\" ADD COLUMN IF NOT EXISTS \"Freigegeben_Von\" "
-               "TEXT")
+        << JournalSql(QStringLiteral(
+                          "ALTER TABLE %1.{Protokoll} ADD COLUMN IF NOT EXISTS \"Freigegeben_Von\" "
+                          "TEXT"))
                .arg(s);
     // The fingerprint, the same as ReleaseFingerprint computes.
     QStringList params;
@@ -73,29 +73,32 @@ QStringList SwitchOnSql(const QString& schema) {
     // Who changed an order last, kept by the server; a change of what a
     // release vouches for takes the release back; a released order or one
     // that went out is deleted only by a releaser.
-    sql << QStringLiteral(
-               "CREATE OR REPLACE FUNCTION %1.ueberweis_daten_freigabe() RETURNS trigger LANGUAGE "
-               "plpgsql SET search_path = pg_catalog, pg_temp AS $$ BEGIN "
-               "IF TG_OP = 'DELETE' THEN "
-               "  IF (OLD.\"Freigabe_Von\" IS NOT NULL OR EXISTS (SELECT 1 FROM "
-               "%1.\"DRUCKPROTOKOLL\" p WHERE p.\"DatenRowId\" = OLD.\"RowId\")) AND NOT "
-               "pg_has_role(session_user, '%2', 'MEMBER') THEN "
-               "    RAISE EXCEPTION 'Eine freigegebene oder schon ausgegebene Anordnung (Ident %) "
-               "löscht nur, wer freigeben darf (Rolle %2).', OLD.\"Ident\" USING ERRCODE = "
-               "'UE001'; "
-               "  END IF; RETURN OLD; "
-               "END IF; "
-               "IF TG_OP = 'INSERT' THEN "
-               "  NEW.\"Erfasst_Von\" := session_user; NEW.\"Freigabe_Von\" := NULL; "
-               "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; "
-               "  NEW.\"Freigabe_Genutzt\" := NULL; RETURN NEW; "
-               "END IF; "
-               "IF %3 IS DISTINCT FROM %4 THEN NEW.\"Erfasst_Von\" := session_user; "
-               "ELSE NEW.\"Erfasst_Von\" := OLD.\"Erfasst_Von\"; END IF; "
-               "IF %5 IS DISTINCT FROM %6 THEN NEW.\"Freigabe_Von\" := NULL; "
-               "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; "
-               "  NEW.\"Freigabe_Genutzt\" := NULL; END IF; "
-               "RETURN NEW; END $$")
+    sql << JournalSql(
+               QStringLiteral(
+                   "CREATE OR REPLACE FUNCTION %1.ueberweis_daten_freigabe() RETURNS trigger "
+                   "LANGUAGE "
+                   "plpgsql SET search_path = pg_catalog, pg_temp AS $$ BEGIN "
+                   "IF TG_OP = 'DELETE' THEN "
+                   "  IF (OLD.\"Freigabe_Von\" IS NOT NULL OR EXISTS (SELECT 1 FROM "
+                   "%1.{Protokoll} p WHERE p.\"DatenRowId\" = OLD.\"RowId\")) AND NOT "
+                   "pg_has_role(session_user, '%2', 'MEMBER') THEN "
+                   "    RAISE EXCEPTION 'Eine freigegebene oder schon ausgegebene Anordnung (Ident "
+                   "%) "
+                   "löscht nur, wer freigeben darf (Rolle %2).', OLD.\"Ident\" USING ERRCODE = "
+                   "'UE001'; "
+                   "  END IF; RETURN OLD; "
+                   "END IF; "
+                   "IF TG_OP = 'INSERT' THEN "
+                   "  NEW.\"Erfasst_Von\" := session_user; NEW.\"Freigabe_Von\" := NULL; "
+                   "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; "
+                   "  NEW.\"Freigabe_Genutzt\" := NULL; RETURN NEW; "
+                   "END IF; "
+                   "IF %3 IS DISTINCT FROM %4 THEN NEW.\"Erfasst_Von\" := session_user; "
+                   "ELSE NEW.\"Erfasst_Von\" := OLD.\"Erfasst_Von\"; END IF; "
+                   "IF %5 IS DISTINCT FROM %6 THEN NEW.\"Freigabe_Von\" := NULL; "
+                   "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; "
+                   "  NEW.\"Freigabe_Genutzt\" := NULL; END IF; "
+                   "RETURN NEW; END $$"))
                .arg(s, kReleaseRole, AllFields(QStringLiteral("NEW")),
                     AllFields(QStringLiteral("OLD")), ReleasedTuple(QStringLiteral("NEW")),
                     ReleasedTuple(QStringLiteral("OLD")));
@@ -170,13 +173,12 @@ QStringList SwitchOnSql(const QString& schema) {
                "NEW.\"Freigegeben_Von\" := d.\"Freigabe_Von\"; RETURN NEW; END $$")
                .arg(s, kOutputRole, kReleaseRole, FieldList(QStringLiteral("d")), schema,
                     KindText(OutputKind::ReleaseSwitch));
-    sql << QStringLiteral(
-               "DROP TRIGGER IF EXISTS ueberweis_protokoll_freigabe ON %1.\"DRUCKPROTOKOLL\"")
+    sql << JournalSql(QStringLiteral(
+                          "DROP TRIGGER IF EXISTS ueberweis_protokoll_freigabe ON %1.{Protokoll}"))
                .arg(s)
-        << QStringLiteral(
-               "CREATE TRIGGER ueberweis_protokoll_freigabe BEFORE INSERT ON "
-               "%1.\"DRUCKPROTOKOLL\" FOR EACH ROW EXECUTE FUNCTION "
-               "%1.ueberweis_protokoll_freigabe()")
+        << JournalSql(QStringLiteral("CREATE TRIGGER ueberweis_protokoll_freigabe BEFORE INSERT ON "
+                                     "%1.{Protokoll} FOR EACH ROW EXECUTE FUNCTION "
+                                     "%1.ueberweis_protokoll_freigabe()"))
                .arg(s);
     // An entry removed because nothing went out gives its release back.
     sql << QStringLiteral(
@@ -186,12 +188,13 @@ QStringList SwitchOnSql(const QString& schema) {
                "\"Freigabe_Genutzt\" = NULL WHERE \"RowId\" = OLD.\"DatenRowId\" AND "
                "\"Freigabe_Genutzt\" = OLD.\"Nr\"; END IF; RETURN OLD; END $$")
                .arg(s, kJournalBegun)
-        << QStringLiteral(
-               "DROP TRIGGER IF EXISTS ueberweis_protokoll_verworfen ON %1.\"DRUCKPROTOKOLL\"")
+        << JournalSql(QStringLiteral(
+                          "DROP TRIGGER IF EXISTS ueberweis_protokoll_verworfen ON %1.{Protokoll}"))
                .arg(s)
-        << QStringLiteral(
-               "CREATE TRIGGER ueberweis_protokoll_verworfen AFTER DELETE ON %1.\"DRUCKPROTOKOLL\" "
-               "FOR EACH ROW EXECUTE FUNCTION %1.ueberweis_protokoll_verworfen()")
+        << JournalSql(
+               QStringLiteral(
+                   "CREATE TRIGGER ueberweis_protokoll_verworfen AFTER DELETE ON %1.{Protokoll} "
+                   "FOR EACH ROW EXECUTE FUNCTION %1.ueberweis_protokoll_verworfen()"))
                .arg(s);
     // Privileges: the release columns and who changed last are the
     // server's to write; a journal entry only changes its state (the
@@ -201,8 +204,8 @@ QStringList SwitchOnSql(const QString& schema) {
     for (const QString& name : FieldNames()) {
         fields << Quoted(name);
     }
-    const QString tables =
-        QStringLiteral("%1.\"DATEN\", %1.\"DRUCKPROTOKOLL\", %1.\"%2\"").arg(s, kBankNoteTable);
+    const QString tables = JournalSql(QStringLiteral("%1.\"DATEN\", %1.{Protokoll}, %1.\"%2\""))
+                               .arg(s, kBankNoteTable);
     const QString all_roles = QStringList{kEnterRole, kReleaseRole, kOutputRole}.join(u',');
     sql << QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(tables)
         << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(tables, all_roles)
@@ -211,7 +214,8 @@ QStringList SwitchOnSql(const QString& schema) {
         << QStringLiteral("GRANT INSERT (%1), UPDATE (%1), DELETE ON %2.\"DATEN\" TO %3")
                .arg(fields.join(QStringLiteral(", ")), s, kEnterRole)
         << QStringLiteral("GRANT DELETE ON %1.\"DATEN\" TO %2").arg(s, kReleaseRole)
-        << QStringLiteral("GRANT INSERT, DELETE, UPDATE (\"Stand\") ON %1.\"DRUCKPROTOKOLL\" TO %2")
+        << JournalSql(
+               QStringLiteral("GRANT INSERT, DELETE, UPDATE (\"Stand\") ON %1.{Protokoll} TO %2"))
                .arg(s, kOutputRole)
         << QStringLiteral("GRANT INSERT ON %1.\"%2\" TO %3, %4")
                .arg(s, kBankNoteTable, kOutputRole, kReleaseRole);
@@ -296,9 +300,10 @@ void SwitchServerRelease(const QString& uri, bool on) {
             connection.Exec(NoteSwitchSql(schema, true));
         } else {
             connection.Exec(NoteSwitchSql(schema, false));
-            connection.Exec(QStringLiteral("DROP TRIGGER IF EXISTS ueberweis_protokoll_freigabe ON "
-                                           "%1.\"DRUCKPROTOKOLL\"")
-                                .arg(Quoted(schema)));
+            connection.Exec(
+                JournalSql(QStringLiteral("DROP TRIGGER IF EXISTS ueberweis_protokoll_freigabe ON "
+                                          "%1.{Protokoll}"))
+                    .arg(Quoted(schema)));
             connection.Exec(
                 QStringLiteral("DROP TRIGGER IF EXISTS ueberweis_daten_freigabe ON %1.\"DATEN\"")
                     .arg(Quoted(schema)));

@@ -11,10 +11,10 @@
 #include "BankNoteTable.h"
 #include "Clock.h"
 #include "JournalTable.h"
+#include "RecordInserter.h"
 #include "Sqlite.h"
 #include "Store.h"
 #include "StoreFile.h"
-#include "RecordInserter.h"
 #include "StoreStatements.h"
 
 namespace {
@@ -53,21 +53,23 @@ QStringList JournalGuardSql() {
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS DRUCKPROTOKOLL_ENTFERNT (Nr INTEGER, "
                        "Entfernt_UTC TEXT, Eintrag TEXT)"),
-        QStringLiteral(
-            "CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_Entfernt AFTER DELETE ON "
-            "DRUCKPROTOKOLL BEGIN INSERT INTO DRUCKPROTOKOLL_ENTFERNT VALUES (OLD.rowid, "
-            "strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), json_array(%1)); END")
+        JournalSql(QStringLiteral(
+                       "CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_Entfernt AFTER DELETE ON "
+                       "{Protokoll} BEGIN INSERT INTO DRUCKPROTOKOLL_ENTFERNT VALUES (OLD.rowid, "
+                       "strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), json_array(%1)); END"))
             .arg(old_values.join(QStringLiteral(", "))),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_NurBegonnene BEFORE DELETE ON "
-                       "DRUCKPROTOKOLL WHEN OLD.Stand IS NOT '%1' BEGIN SELECT RAISE(ABORT, 'Das "
+        JournalSql(QStringLiteral(
+                       "CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_NurBegonnene BEFORE DELETE ON "
+                       "{Protokoll} WHEN OLD.Stand IS NOT '%1' BEGIN SELECT RAISE(ABORT, 'Das "
                        "Druckprotokoll wird nur ergänzt: ein fertiger Eintrag wird nicht "
-                       "gelöscht.'); END")
+                       "gelöscht.'); END"))
             .arg(kJournalBegun),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_NurFertigmelden BEFORE UPDATE "
-                       "ON DRUCKPROTOKOLL WHEN NOT (OLD.Stand IS '%1' AND NEW.Stand IS '%2' AND "
+        JournalSql(QStringLiteral(
+                       "CREATE TRIGGER IF NOT EXISTS DRUCKPROTOKOLL_NurFertigmelden BEFORE UPDATE "
+                       "ON {Protokoll} WHEN NOT (OLD.Stand IS '%1' AND NEW.Stand IS '%2' AND "
                        "NEW.rowid IS OLD.rowid AND (%3) IS (%4)) BEGIN SELECT RAISE(ABORT, 'Das "
                        "Druckprotokoll wird nur ergänzt: ein Eintrag wird nur als fertig "
-                       "gemeldet.'); END")
+                       "gemeldet.'); END"))
             .arg(kJournalBegun, kJournalFinished, kept_new.join(QStringLiteral(", ")),
                  kept_old.join(QStringLiteral(", "))),
     };
@@ -293,8 +295,8 @@ class SqliteStore : public Store {
     void FinishJournalEntries(const std::vector<qint64>& numbers) override {
         db_.InTransaction(
             [&] {
-                SqliteStatement finish = db_.Prepare(QStringLiteral(
-                    "UPDATE DRUCKPROTOKOLL SET Stand = ?1 WHERE rowid = ?2 AND Stand = ?3"));
+                SqliteStatement finish = db_.Prepare(JournalSql(QStringLiteral(
+                    "UPDATE {Protokoll} SET Stand = ?1 WHERE rowid = ?2 AND Stand = ?3")));
                 for (qint64 number : numbers) {
                     finish.Bind(1, kJournalFinished);
                     finish.Bind(2, number);
@@ -309,8 +311,8 @@ class SqliteStore : public Store {
         db_.InTransaction(
             [&] {
                 // Only an entry whose output never went out: a finished one stays.
-                SqliteStatement remove = db_.Prepare(
-                    QStringLiteral("DELETE FROM DRUCKPROTOKOLL WHERE rowid = ?1 AND Stand = ?2"));
+                SqliteStatement remove = db_.Prepare(JournalSql(
+                    QStringLiteral("DELETE FROM {Protokoll} WHERE rowid = ?1 AND Stand = ?2")));
                 for (qint64 number : numbers) {
                     remove.Bind(1, number);
                     remove.Bind(2, kJournalBegun);
@@ -336,13 +338,14 @@ class SqliteStore : public Store {
             list.append(QJsonArray{order.ident, order.betrag, order.leer, order.rowid});
         }
         SqliteStatement find = db_.Prepare(
-            QStringLiteral(
-                "SELECT %1, d.rowid, o.key FROM json_each(?1) o JOIN DRUCKPROTOKOLL d ON d.rowid "
-                "= max(coalesce((SELECT max(rowid) FROM DRUCKPROTOKOLL WHERE Ident = o.value ->> "
-                "0 AND Betrag = o.value ->> 1 AND Leer = o.value ->> 2 AND %2), 0), "
-                "coalesce((SELECT max(rowid) FROM DRUCKPROTOKOLL WHERE o.value ->> 3 <> 0 AND "
-                "DatenRowId = o.value ->> 3 AND (Leer = o.value ->> 2 OR substr(Zeit_Lokal, 1, "
-                "10) = ?2) AND %2), 0))")
+            JournalSql(
+                QStringLiteral(
+                    "SELECT %1, d.rowid, o.key FROM json_each(?1) o JOIN {Protokoll} d ON d.rowid "
+                    "= max(coalesce((SELECT max(rowid) FROM {Protokoll} WHERE Ident = o.value ->> "
+                    "0 AND Betrag = o.value ->> 1 AND Leer = o.value ->> 2 AND %2), 0), "
+                    "coalesce((SELECT max(rowid) FROM {Protokoll} WHERE o.value ->> 3 <> 0 AND "
+                    "DatenRowId = o.value ->> 3 AND (Leer = o.value ->> 2 OR substr(Zeit_Lokal, 1, "
+                    "10) = ?2) AND %2), 0))"))
                 .arg(JournalColumnList(), OutputsOnlySql()));
         find.Bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
         find.Bind(2, JournalDay(Clock::Current().Now()));
@@ -359,8 +362,9 @@ class SqliteStore : public Store {
             return entries;
         }
         SqliteStatement list = db_.Prepare(
-            QStringLiteral(
-                "SELECT %1, rowid FROM DRUCKPROTOKOLL %2 ORDER BY Zeit_UTC DESC, rowid DESC")
+            JournalSql(
+                QStringLiteral(
+                    "SELECT %1, rowid FROM {Protokoll} %2 ORDER BY Zeit_UTC DESC, rowid DESC"))
                 .arg(JournalColumnList(),
                      rowid ? QStringLiteral("WHERE DatenRowId = ?") : QString()));
         if (rowid) {
@@ -378,8 +382,9 @@ class SqliteStore : public Store {
             return entries;
         }
         SqliteStatement list = db_.Prepare(
-            QStringLiteral("SELECT %1, rowid FROM DRUCKPROTOKOLL WHERE instr(Verwendungszweck, ?) "
-                           "> 0 ORDER BY Zeit_UTC DESC, rowid DESC")
+            JournalSql(
+                QStringLiteral("SELECT %1, rowid FROM {Protokoll} WHERE instr(Verwendungszweck, ?) "
+                               "> 0 ORDER BY Zeit_UTC DESC, rowid DESC"))
                 .arg(JournalColumnList()));
         list.Bind(1, text);
         while (list.Step()) {
@@ -485,7 +490,7 @@ class SqliteStore : public Store {
             marks << QStringLiteral("?");
         }
         SqliteStatement insert =
-            db_.Prepare(QStringLiteral("INSERT INTO DRUCKPROTOKOLL (%1) VALUES (%2)")
+            db_.Prepare(JournalSql(QStringLiteral("INSERT INTO {Protokoll} (%1) VALUES (%2)"))
                             .arg(JournalColumnList(), marks.join(u',')));
         std::vector<qint64> numbers;
         for (const JournalEntry& entry : entries) {
@@ -505,8 +510,9 @@ class SqliteStore : public Store {
 
     bool JournalExists() {
         if (!journal_exists_) {
-            SqliteStatement exists = db_.Prepare(QStringLiteral(
-                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'DRUCKPROTOKOLL'"));
+            SqliteStatement exists = db_.Prepare(
+                QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+            exists.Bind(1, kJournalTable);
             journal_exists_ = exists.Step();
             exists.Reset();
             if (journal_exists_) {
@@ -521,11 +527,13 @@ class SqliteStore : public Store {
     // their Ziel (Art).
     void AddLaterJournalColumns() {
         for (const QString& name : QStringList{QStringLiteral("Stand")} + kLaterJournalColumns) {
-            SqliteStatement column = db_.Prepare(
-                QStringLiteral("SELECT 1 FROM pragma_table_info('DRUCKPROTOKOLL') WHERE name = ?"));
-            column.Bind(1, name);
+            SqliteStatement column =
+                db_.Prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2"));
+            column.Bind(1, kJournalTable);
+            column.Bind(2, name);
             if (!column.Step()) {
-                db_.Exec(QStringLiteral("ALTER TABLE DRUCKPROTOKOLL ADD COLUMN %1 TEXT").arg(name));
+                db_.Exec(JournalSql(QStringLiteral("ALTER TABLE {Protokoll} ADD COLUMN %1 TEXT"))
+                             .arg(name));
             }
         }
         // Only when missing: opening a table to read it writes nothing else.
