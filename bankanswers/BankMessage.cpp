@@ -8,6 +8,7 @@
 
 #include "AppError.h"
 #include "LibXml.h"
+#include "Money.h"
 #include "QuotedText.h"
 #include "XmlGuard.h"
 
@@ -30,28 +31,16 @@ qint64 Cents(const QByteArray& text, const QByteArray& currency) {
                                         : QStringLiteral("in der Währung „%1“")
                                               .arg(QuotedText(QString::fromUtf8(currency)))));
     }
-    const qsizetype point = text.indexOf('.');
-    const QByteArray whole = point < 0 ? text : text.left(point);
-    const QByteArray part = point < 0 ? QByteArray() : text.mid(point + 1);
-    const auto digits = [](const QByteArray& s) {
-        for (const char c : s) {
-            if (c < '0' || c > '9') {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (whole.isEmpty() || whole.size() > 15 || !digits(whole) || !digits(part) ||
-        (point >= 0 && part.isEmpty())) {
-        throw AppError(QStringLiteral("Der Betrag „%1“ ist keine Zahl.")
-                           .arg(QuotedText(QString::fromUtf8(text))));
+    // The direction is told apart (CdtDbtInd): an amount is never negative.
+    QString reason;
+    const std::optional<qint64> cents =
+        text.startsWith('-') ? std::nullopt : DecimalCents(QString::fromUtf8(text), &reason);
+    if (!cents) {
+        throw AppError(reason.isEmpty() ? QStringLiteral("Der Betrag „%1“ ist keine Zahl.")
+                                              .arg(QuotedText(QString::fromUtf8(text)))
+                                        : reason);
     }
-    if (part.size() > 2) {
-        throw AppError(QStringLiteral("Der Betrag „%1“ hat mehr als zwei Nachkommastellen.")
-                           .arg(QuotedText(QString::fromUtf8(text))));
-    }
-    const qint64 cents = part.isEmpty() ? 0 : part.toLongLong() * (part.size() == 1 ? 10 : 1);
-    return whole.toLongLong() * 100 + cents;
+    return *cents;
 }
 
 QString Identifier(const QByteArray& id) {

@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QStringView>
 
@@ -225,4 +227,32 @@ QString AmountProblem(const QString& betrag) {
         return {};
     }
     return QStringLiteral("Betrag mit Komma und zwei Nachkommastellen, z. B. 12,50");
+}
+
+std::optional<qint64> DecimalCents(const QString& text, QString* reason) {
+    const auto refuse = [&](const char* why) -> std::optional<qint64> {
+        if (reason) {
+            *reason =
+                QStringLiteral("Der Betrag „%1“ %2.").arg(QuotedText(text), QLatin1String(why));
+        }
+        return std::nullopt;
+    };
+    const bool negative = text.startsWith(u'-');
+    const QString number = negative ? text.mid(1) : text;
+    const qsizetype point = number.indexOf(u'.');
+    const QString whole = point < 0 ? number : number.left(point);
+    const QString part = point < 0 ? QString() : number.mid(point + 1);
+    const auto digits = [](const QString& s) {
+        return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (whole.isEmpty() || whole.size() > 15 || !digits(whole) || !digits(part) ||
+        (point >= 0 && part.isEmpty())) {
+        return refuse("ist keine Zahl");
+    }
+    if (part.size() > 2 && part.mid(2).count(u'0') != part.size() - 2) {
+        return refuse("hat mehr als zwei Nachkommastellen");
+    }
+    const qint64 cents =
+        whole.toLongLong() * 100 + (part + QStringLiteral("00")).left(2).toLongLong();
+    return negative ? -cents : cents;
 }

@@ -53,6 +53,12 @@ std::optional<Money> OrderAmount(const QString& betrag, QString* reason);
 // 999999999.99. Otherwise nothing.
 std::optional<Money> CodeAmount(const QString& text);
 
+// An amount as XML writes it (xs:decimal, "12.5", "-1234.560"), in whole
+// cents: an optional "-", 1 to 15 digits, optionally "." and digits, of
+// which those past the second must be zeros. Otherwise nothing, and reason
+// (when given) says why in German, naming text.
+std::optional<qint64> DecimalCents(const QString& text, QString* reason = nullptr);
+
 // A stored amount text as the user reads it: "1.234,56 EUR" when it is a
 // plain amount ("1234,56", "1234.56"), else the text as it stands with " EUR".
 QString ShownAmount(const QString& betrag);

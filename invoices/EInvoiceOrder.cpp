@@ -52,18 +52,7 @@ QString Grouped(const QString& iban) {
 }  // namespace
 
 std::optional<qint64> DueCents(const EInvoice& invoice) {
-    static const QRegularExpression amount(QStringLiteral("^(-?)(\\d{1,12})(?:\\.(\\d+))?$"));
-    const QRegularExpressionMatch match = amount.match(invoice.due_amount);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    const QString decimals = match.captured(3);
-    if (decimals.size() > 2 && decimals.mid(2).count(u'0') != decimals.size() - 2) {
-        return std::nullopt;
-    }
-    const qint64 cents = match.captured(2).toLongLong() * 100 +
-                         (decimals + QStringLiteral("00")).left(2).toLongLong();
-    return match.captured(1).isEmpty() ? cents : -cents;
+    return DecimalCents(invoice.due_amount);
 }
 
 QString EInvoiceRefusal(const EInvoice& invoice) {

@@ -1,5 +1,24 @@
 #include "ReleaseState.h"
 
+QString ReleaseRefusalPattern(ReleaseRefusalKind kind) {
+    switch (kind) {
+        case ReleaseRefusalKind::UsedUp:
+            return QStringLiteral(
+                "Die Freigabe der Anordnung (Ident %1) ist mit einer Ausgabe verbraucht; für "
+                "eine weitere Ausgabe muss sie neu freigegeben werden.");
+        case ReleaseRefusalKind::ChangedSince:
+            return QStringLiteral(
+                "Die Anordnung (Ident %1) wurde nach ihrer Freigabe geändert und muss neu "
+                "freigegeben werden%2.");
+        case ReleaseRefusalKind::NotReleased:
+            break;
+    }
+    return QStringLiteral(
+               "Die Anordnung (Ident %1) ist nicht freigegeben. Freigeben darf, wer die Rolle "
+               "%3 hat und sie nicht zuletzt selbst geändert hat%2.")
+        .arg(QStringLiteral("%1"), QStringLiteral("%2"), kReleaseRole);
+}
+
 QString ReleaseRefusal(const QString& ident, const ReleaseState& state) {
     if (state.AllowsOutput()) {
         return {};
@@ -8,23 +27,14 @@ QString ReleaseRefusal(const QString& ident, const ReleaseState& state) {
         state.entered_by.isEmpty()
             ? QString()
             : QStringLiteral(" (zuletzt geändert von %1)").arg(state.entered_by);
-    if (!state.released_by.isEmpty() && state.still_valid && state.used) {
-        return QStringLiteral(
-                   "Die Freigabe der Anordnung (Ident %1) ist mit einer Ausgabe verbraucht; für "
-                   "eine weitere Ausgabe muss sie neu freigegeben werden.")
-            .arg(ident.trimmed());
-    }
-    if (!state.released_by.isEmpty()) {
-        return QStringLiteral(
-                   "Die Anordnung (Ident %1) wurde nach ihrer Freigabe geändert und muss "
-                   "neu freigegeben werden%2.")
-            .arg(ident.trimmed(), entered);
-    }
-    return QStringLiteral(
-               "Die Anordnung (Ident %1) ist nicht freigegeben. Freigeben darf, wer die "
-               "Rolle ueberweis_freigeben hat und sie nicht zuletzt selbst geändert "
-               "hat%2.")
-        .arg(ident.trimmed(), entered);
+    const ReleaseRefusalKind kind =
+        state.released_by.isEmpty()
+            ? ReleaseRefusalKind::NotReleased
+            : (state.still_valid && state.used ? ReleaseRefusalKind::UsedUp
+                                               : ReleaseRefusalKind::ChangedSince);
+    const QString pattern = ReleaseRefusalPattern(kind);
+    return kind == ReleaseRefusalKind::UsedUp ? pattern.arg(ident.trimmed())
+                                              : pattern.arg(ident.trimmed(), entered);
 }
 
 QString ShownRelease(const ReleaseState& state, bool brief) {

@@ -2,6 +2,12 @@
 
 #include <QString>
 
+// The group roles a login on a server may be given: who enters orders, who
+// releases them, who puts them out (prints, SEPA files, GiroCodes).
+inline const QString kEnterRole = QStringLiteral("ueberweis_erfassen");
+inline const QString kReleaseRole = QStringLiteral("ueberweis_freigeben");
+inline const QString kOutputRole = QStringLiteral("ueberweis_ausgeben");
+
 // Where a table demands a second person's release before an order goes out:
 // how one order stands.
 struct ReleaseState {
@@ -16,6 +22,12 @@ struct ReleaseState {
         return !required || (!released_by.isEmpty() && still_valid && !used);
     }
 };
+
+// Why an order may not go out: the wordings of the program and of the
+// server's own check alike, with %1 for the order's ident and %2 for
+// " (zuletzt geändert von NAME)" or nothing.
+enum class ReleaseRefusalKind { NotReleased, ChangedSince, UsedUp };
+QString ReleaseRefusalPattern(ReleaseRefusalKind kind);
 
 // Why the order with ident may not go out, or "" when it may: "Die
 // Anordnung (Ident 17) ist nicht freigegeben. Freigeben darf, wer die Rolle

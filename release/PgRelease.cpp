@@ -144,9 +144,9 @@ QStringList SwitchOnSql(const QString& schema) {
                "CREATE OR REPLACE FUNCTION %1.ueberweis_protokoll_freigabe() RETURNS trigger "
                "LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$ "
                "DECLARE d record; BEGIN "
-               "IF NEW.\"Art\" = '%6' THEN "
+               "IF NEW.\"Art\" = '%5' THEN "
                "  IF pg_has_role(session_user, (SELECT tableowner FROM pg_tables WHERE schemaname "
-               "= '%5' AND tablename = 'DATEN'), 'MEMBER') THEN RETURN NEW; END IF; "
+               "= '%4' AND tablename = 'DATEN'), 'MEMBER') THEN RETURN NEW; END IF; "
                "  RAISE EXCEPTION 'Die Freigabe schaltet nur der Eigentümer der Tabelle.' USING "
                "ERRCODE = 'UE006'; END IF; "
                "IF NOT pg_has_role(session_user, '%2', 'MEMBER') THEN "
@@ -154,25 +154,27 @@ QStringList SwitchOnSql(const QString& schema) {
                "Rolle %2 hat; % hat sie nicht.', session_user USING ERRCODE = 'UE007'; END IF; "
                "SELECT * INTO d FROM %1.\"DATEN\" WHERE \"RowId\" = NEW.\"DatenRowId\" FOR UPDATE; "
                "IF NOT FOUND OR d.\"Freigabe_Von\" IS NULL THEN "
-               "  RAISE EXCEPTION 'Die Anordnung (Ident %) ist nicht freigegeben. Freigeben darf, "
-               "wer die Rolle %3 hat und sie nicht zuletzt selbst geändert hat (zuletzt: %).', "
+               "  RAISE EXCEPTION '%6', "
                "coalesce(d.\"Ident\", NEW.\"Ident\"), coalesce(d.\"Erfasst_Von\", 'unbekannt') "
                "USING ERRCODE = 'UE008'; END IF; "
-               "IF d.\"Freigabe_Pruefsumme\" IS DISTINCT FROM %1.ueberweis_pruefsumme(%4) OR "
+               "IF d.\"Freigabe_Pruefsumme\" IS DISTINCT FROM %1.ueberweis_pruefsumme(%3) OR "
                "(NEW.\"Ident\", NEW.\"Betrag\", NEW.\"Leer\") IS DISTINCT FROM (d.\"Ident\", "
                "d.\"Betrag\", d.\"Leer\") THEN "
-               "  RAISE EXCEPTION 'Die Anordnung (Ident %) ist nicht so freigegeben, wie sie "
-               "hinausgehen soll.', d.\"Ident\" USING ERRCODE = 'UE009'; END IF; "
+               "  RAISE EXCEPTION '%7', d.\"Ident\" USING ERRCODE = 'UE009'; END IF; "
                // One release, one output: the next needs a new release.
                "IF d.\"Freigabe_Genutzt\" IS NOT NULL THEN "
-               "  RAISE EXCEPTION 'Die Freigabe der Anordnung (Ident %) ist mit einer Ausgabe "
-               "verbraucht; für eine weitere Ausgabe muss sie neu freigegeben werden.', "
-               "d.\"Ident\" USING ERRCODE = 'UE010'; END IF; "
+               "  RAISE EXCEPTION '%8', d.\"Ident\" USING ERRCODE = 'UE010'; END IF; "
                "UPDATE %1.\"DATEN\" SET \"Freigabe_Genutzt\" = NEW.\"Nr\" WHERE \"RowId\" = "
                "d.\"RowId\"; "
                "NEW.\"Freigegeben_Von\" := d.\"Freigabe_Von\"; RETURN NEW; END $$")
-               .arg(s, kOutputRole, kReleaseRole, FieldList(QStringLiteral("d")), schema,
-                    KindText(OutputKind::ReleaseSwitch));
+               .arg(s, kOutputRole, FieldList(QStringLiteral("d")), schema,
+                    KindText(OutputKind::ReleaseSwitch),
+                    // The program's own wordings, with the server's placeholders.
+                    ReleaseRefusalPattern(ReleaseRefusalKind::NotReleased)
+                        .arg(QStringLiteral("%"), QStringLiteral(" (zuletzt geändert von %)")),
+                    ReleaseRefusalPattern(ReleaseRefusalKind::ChangedSince)
+                        .arg(QStringLiteral("%"), QString()),
+                    ReleaseRefusalPattern(ReleaseRefusalKind::UsedUp).arg(QStringLiteral("%")));
     sql << JournalSql(QStringLiteral(
                           "DROP TRIGGER IF EXISTS ueberweis_protokoll_freigabe ON %1.{Protokoll}"))
                .arg(s)

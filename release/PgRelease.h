@@ -7,13 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ReleaseState.h"
 #include "ReleasedFields.h"
-
-// The group roles a login may be given: who enters orders, who releases
-// them, who puts them out (prints, SEPA files, GiroCodes).
-inline const QString kEnterRole = QStringLiteral("ueberweis_erfassen");
-inline const QString kReleaseRole = QStringLiteral("ueberweis_freigeben");
-inline const QString kOutputRole = QStringLiteral("ueberweis_ausgeben");
 
 // Switches the release on (roles, columns, privileges, triggers, the
 // function) or off (the triggers go, the columns and roles stay), each noted
