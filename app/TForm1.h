@@ -66,6 +66,10 @@ class TForm1 : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The client area of the old window (outer size 493 x 433 with its frame).
+    static constexpr int kClientWidth = 485;
+    static constexpr int kClientHeight = 406;
+
     // Non-visual parts.
     PaymentTable Table1;
     DataSource* DataSource1 = nullptr;
@@ -96,6 +100,7 @@ class TForm1 : public QWidget {
     void NavigatorClick(int action);
     void EditTyped(DbEdit* edit, const QString& text);
     void PlaceGrid();
+    void KeepFocusInTableView();
     bool Run(const std::function<void()>& command);
     // The shortcuts run their commands as every command is run.
     friend void AddWindowShortcuts(TForm1& window);
