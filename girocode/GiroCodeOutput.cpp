@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "AccountConfirmation.h"
 #include "AppError.h"
 #include "GiroCodeImage.h"
 #include "Journal.h"
@@ -43,8 +44,15 @@ bool PutOutGiroCode(Dialogs& dialogs, Journal& journal, const PaymentRecord& rec
     if (!unreleased.isEmpty()) {
         throw AppError(not_done + QStringLiteral(": ") + unreleased);
     }
+    // A new account of a payee paid before goes out only confirmed.
+    const std::optional<QString> confirmation =
+        JournalStep(not_done, [&] { return ConfirmAccountBeforeOutput(dialogs, journal, record); });
+    if (!confirmation) {
+        return false;
+    }
     JournalEntry entry = EntryFor(
         record, rowid, OutputEntry(OutputKind::GiroCode, target.destination, Sha256Hex(payload)));
+    entry.account_confirmation = *confirmation;
     // The check and the entry are one step, as for a form.
     const JournalOrder order = OrderOf(record, rowid);
     std::map<qint64, bool> answers;  // by the newest entry asked about

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JournalEntry.h"
+#include "PaidAccount.h"
 
 // The journal as a command uses it before and after an output. An entry is
 // begun (and committed) before anything goes out, returning its number;
@@ -35,6 +36,14 @@ class Journal {
         const std::vector<JournalOrder>& orders) = 0;
     std::optional<JournalEntry> LastPrintOf(const JournalOrder& order) {
         return LastPrintsOf({order}).front();
+    }
+    // The outputs to the payee key or to account, as JournalStore says;
+    // a journal that keeps no accounts knows none.
+    virtual std::vector<PaidAccount> PaidAccounts(const QString& payee_key,
+                                                  const QString& account) {
+        (void)payee_key;
+        (void)account;
+        return {};
     }
     // Why each row may not go out yet (the table demands a second person's
     // release, and it has none, or was changed since), "" where it may.

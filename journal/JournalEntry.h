@@ -70,6 +70,10 @@ struct JournalEntry {
     // The order's reference and purpose as it went out: they name the
     // invoice paid, which is not to be paid again.
     QString purpose;
+    // How a new bank account of a payee paid before to another one was
+    // confirmed before this output: "bestätigt von anna am 18.12.2026
+    // 10:42: Rückruf unter 04131 123" (empty: none was needed).
+    QString account_confirmation;
     // What the bank said became of it, when it said anything (not a column
     // of the journal: the store adds it from BANKMELDUNGEN).
     std::optional<BankNote> fate;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JournalEntry.h"
+#include "PaidAccount.h"
 #include "ReleaseState.h"
 
 // The journal as a store keeps it, beside its table; each store implements
@@ -53,6 +54,12 @@ class JournalStore {
     virtual int AddBankNotes(const std::vector<BankNote>& notes) = 0;
     // The notes on these entries; on every entry when numbers is nothing.
     virtual std::vector<BankNote> BankNotes(const std::optional<std::vector<qint64>>& numbers) = 0;
+    // The outputs to the payee whose PayeeKey is payee_key or to account
+    // (compact), one row per account and payee: what makes an account
+    // known (see PaidAccount). One look-up by index, however long the
+    // journal.
+    virtual std::vector<PaidAccount> PaidAccounts(const QString& payee_key,
+                                                  const QString& account) = 0;
     // How each row stands where the table demands a second person's
     // release; a store without it demands none.
     virtual std::vector<ReleaseState> ReleaseStates(const std::vector<qint64>& rowids) {

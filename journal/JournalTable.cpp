@@ -1,6 +1,8 @@
 #include "JournalTable.h"
 
+#include "BankNoteTable.h"
 #include "JournalTexts.h"
+#include "PayeeKey.h"
 
 namespace {
 
@@ -59,6 +61,13 @@ const std::vector<JournalColumn>& Columns() {
          [](JournalEntry& e, const QString& t) { e.released_by = t; }},
         {QStringLiteral("Verwendungszweck"), [](const JournalEntry& e) { return e.purpose; },
          [](JournalEntry& e, const QString& t) { e.purpose = t; }},
+        // The payee's name as names are compared (PayeeKey), for finding
+        // the accounts a payee was paid to; written, never read back.
+        {kPayeeKeyColumn, [](const JournalEntry& e) { return PayeeKey(e.name); },
+         [](JournalEntry&, const QString&) {}},
+        {QStringLiteral("Kontobestaetigung"),
+         [](const JournalEntry& e) { return e.account_confirmation; },
+         [](JournalEntry& e, const QString& t) { e.account_confirmation = t; }},
     };
     return columns;
 }
@@ -128,6 +137,36 @@ QString JournalRowIndexSql() {
     return JournalSql(
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Zeile\" ON "
                        "{Protokoll} (\"DatenRowId\")"));
+}
+
+QStringList PaidAccountIndexSql() {
+    return {JournalSql(QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Empfaenger\" "
+                                      "ON {Protokoll} (\"%1\")"))
+                .arg(kPayeeKeyColumn),
+            JournalSql(QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Konto\" ON "
+                                      "{Protokoll} (\"Emp_Konto\")"))};
+}
+
+QString PaidAccountsSql(const QString& key_param, const QString& account_param,
+                        const QString& number_column, bool notes_exist) {
+    const QString note = QStringLiteral(
+                             "EXISTS (SELECT 1 FROM \"%1\" n WHERE n.\"Nr\" = d.%2 AND "
+                             "n.\"Stand\" IN (%3))")
+                             .arg(kBankNoteTable, number_column);
+    const QString booked = notes_exist ? note.arg(u'\'' + FateText(FateKind::Booked) + u'\'')
+                                       : QStringLiteral("FALSE");
+    const QString came_back =
+        notes_exist ? note.arg(u'\'' + FateText(FateKind::Rejected) + QStringLiteral("', '") +
+                               FateText(FateKind::Returned) + u'\'')
+                    : QStringLiteral("FALSE");
+    return JournalSql(
+               QStringLiteral("SELECT d.\"Emp_Konto\", d.\"%1\", max(d.\"Emp_Name\"), count(*), "
+                              "max(d.\"Zeit_UTC\"), max(CASE WHEN %2 THEN 1 ELSE 0 END) FROM "
+                              "{Protokoll} d WHERE (d.\"%1\" = %3 OR d.\"Emp_Konto\" = %4) AND "
+                              "d.\"Emp_Konto\" <> '' AND d.\"%1\" <> '' AND d.\"Stand\" = '%5' AND "
+                              "%6 AND NOT %7 GROUP BY d.\"Emp_Konto\", d.\"%1\""))
+        .arg(kPayeeKeyColumn, booked, key_param, account_param, kJournalFinished, OutputsOnlySql(),
+             came_back);
 }
 
 QString JournalColumnList(const QStringList& absent) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "JournalEntry.h"
+#include "PaidAccount.h"
 
 // The table DRUCKPROTOKOLL as both stores keep it: its columns, the
 // statements that make it and an entry as a row of texts.
@@ -18,6 +19,7 @@ QString JournalSql(QString sql);
 // The journal's columns, in the order of JournalEntry.
 extern const QStringList kJournalColumns;
 inline const QString kJournalKindColumn = QStringLiteral("Art");
+inline const QString kPayeeKeyColumn = QStringLiteral("Emp_Schluessel");
 // The columns that came later, last in kJournalColumns: a journal made
 // before lacks them and works on without them (its entries tell their kind
 // by their Ziel, and have no SEPA ids, payee IBAN or EndToEndId) until
@@ -33,6 +35,19 @@ QStringList JournalSchemaSql(const QString& rowid_type, const QString& key_colum
 // The index that finds the entries of one row of the table; a journal made
 // before it was there gets it when opened (or by einrichten on a server).
 QString JournalRowIndexSql();
+
+// The indexes by which the accounts a payee was paid to, and the payees an
+// account was paid to, are found (PaidAccountsSql); a journal made before
+// them gets them when its later columns are added.
+QStringList PaidAccountIndexSql();
+
+// The journal's outputs to the payee key_param names or to the account
+// account_param names (the store's placeholders), as PaidAccount rows:
+// account, payee key, a name, how many, the newest Zeit_UTC, booked (0 or
+// 1). number_column is the entries' own number as the bank notes name it;
+// without the bank notes' table (notes_exist false) nothing came back yet.
+QString PaidAccountsSql(const QString& key_param, const QString& account_param,
+                        const QString& number_column, bool notes_exist);
 
 // How Art names each kind: "Druck", "SEPA-Datei", "GiroCode", "Freigabe".
 QString KindText(OutputKind kind);

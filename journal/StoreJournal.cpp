@@ -35,3 +35,8 @@ std::vector<QString> StoreJournal::ReleaseRefusals(const std::vector<qint64>& ro
     }
     return refusals;
 }
+
+std::vector<PaidAccount> StoreJournal::PaidAccounts(const QString& payee_key,
+                                                    const QString& account) {
+    return store_().PaidAccounts(payee_key, account);
+}

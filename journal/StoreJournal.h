@@ -20,6 +20,8 @@ class StoreJournal : public Journal {
     void ForgetPrints(const std::vector<qint64>& numbers) override;
     std::vector<std::optional<JournalEntry>> LastPrintsOf(
         const std::vector<JournalOrder>& orders) override;
+    std::vector<PaidAccount> PaidAccounts(const QString& payee_key,
+                                          const QString& account) override;
     std::vector<QString> ReleaseRefusals(const std::vector<qint64>& rowids,
                                          const QStringList& idents) override;
 

@@ -2,6 +2,7 @@
 
 #include "BankNoteTable.h"
 #include "JournalTable.h"
+#include "PayeeKey.h"
 #include "PaymentRecord.h"
 #include "PgStore.h"
 
@@ -36,6 +37,7 @@ QStringList JournalGuardSql() {
     const QString old_row = QStringLiteral("(OLD.") + kept.join(QStringLiteral(", OLD.")) + u')';
     const QString new_row = QStringLiteral("(NEW.") + kept.join(QStringLiteral(", NEW.")) + u')';
     return {
+        PayeeKeySqlFunction(QString()),
         QStringLiteral(
             "CREATE OR REPLACE FUNCTION ueberweis_protokoll_schutz() RETURNS trigger LANGUAGE "
             "plpgsql SET search_path = pg_catalog, pg_temp AS $$ BEGIN "
@@ -104,8 +106,8 @@ void MakeTable(PgConnection& connection) {
     for (const char* sql : kCreateTrigger) {
         connection.Exec(QString::fromLatin1(sql));
     }
-    for (const QString& sql :
-         JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn) + JournalGuardSql()) {
+    for (const QString& sql : JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn) +
+                                  PaidAccountIndexSql() + JournalGuardSql()) {
         connection.Exec(sql);
     }
     for (const QString& sql : BankNoteSchemaSql(QStringLiteral("BIGINT"))) {
@@ -193,9 +195,15 @@ QString CompleteServerStore(const QString& uri) {
             JournalSql(QStringLiteral("ALTER TABLE {Protokoll} ADD COLUMN IF NOT EXISTS %1"))
                 .arg(kJournalKeyColumn));
         connection.Exec(JournalRowIndexSql());
-        for (const QString& sql : JournalGuardSql()) {
+        for (const QString& sql : PaidAccountIndexSql() + JournalGuardSql()) {
             connection.Exec(sql);
         }
+        // Entries made before the payee's key was written get it, by the
+        // server's own function of the same rule (the owner may write them).
+        connection.Exec(JournalSql(QStringLiteral("UPDATE {Protokoll} SET \"%1\" = "
+                                                  "ueberweis_namensschluessel(\"Emp_Name\") "
+                                                  "WHERE \"%1\" IS NULL"))
+                            .arg(kPayeeKeyColumn));
         for (const QString& sql : BankNoteSchemaSql(QStringLiteral("BIGINT"))) {
             connection.Exec(sql);
         }

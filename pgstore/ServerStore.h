@@ -64,6 +64,9 @@ class ServerStore : public Store {
 
     std::vector<ReleaseState> ReleaseStates(const std::vector<qint64>& rowids) override;
 
+    std::vector<PaidAccount> PaidAccounts(const QString& payee_key,
+                                          const QString& account) override;
+
     void Release(qint64 rowid, const QString& fingerprint) override;
 
   private:

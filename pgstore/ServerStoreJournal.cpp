@@ -238,6 +238,33 @@ std::vector<BankNote> ServerStore::BankNotes(const std::optional<std::vector<qin
     return notes;
 }
 
+std::vector<PaidAccount> ServerStore::PaidAccounts(const QString& payee_key,
+                                                   const QString& account) {
+    std::vector<PaidAccount> paid;
+    if (!JournalExists()) {
+        return paid;
+    }
+    // Without the payee's key no account can be told known or new: nothing
+    // goes out until einrichten has added it.
+    if (journal_absent_.contains(kPayeeKeyColumn)) {
+        throw AppError(QStringLiteral("Dem Druckprotokoll auf dem Datenbankserver %1 fehlt die "
+                                      "Spalte %2, ohne die sich neue Bankverbindungen bekannter "
+                                      "Empfänger nicht erkennen lassen. „ueberweis-db einrichten "
+                                      "%1“ ergänzt sie (vom Eigentümer der Tabelle aufgerufen); "
+                                      "bis dahin geht nichts hinaus.")
+                           .arg(db_.Shown(), kPayeeKeyColumn));
+    }
+    Result rows = Exec(PaidAccountsSql(QStringLiteral("$1"), QStringLiteral("$2"),
+                                       QStringLiteral("\"Nr\""), BankNotesExist()),
+                       {payee_key.toUtf8(), account.toUtf8()});
+    for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
+        paid.push_back({Text(rows.get(), r, 0), Text(rows.get(), r, 1), Text(rows.get(), r, 2),
+                        int(Int64(rows.get(), r, 3)), Text(rows.get(), r, 4),
+                        Int64(rows.get(), r, 5) != 0});
+    }
+    return paid;
+}
+
 bool ServerStore::BankNotesExist() {
     if (!bank_notes_exist_) {
         EnsureConnected();
@@ -302,7 +329,7 @@ void ServerStore::MakeJournalIfMissing() {
         InTransaction([&] {
             for (const QString& sql :
                  JournalSchemaSql(QStringLiteral("BIGINT"), kJournalKeyColumn) +
-                     JournalGuardSql()) {
+                     PaidAccountIndexSql() + JournalGuardSql()) {
                 Exec(sql);
             }
         });

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "AccountCheck.h"
+#include "AccountConfirmation.h"
 #include "AppError.h"
 #include "CalibrationPage.h"
 #include "JournalTexts.h"
@@ -51,8 +52,15 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
         return MessageRequest{QStringLiteral("Nicht freigegeben"), unreleased, MessageIcon::Warning,
                               false};
     }
-    const JournalEntry entry =
+    // A new account of a payee paid before goes out only confirmed.
+    const std::optional<QString> confirmation = JournalStep(
+        kNotPrinted, [&] { return ConfirmAccountBeforeOutput(dialogs_, journal_, record); });
+    if (!confirmation) {
+        return std::nullopt;
+    }
+    JournalEntry entry =
         MakeJournalEntry(record, rowid, JournalDestination(target), Sha256Hex(form.bytes));
+    entry.account_confirmation = *confirmation;
     // An order printed before (or possibly printed) is printed again only
     // when the user says so. The check and the entry are one step: when
     // another workstation put the order out in between, it is asked about

@@ -6,9 +6,11 @@
 
 #include <map>
 
+#include "AccountConfirmation.h"
 #include "AppError.h"
 #include "CountText.h"
 #include "JournalTexts.h"
+#include "KnownAccounts.h"
 #include "Money.h"
 #include "QuotedText.h"
 #include "RecordJournal.h"
@@ -44,6 +46,7 @@ QStringList FilePaths(const QString& path, size_t blocks, bool file_per_block) {
 }  // namespace
 
 std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDateTime& now) {
+    const QString not_done = QStringLiteral("Die SEPA-Datei wurde nicht geschrieben");
     std::vector<SepaTransfer> transfers;
     QStringList refused;
     // Where the table demands a second person's release, an order without
@@ -55,8 +58,7 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
         idents << record[PaymentField::Ident];
     }
     const std::vector<QString> unreleased =
-        JournalStep(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben"),
-                    [&] { return journal_.ReleaseRefusals(rowids, idents); });
+        JournalStep(not_done, [&] { return journal_.ReleaseRefusals(rowids, idents); });
     size_t index = 0;
     for (const auto& [record, rowid] : request.orders) {
         SepaOrder order = MapSepaOrder(record, rowid, now.date(), request.execution);
@@ -69,6 +71,33 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
         } else {
             refused << QStringLiteral("%1: %2").arg(OrderName(record), order.refusal);
         }
+    }
+    // A new account of a known payee goes in only confirmed.
+    QHash<qint64, QString> confirmations;  // by row
+    {
+        std::vector<SepaTransfer> confirmed;
+        for (SepaTransfer& transfer : transfers) {
+            const AccountNews news = JournalStep(not_done, [&] {
+                return AccountNewsOf(journal_, transfer.record[PaymentField::Emp_Name],
+                                     transfer.creditor_iban);
+            });
+            if (news.NewForKnownPayee()) {
+                std::optional<QString> confirmation;
+                if (!request.confirmed_how.trimmed().isEmpty()) {
+                    confirmation = ConfirmationText(request.confirmed_how);
+                } else if (request.ask_new_accounts) {
+                    confirmation = ConfirmAccountBeforeOutput(dialogs_, journal_, transfer.record);
+                }
+                if (!confirmation) {
+                    refused << QStringLiteral("%1: %2 nicht bestätigt")
+                                   .arg(OrderName(transfer.record), NewAccountReason(news));
+                    continue;
+                }
+                confirmations.insert(transfer.rowid, *confirmation);
+            }
+            confirmed.push_back(std::move(transfer));
+        }
+        transfers = std::move(confirmed);
     }
     if (transfers.empty()) {
         throw AppError((request.orders.empty()
@@ -88,7 +117,6 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
     // The check and the entries are one step: when another workstation put
     // one of the orders out in between, it is asked about afresh. A journal
     // that cannot be read or written lets no file out.
-    const QString not_done = QStringLiteral("Die SEPA-Datei wurde nicht geschrieben");
     std::map<std::pair<size_t, qint64>, bool> answers;  // by order and newest entry asked about
     std::vector<SepaBlock> blocks;
     QStringList paths;
@@ -172,6 +200,7 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
                     entry.payment_info_id = SepaPaymentInfoId(message_ids[i], block_number);
                     entry.creditor_iban = transfer.creditor_iban;
                     entry.end_to_end_id = transfer.end_to_end_id;
+                    entry.account_confirmation = confirmations.value(transfer.rowid);
                     entries.push_back(entry);
                     seen.push_back(newest_seen.value(transfer.rowid));
                     ++count;

@@ -11,6 +11,7 @@
 #include "BankNoteTable.h"
 #include "Clock.h"
 #include "JournalTable.h"
+#include "PayeeKey.h"
 #include "RecordInserter.h"
 #include "Sqlite.h"
 #include "Store.h"
@@ -453,6 +454,23 @@ class SqliteStore : public Store {
         return notes;
     }
 
+    std::vector<PaidAccount> PaidAccounts(const QString& payee_key,
+                                          const QString& account) override {
+        std::vector<PaidAccount> paid;
+        if (!JournalExists()) {
+            return paid;
+        }
+        SqliteStatement read = db_.Prepare(PaidAccountsSql(
+            QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("rowid"), BankNotesExist()));
+        read.Bind(1, payee_key);
+        read.Bind(2, account);
+        while (read.Step()) {
+            paid.push_back({read.Text(0), read.Text(1), read.Text(2), int(read.Int64(3)),
+                            read.Text(4), read.Int64(5) != 0});
+        }
+        return paid;
+    }
+
   private:
     bool BankNotesExist() {
         if (!bank_notes_exist_) {
@@ -478,7 +496,8 @@ class SqliteStore : public Store {
         if (JournalExists()) {
             return;
         }
-        for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER")) + JournalGuardSql()) {
+        for (const QString& sql : JournalSchemaSql(QStringLiteral("INTEGER")) +
+                                      PaidAccountIndexSql() + JournalGuardSql()) {
             db_.Exec(sql);
         }
         journal_exists_ = true;
@@ -526,6 +545,7 @@ class SqliteStore : public Store {
     // its rows, all of finished prints or files (Stand), tell their kind by
     // their Ziel (Art).
     void AddLaterJournalColumns() {
+        bool keys_missing = false;
         for (const QString& name : QStringList{QStringLiteral("Stand")} + kLaterJournalColumns) {
             SqliteStatement column =
                 db_.Prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2"));
@@ -534,7 +554,11 @@ class SqliteStore : public Store {
             if (!column.Step()) {
                 db_.Exec(JournalSql(QStringLiteral("ALTER TABLE {Protokoll} ADD COLUMN %1 TEXT"))
                              .arg(name));
+                keys_missing = keys_missing || name == kPayeeKeyColumn;
             }
+        }
+        if (keys_missing) {
+            AddPayeeKeys();
         }
         // Only when missing: opening a table to read it writes nothing else.
         SqliteStatement guarded = db_.Prepare(
@@ -544,6 +568,41 @@ class SqliteStore : public Store {
             for (const QString& sql : QStringList{JournalRowIndexSql()} + JournalGuardSql()) {
                 db_.Exec(sql);
             }
+        }
+    }
+
+    // The entries made before the payee's key was written get it, as one
+    // step: the guard that lets an entry change only from "begonnen" to
+    // "fertig" goes for that step and comes back with the new columns.
+    void AddPayeeKeys() {
+        db_.Exec(QStringLiteral("SAVEPOINT Empfaengerschluessel"));
+        try {
+            db_.Exec(QStringLiteral("DROP TRIGGER IF EXISTS DRUCKPROTOKOLL_NurFertigmelden"));
+            SqliteStatement read = db_.Prepare(
+                JournalSql(
+                    QStringLiteral("SELECT rowid, Emp_Name FROM {Protokoll} WHERE %1 IS NULL"))
+                    .arg(kPayeeKeyColumn));
+            SqliteStatement write = db_.Prepare(
+                JournalSql(QStringLiteral("UPDATE {Protokoll} SET %1 = ?1 WHERE rowid = ?2"))
+                    .arg(kPayeeKeyColumn));
+            std::vector<std::pair<qint64, QString>> keys;
+            while (read.Step()) {
+                keys.emplace_back(read.Int64(0), PayeeKey(read.Text(1)));
+            }
+            for (const auto& [number, key] : keys) {
+                write.Bind(1, key);
+                write.Bind(2, number);
+                write.Run();
+                write.Reset();
+            }
+            for (const QString& sql : PaidAccountIndexSql() + JournalGuardSql()) {
+                db_.Exec(sql);
+            }
+            db_.Exec(QStringLiteral("RELEASE Empfaengerschluessel"));
+        } catch (...) {
+            db_.Exec(QStringLiteral("ROLLBACK TO Empfaengerschluessel"));
+            db_.Exec(QStringLiteral("RELEASE Empfaengerschluessel"));
+            throw;
         }
     }
 

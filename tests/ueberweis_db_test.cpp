@@ -317,15 +317,16 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
     ASSERT_EQ(RunDbTool({QStringLiteral("protokoll"), dir, QStringLiteral("--csv")}, &out), 0);
     lines = out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(
-        lines[0],
-        QStringLiteral("Zeit_UTC;Zeit_Lokal;DatenRowId;Ident;Emp_Name;Betrag;Leer;"
-                       "Ziel;Benutzer;Rechner;SHA256;Stand;Art;InstrId;PmtInfId;"
-                       "Emp_Konto;EndToEndId;Freigegeben_Von;Verwendungszweck;Bank;Meldung der "
-                       "Bank"));
+    EXPECT_EQ(lines[0],
+              QStringLiteral(
+                  "Zeit_UTC;Zeit_Lokal;DatenRowId;Ident;Emp_Name;Betrag;Leer;"
+                  "Ziel;Benutzer;Rechner;SHA256;Stand;Art;InstrId;PmtInfId;"
+                  "Emp_Konto;EndToEndId;Freigegeben_Von;Verwendungszweck;Kontobestaetigung;Bank;"
+                  "Meldung der "
+                  "Bank"));
     EXPECT_EQ(lines[1], QStringLiteral("2026-12-15T09:42:07Z;15.12.2026 09:42:07;1;17;"
                                        "\"Müller; Söhne\";1234,56;15.12.26;/dev/lp0;anna;buero1;"
-                                       "ab12;fertig;Druck;;;;;;;;"));
+                                       "ab12;fertig;Druck;;;;;;;;;"));
 
     // Without a folder: the office's table, as Ueberw.Ini names it.
     {

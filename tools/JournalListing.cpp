@@ -21,7 +21,8 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
             continue;
         }
         if (csv) {
-            rows.push_back(JournalValues(entry)
+            // The payee's key is the journal's own look-up aid, not news.
+            rows.push_back(JournalValues(entry, {kPayeeKeyColumn})
                            << ShownState(entry) << (entry.fate ? entry.fate->source : QString()));
         } else {
             rows.push_back({ShownPrintTime(entry), entry.ident, entry.betrag, entry.leer,
@@ -34,7 +35,9 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
     }
     QString out;
     if (csv) {
-        out += kJournalColumns.join(u';') + QStringLiteral(";Bank;Meldung der Bank\n");
+        QStringList columns = kJournalColumns;
+        columns.removeAll(kPayeeKeyColumn);
+        out += columns.join(u';') + QStringLiteral(";Bank;Meldung der Bank\n");
         for (const QStringList& row : rows) {
             QStringList fields;
             for (const QString& field : row) {
