@@ -82,12 +82,8 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
                                      transfer.creditor_iban);
             });
             if (news.NewForKnownPayee()) {
-                std::optional<QString> confirmation;
-                if (!request.confirmed_how.trimmed().isEmpty()) {
-                    confirmation = ConfirmationText(request.confirmed_how);
-                } else if (request.ask_new_accounts) {
-                    confirmation = ConfirmAccountBeforeOutput(dialogs_, journal_, transfer.record);
-                }
+                const std::optional<QString> confirmation =
+                    ConfirmAccountBeforeOutput(dialogs_, journal_, transfer.record);
                 if (!confirmation) {
                     refused << QStringLiteral("%1: %2 nicht bestätigt")
                                    .arg(OrderName(transfer.record), NewAccountReason(news));

@@ -21,12 +21,6 @@ struct SepaRequest {
     std::optional<QDate> execution;                        // else each order's own
     SepaFileOptions options;
     bool file_per_block = false;  // NAME-1.xml, NAME-2.xml, … when there are several blocks
-    // An order to a new account of a payee paid before to another goes in
-    // only confirmed: asked about each (the window), or, where nobody can
-    // be asked (the command line), confirmed by confirmed_how for all of
-    // them, else left out and named.
-    bool ask_new_accounts = true;
-    QString confirmed_how;
 };
 
 // What went into the files.

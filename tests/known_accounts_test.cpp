@@ -202,23 +202,21 @@ TEST_P(KnownAccounts, APrintOrSepaFileToANewAccountIsConfirmedFirst) {
     EXPECT_TRUE(confirmed->account_confirmation.endsWith(
         QStringLiteral(": Rückruf unter 04131 123, Frau Ott")));
 
-    // The command line cannot ask: it leaves such an order out and names it,
-    // unless told how it was confirmed.
+    // The same for a SEPA file: "Nein" leaves it out and names it.
     const PaymentRecord moved_again = Order(QStringLiteral("Zeller"), "4", kNew);
     OpenStore(location_)->Insert(moved_again);
     table_.CommitAndReload();
-    for (const bool told : {false, true}) {
+    for (const bool confirmed : {false, true}) {
         ScriptedDialogs dialogs;
-        dialogs.yes_no = {true};  // leave the unfit out
+        dialogs.yes_no = {confirmed};
+        dialogs.inputs = {QStringLiteral("Brief vom 01.12.")};
         SepaRequest request;
         request.orders = {{moved_again, 4}};
-        request.path = tmp_.filePath(QStringLiteral("sepa%1.xml").arg(told));
-        request.ask_new_accounts = false;
-        request.confirmed_how = told ? QStringLiteral("Brief vom 01.12.") : QString();
-        if (!told) {
+        request.path = tmp_.filePath(QStringLiteral("sepa%1.xml").arg(confirmed));
+        const QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
+        if (!confirmed) {
             try {
-                SepaCommand(dialogs, table_.OutputJournal())
-                    .Run(request, QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+                SepaCommand(dialogs, table_.OutputJournal()).Run(request, now);
                 ADD_FAILURE() << "written";
             } catch (const AppError& error) {
                 EXPECT_TRUE(error.Message().contains(
@@ -227,8 +225,7 @@ TEST_P(KnownAccounts, APrintOrSepaFileToANewAccountIsConfirmedFirst) {
                     << error.Message().toStdString();
             }
         } else {
-            ASSERT_TRUE(SepaCommand(dialogs, table_.OutputJournal())
-                            .Run(request, QDateTime(QDate(2026, 12, 16), QTime(9, 0))));
+            ASSERT_TRUE(SepaCommand(dialogs, table_.OutputJournal()).Run(request, now));
             EXPECT_TRUE(table_.OutputJournal()
                             .LastPrintOf(OrderOf(moved_again, 4))
                             ->account_confirmation.endsWith(QStringLiteral(": Brief vom 01.12.")));

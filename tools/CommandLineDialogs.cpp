@@ -1,5 +1,7 @@
 #include "CommandLineDialogs.h"
 
+#include "AccountConfirmation.h"
+
 #include "CountText.h"
 #include "SepaCommand.h"
 
@@ -20,6 +22,18 @@ ServerWait CommandLineStoreWait(QTextStream& err) {
 }
 
 bool CommandLineDialogs::AskYesNo(const QString& caption, const QString& text) {
+    if (caption == kNewAccountCaption) {
+        err_ << caption << ": " << text << "\n";
+        if (account_confirmed_how_.isEmpty()) {
+            err_ << "→ Nein: diese Anordnung geht nicht hinaus. Mit --konto-bestaetigt \"WIE\" "
+                    "(wer hat die neue Bankverbindung auf welchem Weg bestätigt) geht sie "
+                    "hinaus.\n";
+        } else {
+            err_ << "→ Ja, bestätigt: " << account_confirmed_how_ << "\n";
+        }
+        err_.flush();
+        return !account_confirmed_how_.isEmpty();
+    }
     const bool leave_out_question = caption == kSepaLeaveOutCaption;
     const bool yes = leave_out_question ? leave_out_ : again_;
     err_ << caption << ": " << text << "\n";
@@ -82,4 +96,11 @@ bool CommandLineDialogs::KeepWaiting(const QString& caption, const QString&) {
 
 void CommandLineDialogs::EndWaiting() {
     waiting_.invalidate();
+}
+
+std::optional<QString> CommandLineDialogs::AskText(const InputRequest& request) {
+    if (request.caption == kNewAccountCaption && !account_confirmed_how_.isEmpty()) {
+        return account_confirmed_how_;
+    }
+    return std::nullopt;
 }

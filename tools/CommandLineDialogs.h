@@ -17,7 +17,9 @@ ServerWait CommandLineStoreWait(QTextStream& err);
 // The questions of a command answered from the command line's options, each
 // written to standard error with its answer: orders that cannot go into a
 // SEPA file are left out only with leave_out, and orders that went out
-// before go again only with again. Nothing else is asked on the command line.
+// before go again only with again; a new account of a payee paid before
+// goes out only as ConfirmNewAccounts says. Nothing else is asked on the
+// command line.
 // A wait (for a printer that takes nothing) is said once on err and given
 // up after patience_ms.
 class CommandLineDialogs : public NoDialogs {
@@ -34,6 +36,10 @@ class CommandLineDialogs : public NoDialogs {
     std::optional<std::vector<bool>> AskChecks(const ListRequest& request, const QString& ok_text,
                                                const std::vector<bool>& checked) override;
     void ConfirmAll(bool confirm_all) { confirm_all_ = confirm_all; }
+    // A new account of a payee paid before goes out only when the command
+    // says how it was confirmed (--konto-bestaetigt WIE); how is that text.
+    void ConfirmNewAccounts(const QString& how) { account_confirmed_how_ = how.trimmed(); }
+    std::optional<QString> AskText(const InputRequest& request) override;
     bool ShowMessage(const MessageRequest& request) override;
     bool KeepWaiting(const QString& caption, const QString& text) override;
     void EndWaiting() override;
@@ -44,5 +50,6 @@ class CommandLineDialogs : public NoDialogs {
     bool again_;
     int patience_ms_;
     bool confirm_all_ = false;
+    QString account_confirmed_how_;
     QElapsedTimer waiting_;
 };

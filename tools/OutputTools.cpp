@@ -83,6 +83,7 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
     request.orders = SepaOrdersOfDay(*store, date);
     CommandLineDialogs dialogs(Err(), options.isSet(QStringLiteral("ohne-fehlerhafte")),
                                options.isSet(QStringLiteral("nochmals")));
+    dialogs.ConfirmNewAccounts(options.value(QStringLiteral("konto-bestaetigt")));
     StoreJournal journal(*store);
     SepaCommand command(dialogs, journal);
     const std::optional<SepaResult> result = command.Run(request, Clock::Current().Now());
@@ -114,6 +115,7 @@ int WriteGiroCode(const QStringList& args, const QCommandLineParser& options) {
     }
     const QString path = QFileInfo(file).absoluteFilePath();
     CommandLineDialogs dialogs(Err(), false, options.isSet(QStringLiteral("nochmals")));
+    dialogs.ConfirmNewAccounts(options.value(QStringLiteral("konto-bestaetigt")));
     QByteArray written;
     if (!PutOutGiroCode(dialogs, table.OutputJournal(), table.Current(), table.CurrentRowId(),
                         GiroCodeFile(path), [&](const QByteArray& payload) {
@@ -152,7 +154,8 @@ std::vector<Command> OutputCommands() {
          QStringLiteral(
              "  ueberweis-db sepa [VERZEICHNIS] --datum TT.MM.JJ [--ausfuehrung TT.MM.JJJJ]\n"
              "                    [--datei-je-block] [--sammelbuchung ja|nein]\n"
-             "                    [--ohne-fehlerhafte] [--nochmals] DATEI.xml\n"
+             "                    [--ohne-fehlerhafte] [--nochmals] [--konto-bestaetigt WIE] "
+             "DATEI.xml\n"
              "                                    schreibt die Anordnungen mit diesem Datum und "
              "einem Betrag\n"
              "                                    in eine SEPA-Überweisungsdatei für die Bank; "
@@ -160,7 +163,11 @@ std::vector<Command> OutputCommands() {
              "                                    die nicht passen, nur mit --ohne-fehlerhafte "
              "weggelassen,\n"
              "                                    schon gedruckte oder ausgegebene nur mit "
-             "--nochmals\n"),
+             "--nochmals;\n"
+             "                                    eine neue Bankverbindung eines schon bezahlten "
+             "Empfängers\n"
+             "                                    nur mit --konto-bestaetigt \"WIE\" (wer hat sie "
+             "wie bestätigt)\n"),
          1,
          2,
          QStringLiteral("sepa erwartet höchstens ein Verzeichnis und den Namen der Datei, etwa: "
@@ -172,23 +179,30 @@ std::vector<Command> OutputCommands() {
           {QStringLiteral("ausfuehrung"), QStringLiteral("TT.MM.JJJJ"),
            QStringLiteral("ein Datum wie 16.12.2026")},
           {QStringLiteral("sammelbuchung"), QStringLiteral("ja|nein"),
-           QStringLiteral("ja oder nein")}},
+           QStringLiteral("ja oder nein")},
+          {QStringLiteral("konto-bestaetigt"), QStringLiteral("WIE"),
+           QStringLiteral("wer die neue Bankverbindung auf welchem Weg bestätigt hat")}},
          Sepa},
         {QStringLiteral("girocode"),
          QStringLiteral(
-             "  ueberweis-db girocode [VERZEICHNIS] --ident N [--nochmals] DATEI.png|DATEI.svg\n"
+             "  ueberweis-db girocode [VERZEICHNIS] --ident N [--nochmals] [--konto-bestaetigt "
+             "WIE]\n"
+             "                        DATEI.png|DATEI.svg\n"
              "                                    schreibt den GiroCode einer Anordnung als Bild; "
              "er ist eine\n"
              "                                    Ausgabe wie ein Druck (Druckprotokoll, "
              "Freigabe), eine schon\n"
-             "                                    ausgegebene Anordnung nur mit --nochmals\n"),
+             "                                    ausgegebene Anordnung nur mit --nochmals, eine "
+             "neue\n"
+             "                                    Bankverbindung nur mit --konto-bestaetigt\n"),
          1,
          2,
          QStringLiteral("girocode erwartet höchstens ein Verzeichnis und den Namen der Datei, "
                         "etwa: ueberweis-db girocode --ident 17 code.png"),
          {QStringLiteral("nochmals")},
-         {{QStringLiteral("ident"), QStringLiteral("N"),
-           QStringLiteral("die Ident der Anordnung")}},
+         {{QStringLiteral("ident"), QStringLiteral("N"), QStringLiteral("die Ident der Anordnung")},
+          {QStringLiteral("konto-bestaetigt"), QStringLiteral("WIE"),
+           QStringLiteral("wer die neue Bankverbindung auf welchem Weg bestätigt hat")}},
          WriteGiroCode},
         {QStringLiteral("justierseite"),
          QStringLiteral("  ueberweis-db justierseite [--datei DATEI]\n"
