@@ -46,10 +46,24 @@ void DbEdit::Check(const QString& text) {
         return;
     }
     problem_ = problem;
-    // Only a failing edit changes its look; one that passes keeps the
-    // window's own colours and frame.
-    setStyleSheet(problem.isEmpty() ? QString()
-                                    : QStringLiteral("QLineEdit { border: 2px solid #e00000; }"));
-    setToolTip(problem);
-    setAccessibleDescription(problem);
+    ShowMarks();
+}
+
+void DbEdit::SetNote(const QString& note) {
+    if (note == note_) {
+        return;
+    }
+    note_ = note;
+    ShowMarks();
+}
+
+void DbEdit::ShowMarks() {
+    // Only a marked edit changes its look; one without a mark keeps the
+    // window's own colours and frame. A fault of the text comes first.
+    const QString& shown = problem_.isEmpty() ? note_ : problem_;
+    setStyleSheet(!problem_.isEmpty() ? QStringLiteral("QLineEdit { border: 2px solid #e00000; }")
+                  : !note_.isEmpty()  ? QStringLiteral("QLineEdit { border: 2px solid #ff8c00; }")
+                                      : QString());
+    setToolTip(shown);
+    setAccessibleDescription(shown);
 }

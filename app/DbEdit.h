@@ -29,6 +29,11 @@ class DbEdit : public QLineEdit {
     void SetCheck(std::function<QString(const QString&)> check);
     // What the check finds wrong with the text now; empty when nothing.
     QString Problem() const { return problem_; }
+    // A warning about the value that is no fault of the text (a payee's new
+    // account): an orange frame and note as the tooltip, while the check
+    // finds nothing wrong. Empty: none.
+    void SetNote(const QString& note);
+    QString Note() const { return note_; }
 
   signals:
     // The user changed the text; the window hands it to the table.
@@ -43,5 +48,7 @@ class DbEdit : public QLineEdit {
     bool auto_select_ = true;
     std::function<QString(const QString&)> check_;
     QString problem_;
+    QString note_;
     void Check(const QString& text);
+    void ShowMarks();
 };

@@ -125,32 +125,42 @@ void SepaDayDialog::Refresh() {
         trouble = error.Message();
     }
     int taken = 0;
+    int asked = 0;
     for (const SepaDayRow& row : rows) {
-        auto* item = new QTreeWidgetItem(
-            orders_, {row.name, row.amount, row.ident,
-                      row.refusal.isEmpty() ? QStringLiteral("ja")
-                                            : QStringLiteral("nein: ") + row.refusal});
+        const QString shown = !row.refusal.isEmpty() ? QStringLiteral("nein: ") + row.refusal
+                              : !row.question.isEmpty()
+                                  ? QStringLiteral("nach Rückfrage: ") + row.question
+                                  : QStringLiteral("ja");
+        auto* item = new QTreeWidgetItem(orders_, {row.name, row.amount, row.ident, shown});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setToolTip(3, row.refusal);
+        item->setToolTip(3, shown);
         if (!row.refusal.isEmpty()) {
             item->setForeground(3, QColor(0xc0, 0, 0));
+        } else if (!row.question.isEmpty()) {
+            item->setForeground(3, QColor(0xb0, 0x60, 0));
+            ++asked;
         } else {
             ++taken;
         }
     }
-    const int left_out = static_cast<int>(rows.size()) - taken;
+    const int left_out = static_cast<int>(rows.size()) - taken - asked;
+    QString summary =
+        QStringLiteral("%1 von %2 Anordnungen kommen in die Datei").arg(taken).arg(rows.size());
+    if (asked > 0) {
+        summary += QStringLiteral(", %1 weitere nur nach Rückfrage beim Schreiben").arg(asked);
+    }
+    if (left_out > 0) {
+        summary += QStringLiteral("; die übrigen bleiben draußen");
+    }
+    if (asked > 0 || left_out > 0) {
+        summary += QStringLiteral(" (Grund in der letzten Spalte)");
+    }
     summary_->setText(!trouble.isEmpty() ? trouble
                       : rows.empty()
                           ? QStringLiteral("Am %1 ist keine Anordnung mit Betrag datiert.")
                                 .arg(date_->date().toString(QStringLiteral("dd.MM.yyyy")))
-                          : QStringLiteral("%1 von %2 Anordnungen kommen in die Datei%3.")
-                                .arg(taken)
-                                .arg(rows.size())
-                                .arg(left_out > 0
-                                         ? QStringLiteral("; die übrigen bleiben draußen (Grund in "
-                                                          "der letzten Spalte)")
-                                         : QString()));
-    write_->setEnabled(taken > 0 && !file_->text().trimmed().isEmpty());
+                          : summary + u'.');
+    write_->setEnabled(taken + asked > 0 && !file_->text().trimmed().isEmpty());
 }
 
 void SepaDayDialog::ChooseFile() {

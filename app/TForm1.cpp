@@ -20,6 +20,7 @@
 #include "HelpWindow.h"
 #include "InvoiceCommand.h"
 #include "JournalTexts.h"
+#include "KnownAccounts.h"
 #include "ListCommand.h"
 #include "PrintCommand.h"
 #include "PrintJob.h"
@@ -61,7 +62,10 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     DataSource1 = new DataSource(Table1, this);
     connect(&Table1, &PaymentTable::KeysArrived, this,
             [this] { Run([this] { ShowFirstRecord(); }); });
-    connect(&Table1, &PaymentTable::CurrentChanged, this, [this] { ShowRelease(false); });
+    connect(&Table1, &PaymentTable::CurrentChanged, this, [this] {
+        ShowRelease(false);
+        ShowAccountNews();
+    });
     CreateControls();
     SetTabOrder();
     NameEditsAfterTheirCaptions();
@@ -136,6 +140,7 @@ void TForm1::ShowFirstRecord() {
     if (was_loading && edit && Table1.State() == RecordState::Browsing) {
         edit->SelectAsEntered();
     }
+    ShowAccountNews();
 }
 
 void TForm1::Button1Click() {
@@ -366,7 +371,24 @@ void TForm1::EditTyped(DbEdit* edit, const QString& text) {
             edit->ShowField();  // the refused keystroke goes before the message comes
             throw;
         }
+        if (edit == DBEdit1 || edit == DBEdit2) {
+            ShowAccountNews();
+        }
     });
+}
+
+void TForm1::ShowAccountNews() {
+    QString note;
+    if (Table1.IsOpen() && !Table1.IsLoading()) {
+        try {
+            note = AccountNewsNote(AccountNewsOf(Table1.OutputJournal(),
+                                                 Table1.Field(PaymentField::Emp_Name),
+                                                 Table1.Field(PaymentField::Emp_Konto)));
+        } catch (const AppError&) {
+            // The output itself asks again, and says what is wrong.
+        }
+    }
+    DBEdit2->SetNote(note);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

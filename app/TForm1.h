@@ -110,6 +110,9 @@ class TForm1 : public QWidget {
     // The title says whether the current order is released, where the table
     // demands it; asked again when another row is current or it was saved.
     void ShowRelease(bool force);
+    // The payee's account edit is marked where the account is new for a
+    // payee paid before, or was paid to a payee of another name.
+    void ShowAccountNews();
     qint64 release_rowid_ = -1;
     QString connection_warning_;  // a server connection the address left unverified
     bool release_browsing_ = true;

@@ -57,6 +57,9 @@ struct SepaDayRow {
     QString amount;  // "1.234,56 EUR"
     QString ident;
     QString refusal;  // empty: it goes in
+    // What is asked before it goes in (it went out before, its account is
+    // new for a payee paid before); empty: nothing.
+    QString question;
 };
 
 // The dialog of a day's SEPA file: the orders of a date (today preset), the

@@ -4,8 +4,11 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "JournalTexts.h"
+#include "KnownAccounts.h"
 #include "Money.h"
 #include "PaymentTable.h"
+#include "RecordJournal.h"
 #include "SepaCurrentOrder.h"
 #include "SepaOrder.h"
 #include "SepaOrdersOfDay.h"
@@ -24,7 +27,13 @@ std::vector<SepaDayRow> SepaDayPreview(PaymentTable& table, QDate date,
         rowids.push_back(rowid);
         idents << record[PaymentField::Ident];
     }
-    const std::vector<QString> unreleased = table.OutputJournal().ReleaseRefusals(rowids, idents);
+    Journal& journal = table.OutputJournal();
+    const std::vector<QString> unreleased = journal.ReleaseRefusals(rowids, idents);
+    std::vector<JournalOrder> journal_orders;
+    for (const auto& [record, rowid] : orders) {
+        journal_orders.push_back(OrderOf(record, rowid));
+    }
+    const std::vector<std::optional<JournalEntry>> earlier = journal.LastPrintsOf(journal_orders);
     std::vector<SepaDayRow> rows;
     const QDate today = Clock::Current().Today();
     for (size_t i = 0; i < orders.size(); ++i) {
@@ -36,6 +45,21 @@ std::vector<SepaDayRow> SepaDayPreview(PaymentTable& table, QDate date,
         row.ident = record[PaymentField::Ident].trimmed();
         row.refusal = !unreleased[i].isEmpty() ? QStringLiteral("nicht freigegeben")
                                                : (order.transfer ? QString() : order.refusal);
+        // Said before "Schreiben", so that the count is honest: these go in
+        // only when the question after it is answered "Ja".
+        QStringList questions;
+        if (earlier[i]) {
+            questions << QStringLiteral("%1 am %2")
+                             .arg(AlreadyOutCaption(*earlier[i]), earlier[i]->time_local.left(10));
+        }
+        if (order.transfer) {
+            const AccountNews news = AccountNewsOf(journal, record[PaymentField::Emp_Name],
+                                                   order.transfer->creditor_iban);
+            if (news.NewForKnownPayee()) {
+                questions << NewAccountReason(news);
+            }
+        }
+        row.question = questions.join(QStringLiteral("; "));
         rows.push_back(row);
     }
     return rows;

@@ -359,10 +359,16 @@ TEST_F(WindowTest, AltUWritesTheOrdersOfADayAndSaysWhichStayOut) {
         return preview(date, execution);
     };
     SepaDayDialog dialog(request, nullptr);
-    EXPECT_EQ(Child<QTreeWidget>(dialog, "Anordnungen")->topLevelItemCount(), 3);
+    QTreeWidget* rows = Child<QTreeWidget>(dialog, "Anordnungen");
+    EXPECT_EQ(rows->topLevelItemCount(), 3);
+    // The two just written would go in again only after the question: the
+    // list says so, and counts them apart.
     EXPECT_EQ(Child<QLabel>(dialog, "Summe")->text(),
-              QStringLiteral("2 von 3 Anordnungen kommen in die Datei; die übrigen bleiben "
-                             "draußen (Grund in der letzten Spalte)."));
+              QStringLiteral("0 von 3 Anordnungen kommen in die Datei, 2 weitere nur nach "
+                             "Rückfrage beim Schreiben; die übrigen bleiben draußen (Grund in der "
+                             "letzten Spalte)."));
+    EXPECT_EQ(rows->topLevelItem(0)->text(3),
+              QStringLiteral("nach Rückfrage: Bereits als SEPA-Datei ausgegeben am 15.12.2026"));
     Child<QDateEdit>(dialog, "Datum")->setDate(QDate(2026, 12, 16));
     EXPECT_EQ(asked_for.back(), QDate(2026, 12, 16));
     EXPECT_EQ(Child<QTreeWidget>(dialog, "Anordnungen")->topLevelItemCount(), 1);
@@ -516,14 +522,59 @@ TEST_F(WindowTest, AWrongIbanIsMarkedAsTypedAndNamedInTheReprintQuestion) {
                        "nicht")))
         << dialogs_.asked[0].text.toStdString();
 
-    // Mended, the mark goes and the edit looks as it did.
+    // Mended, the fault's mark goes; what stays is the note that Abel was
+    // paid to the other account (the one just printed) before.
     account->setFocus();
     account->selectAll();
     QTest::keyClicks(account, QStringLiteral("DE89 3704 0044 0532 0130 00"));
-    EXPECT_TRUE(account->toolTip().isEmpty());
-    EXPECT_EQ(account->styleSheet(), untouched_sheet);
+    EXPECT_TRUE(account->Problem().isEmpty());
+    EXPECT_TRUE(account->toolTip().startsWith(QStringLiteral("Neue Bankverbindung")))
+        << account->toolTip().toStdString();
     QTest::keyClicks(account, QStringLiteral("0"));
     EXPECT_EQ(account->toolTip(), QStringLiteral("IBAN zu lang für DE: 22 Zeichen erwartet"));
+}
+
+// A payee paid before gets a new account: the account edit says so in a
+// colour of its own, and printing asks whether it was confirmed, and how.
+TEST_F(WindowTest, ANewAccountOfAKnownPayeeIsMarkedAndConfirmedBeforePrinting) {
+    PaymentRecord before = Payee("Stadtwerke Lüneburg", "1", "5,00");
+    before[PaymentField::Emp_Konto] = QStringLiteral("DE89370400440532013000");
+    PaymentRecord moved = Payee("Stadtwerke Lüneburg", "2", "7,00");
+    moved[PaymentField::Emp_Konto] = QStringLiteral("DE02 1203 0000 0000 2020 51");
+    TForm1& form = Start(std::vector<PaymentRecord>{before, moved});
+    DbEdit* account = Child<DbEdit>(form, "DBEdit2");
+    Child<QPushButton>(form, "Button1")->click();  // the first one, to its account
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_TRUE(account->toolTip().isEmpty());
+
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Next)->click();
+    ASSERT_EQ(CurrentIdent(), QStringLiteral("2"));
+    EXPECT_TRUE(account->toolTip().startsWith(
+        QStringLiteral("Neue Bankverbindung: „Stadtwerke Lüneburg“ wurde bisher auf ein anderes "
+                       "Konto bezahlt:\n– DE89 3704 0044 0532 0130 00, 1 Zahlung, zuletzt am ")))
+        << account->toolTip().toStdString();
+    EXPECT_TRUE(account->Problem().isEmpty());  // no fault of the text: a note
+    const QByteArray printed = ReadFileBytes(printer());
+
+    dialogs_.yes_no = {false};
+    Child<QPushButton>(form, "Button1")->click();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Neue Bankverbindung"));
+    EXPECT_EQ(ReadFileBytes(printer()), printed);  // "Nein": nothing went out
+
+    dialogs_ = {};
+    dialogs_.yes_no = {true};
+    dialogs_.inputs = {QStringLiteral("Rückruf unter der Nummer aus dem Vertrag")};
+    Child<QPushButton>(form, "Button1")->click();
+    EXPECT_NE(ReadFileBytes(printer()), printed);  // the second form now
+    const std::vector<JournalEntry> entries = OpenStore(path("daten"))->JournalEntries(2);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_TRUE(entries.front().account_confirmation.endsWith(
+        QStringLiteral(": Rückruf unter der Nummer aus dem Vertrag")));
+    // Once paid, the account is known: the mark goes.
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Prior)->click();
+    Child<DbNavigator>(form, "DBNavigator1")->Button(DbNavigator::Next)->click();
+    EXPECT_TRUE(account->toolTip().isEmpty()) << account->toolTip().toStdString();
 }
 
 TEST_F(WindowTest, PrintingAnUnfitAmountWarnsAndPrintsNothing) {
