@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "AccountCheck.h"
+#include "AccountConfirmation.h"
 #include "AppError.h"
 #include "Clock.h"
 #include "EInvoiceOrder.h"
@@ -14,6 +15,7 @@
 #include "Money.h"
 #include "PaymentTable.h"
 #include "Store.h"
+#include "StoreJournal.h"
 
 namespace {
 
@@ -172,9 +174,10 @@ std::optional<QString> SameInvoiceFound(Store& store, const EInvoice& invoice) {
     return std::nullopt;
 }
 
-std::optional<InvoiceOrder> OrderFromInvoiceFile(Dialogs& dialogs, Store* store,
-                                                 const QString& path, const InvoiceReport& read,
-                                                 const InvoiceAnswers& answers) {
+namespace {
+
+std::optional<InvoiceOrder> MadeOrder(Dialogs& dialogs, Store* store, const QString& path,
+                                      const InvoiceReport& read, const InvoiceAnswers& answers) {
     const QString shown = QDir::toNativeSeparators(path);
     if (!read.invoice && !read.invoice_problem.isEmpty()) {
         throw AppError(QStringLiteral("Die E-Rechnung %1 lässt sich nicht lesen: %2 Es wurde "
@@ -234,6 +237,23 @@ std::optional<InvoiceOrder> OrderFromInvoiceFile(Dialogs& dialogs, Store* store,
     }
     return InvoiceOrder{OrderFromEInvoice(invoice, *account, TodayText()),
                         EInvoiceDescription(invoice)};
+}
+
+}  // namespace
+
+std::optional<InvoiceOrder> OrderFromInvoiceFile(Dialogs& dialogs, Store* store,
+                                                 const QString& path, const InvoiceReport& read,
+                                                 const InvoiceAnswers& answers) {
+    std::optional<InvoiceOrder> made = MadeOrder(dialogs, store, path, read, answers);
+    // The account is checked against the payee's known ones before
+    // anything is filled in.
+    if (made && store) {
+        StoreJournal journal(*store);
+        if (!AcceptInvoiceAccount(dialogs, journal, made->order, answers.new_account)) {
+            return std::nullopt;
+        }
+    }
+    return made;
 }
 
 void InsertOrder(PaymentTable& table, const PaymentRecord& order) {

@@ -18,6 +18,7 @@ class Store;
 struct InvoiceAnswers {
     QString account_iban;  // empty: asked
     bool again = false;
+    bool new_account = false;  // an account new for a payee paid before is taken unasked
 };
 
 // The order an invoice file makes, and what it was made from.

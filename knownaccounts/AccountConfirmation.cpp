@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "JournalTexts.h"
 #include "KnownAccounts.h"
+#include "QuotedText.h"
 
 QString ConfirmationText(const QString& how) {
     return QStringLiteral("bestätigt von %1 am %2: %3")
@@ -34,4 +35,30 @@ std::optional<QString> ConfirmAccountBeforeOutput(Dialogs& dialogs, Journal& jou
             return ConfirmationText(*how);
         }
     }
+}
+
+bool AcceptInvoiceAccount(Dialogs& dialogs, Journal& journal, const PaymentRecord& order,
+                          bool told) {
+    const AccountNews news =
+        AccountNewsOf(journal, order[PaymentField::Emp_Name], order[PaymentField::Emp_Konto]);
+    if (!news.NewForKnownPayee() || told) {
+        return true;
+    }
+    QStringList known;
+    for (const PaidAccount& paid : news.payee_accounts) {
+        known << ShownAccount(paid.account);
+    }
+    const QString text =
+        QStringLiteral(
+            "Die Rechnung nennt für „%1“ die Bankverbindung %2. Bezahlt wurde bisher "
+            "an %3.\n\nEine geänderte Bankverbindung auf einer Rechnung ist ein "
+            "bekannter Betrugsweg: bitte vor der Zahlung auf einem bekannten Weg "
+            "bestätigen lassen (z. B. Rückruf unter der bekannten Nummer). Die "
+            "Anordnung trotzdem mit der neuen Bankverbindung anlegen?")
+            .arg(QuotedText(news.name), ShownAccount(news.account),
+                 known.join(QStringLiteral(", ")));
+    return dialogs.AskChoice(
+               kNewAccountCaption, text,
+               {QStringLiteral("Neue Bankverbindung übernehmen"), QStringLiteral("Abbrechen")},
+               1) == 0;
 }

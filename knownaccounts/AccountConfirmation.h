@@ -21,3 +21,12 @@ std::optional<QString> ConfirmAccountBeforeOutput(Dialogs& dialogs, Journal& jou
 
 // The confirmation as the journal keeps it: who, when, and how.
 QString ConfirmationText(const QString& how);
+
+// Before an invoice or a GiroCode fills an order in: when its account
+// differs from the account its payee was paid to before, the user is told
+// so, both accounts shown, with "Abbrechen" the default (a changed account
+// on an invoice is a known way of fraud). told: the user said beforehand
+// to take it (the command line's --neues-konto). True when the order may
+// be filled in.
+bool AcceptInvoiceAccount(Dialogs& dialogs, Journal& journal, const PaymentRecord& order,
+                          bool told);

@@ -288,6 +288,46 @@ TEST_F(EInvoiceTest, AnInvoiceAlreadyThereIsAskedAboutWithNoAsDefault) {
     EXPECT_TRUE(Order(file, nullptr, store.get(), again));
 }
 
+// An invoice naming another account than its payee was paid to before says
+// so before anything is filled in, "Abbrechen" the default; an account the
+// payee was paid to, or a payee never paid, goes in unasked.
+TEST_F(EInvoiceTest, AnInvoiceWithANewAccountOfAKnownPayeeIsStoppedFirst) {
+    const QString dir = Path(QStringLiteral("daten"));
+    QDir().mkpath(dir);
+    WriteStore(dir, {});
+    std::unique_ptr<Store> store = OpenStore(dir);
+    const QString file = Write(QStringLiteral("rechnung.xml"), CiiInvoice({}));
+    EXPECT_TRUE(Order(file, nullptr, store.get()));  // never paid: nothing to say
+    EXPECT_TRUE(dialogs_.asked.empty());
+
+    PaymentRecord paid = MakeRecord({"STADTWERKE MUSTERSTADT G.m.b.H.", kOtherIban, "", "", "99,00",
+                                     "R-2026-0700", "", "Büro", kIban, "", "3"});
+    store->FinishJournalEntry(
+        store->AddToJournal(MakeJournalEntry(paid, 0, QStringLiteral("/dev/lp0"), QString())));
+    EXPECT_FALSE(Order(file, nullptr, store.get()));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Neue Bankverbindung"));
+    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(
+        QStringLiteral("Die Rechnung nennt für „Stadtwerke Musterstadt GmbH“ die Bankverbindung "
+                       "DE02 1203 0000 0000 2020 51. Bezahlt wurde bisher an DE89 3704 0044 0532 "
+                       "0130 00.")))
+        << dialogs_.asked[0].text.toStdString();
+    dialogs_.choices = {0};
+    EXPECT_TRUE(Order(file, nullptr, store.get()));
+    InvoiceAnswers told;
+    told.new_account = true;
+    dialogs_.asked.clear();
+    EXPECT_TRUE(Order(file, nullptr, store.get(), told));
+    EXPECT_TRUE(dialogs_.asked.empty());
+
+    // Paid to the invoice's account before: nothing to say.
+    paid[PaymentField::Emp_Konto] = kIban;
+    store->FinishJournalEntry(
+        store->AddToJournal(MakeJournalEntry(paid, 0, QStringLiteral("/dev/lp0"), QString())));
+    EXPECT_TRUE(Order(file, nullptr, store.get()));
+    EXPECT_TRUE(dialogs_.asked.empty());
+}
+
 // A ZUGFeRD / Factur-X PDF: its embedded invoice is read, not typed; a
 // GiroCode on it that agrees changes nothing, one that disagrees is put to
 // the user, and nothing is filled in until the user chooses.

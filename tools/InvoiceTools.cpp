@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "AccountConfirmation.h"
 #include "AppError.h"
 #include "Clock.h"
 #include "CommandGroups.h"
@@ -51,6 +52,7 @@ int ReadInvoice(const QStringList& args, const QCommandLineParser& options) {
     InvoiceAnswers answers;
     answers.account_iban = options.value(QStringLiteral("konto"));
     answers.again = options.isSet(QStringLiteral("nochmals"));
+    answers.new_account = options.isSet(QStringLiteral("neues-konto"));
     const std::optional<InvoiceOrder> made = OrderFromInvoiceFile(
         dialogs, table ? &table->TableStore() : nullptr, args[0], read, answers);
     if (!made) {
@@ -86,9 +88,18 @@ int ReadGiroCode(const QStringList& args, const QCommandLineParser& options) {
         table = std::make_unique<PaymentTable>();
         table->Open(LocationOrOffice(args.mid(1)));
     }
+    CommandLineDialogs dialogs(Err(), false, false);
     for (const GiroCode& code : found.codes) {
         Out() << GiroCodeDescription(code) << "\n";
         if (table) {
+            if (!AcceptInvoiceAccount(dialogs, table->OutputJournal(),
+                                      OrderFromGiroCode(code, TodayText()),
+                                      options.isSet(QStringLiteral("neues-konto")))) {
+                throw AppError(
+                    QStringLiteral("Nichts eingefügt: eine neue Bankverbindung eines "
+                                   "schon bezahlten Empfängers nur mit "
+                                   "--neues-konto."));
+            }
             InsertGiroCodeOrder(*table, code);
             table->CommitAndReload();
             Out() << "Als neue Anordnung eingefügt (Datum " << TodayText()
@@ -104,36 +115,43 @@ int ReadGiroCode(const QStringList& args, const QCommandLineParser& options) {
 std::vector<Command> InvoiceCommands() {
     return {
         {QStringLiteral("rechnung-lesen"),
-         QStringLiteral("  ueberweis-db rechnung-lesen RECHNUNG [VERZEICHNIS] [--nur-zeigen] "
-                        "[--konto IBAN] [--nochmals]\n"
-                        "                                    liest eine E-Rechnung (XRechnung, "
-                        "ZUGFeRD, Factur-X; XML\n"
-                        "                                    oder PDF) oder den GiroCode einer "
-                        "Rechnung und fügt die\n"
-                        "                                    Überweisung als neue Anordnung ein; "
-                        "eine schon erfasste\n"
-                        "                                    Rechnung nur mit --nochmals\n"),
+         QStringLiteral(
+             "  ueberweis-db rechnung-lesen RECHNUNG [VERZEICHNIS] [--nur-zeigen] "
+             "[--konto IBAN] [--nochmals] [--neues-konto]\n"
+             "                                    liest eine E-Rechnung (XRechnung, "
+             "ZUGFeRD, Factur-X; XML\n"
+             "                                    oder PDF) oder den GiroCode einer "
+             "Rechnung und fügt die\n"
+             "                                    Überweisung als neue Anordnung ein; "
+             "eine schon erfasste\n"
+             "                                    Rechnung nur mit --nochmals, eine neue "
+             "Bankverbindung eines\n"
+             "                                    schon bezahlten Empfängers nur mit "
+             "--neues-konto\n"),
          1,
          2,
          QStringLiteral("rechnung-lesen erwartet eine Rechnung (XML, PDF, PNG oder JPEG) und "
                         "höchstens ein Verzeichnis, etwa: ueberweis-db rechnung-lesen "
                         "rechnung.xml"),
-         {QStringLiteral("nur-zeigen"), QStringLiteral("nochmals")},
+         {QStringLiteral("nur-zeigen"), QStringLiteral("nochmals"), QStringLiteral("neues-konto")},
          {{QStringLiteral("konto"), QStringLiteral("IBAN"),
            QStringLiteral("das Konto, auf das überwiesen wird")}},
          ReadInvoice},
         {QStringLiteral("girocode-lesen"),
          QStringLiteral(
-             "  ueberweis-db girocode-lesen RECHNUNG [VERZEICHNIS] [--nur-zeigen]\n"
+             "  ueberweis-db girocode-lesen RECHNUNG [VERZEICHNIS] [--nur-zeigen] [--neues-konto]\n"
              "                                    liest den GiroCode einer Rechnung (PDF, PNG, "
              "JPEG) und fügt\n"
-             "                                    die Überweisung als neue Anordnung ein\n"),
+             "                                    die Überweisung als neue Anordnung ein; eine "
+             "neue Bankverbindung\n"
+             "                                    eines schon bezahlten Empfängers nur mit "
+             "--neues-konto\n"),
          1,
          2,
          QStringLiteral("girocode-lesen erwartet eine Rechnung (PDF, PNG oder JPEG) und "
                         "höchstens ein Verzeichnis, etwa: ueberweis-db girocode-lesen "
                         "rechnung.pdf"),
-         {QStringLiteral("nur-zeigen")},
+         {QStringLiteral("nur-zeigen"), QStringLiteral("neues-konto")},
          {},
          ReadGiroCode},
     };
