@@ -45,8 +45,8 @@ bool PutOutGiroCode(Dialogs& dialogs, Journal& journal, const PaymentRecord& rec
         throw AppError(not_done + QStringLiteral(": ") + unreleased);
     }
     // A new account of a payee paid before goes out only confirmed.
-    const std::optional<QString> confirmation =
-        JournalStep(not_done, [&] { return ConfirmAccountBeforeOutput(dialogs, journal, record); });
+    const std::optional<QString> confirmation = JournalStep(
+        not_done, [&] { return ConfirmAccountBeforeOutput(dialogs, journal, record, rowid); });
     if (!confirmation) {
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "JournalEntry.h"
 #include "PaidAccount.h"
+#include "ReleaseState.h"
 
 // The journal as a command uses it before and after an output. An entry is
 // begun (and committed) before anything goes out, returning its number;
@@ -44,6 +45,11 @@ class Journal {
         (void)payee_key;
         (void)account;
         return {};
+    }
+    // How each row stands where the table demands a second person's
+    // release; a journal without one demands none.
+    virtual std::vector<ReleaseState> ReleaseStates(const std::vector<qint64>& rowids) {
+        return std::vector<ReleaseState>(rowids.size());
     }
     // Why each row may not go out yet (the table demands a second person's
     // release, and it has none, or was changed since), "" where it may.

@@ -169,6 +169,25 @@ QString PaidAccountsSql(const QString& key_param, const QString& account_param,
              came_back);
 }
 
+QString NewAccountOfKnownPayeeSql(const QString& schema, const QString& name_sql,
+                                  const QString& account_sql) {
+    const QString output =
+        QStringLiteral(
+            "SELECT 1 FROM %1.\"%2\" j WHERE j.\"%3\" = %1.ueberweis_namensschluessel(%4) "
+            "AND j.\"Emp_Konto\" <> '' AND j.\"Stand\" = '%5' AND coalesce(j.\"%6\", "
+            "'') <> '%7' AND NOT EXISTS (SELECT 1 FROM %1.\"%8\" n WHERE n.\"Nr\" = "
+            "j.\"Nr\" AND n.\"Stand\" IN ('%9', '%10'))")
+            .arg(schema, kJournalTable, kPayeeKeyColumn, name_sql, kJournalFinished,
+                 kJournalKindColumn, KindText(OutputKind::ReleaseSwitch), kBankNoteTable,
+                 FateText(FateKind::Rejected))
+            .arg(FateText(FateKind::Returned));
+    // Paid before to some account, and never to this one.
+    return QStringLiteral(
+               "(EXISTS (%1) AND NOT EXISTS (%1 AND j.\"Emp_Konto\" = "
+               "upper(regexp_replace(coalesce(%2, ''), '\\s', '', 'g'))))")
+        .arg(output, account_sql);
+}
+
 QString JournalColumnList(const QStringList& absent) {
     QStringList quoted;
     for (const QString& name : kJournalColumns) {

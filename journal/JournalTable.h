@@ -49,6 +49,13 @@ QStringList PaidAccountIndexSql();
 QString PaidAccountsSql(const QString& key_param, const QString& account_param,
                         const QString& number_column, bool notes_exist);
 
+// For the server's own checks of a release: whether an order to the payee
+// name_sql and the account account_sql (SQL expressions) goes to an account
+// new for a payee paid before, by the rule of PaidAccountsSql, with the
+// tables and the name key function (PayeeKeySqlFunction) in schema.
+QString NewAccountOfKnownPayeeSql(const QString& schema, const QString& name_sql,
+                                  const QString& account_sql);
+
 // How Art names each kind: "Druck", "SEPA-Datei", "GiroCode", "Freigabe".
 QString KindText(OutputKind kind);
 // A condition that keeps the journal's notes on the release switch out of

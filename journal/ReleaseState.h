@@ -17,6 +17,9 @@ struct ReleaseState {
     QString released_at;       // "18.12.2026 10:42"
     bool still_valid = false;  // released, and unchanged since
     bool used = false;         // an output used the release up: the next needs a new one
+    // How the releaser had a new account of a payee paid before confirmed,
+    // as the server keeps it with the release; empty: none was needed.
+    QString account_confirmation;
 
     bool AllowsOutput() const {
         return !required || (!released_by.isEmpty() && still_valid && !used);

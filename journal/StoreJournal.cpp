@@ -40,3 +40,7 @@ std::vector<PaidAccount> StoreJournal::PaidAccounts(const QString& payee_key,
                                                     const QString& account) {
     return store_().PaidAccounts(payee_key, account);
 }
+
+std::vector<ReleaseState> StoreJournal::ReleaseStates(const std::vector<qint64>& rowids) {
+    return store_().ReleaseStates(rowids);
+}

@@ -22,6 +22,7 @@ class StoreJournal : public Journal {
         const std::vector<JournalOrder>& orders) override;
     std::vector<PaidAccount> PaidAccounts(const QString& payee_key,
                                           const QString& account) override;
+    std::vector<ReleaseState> ReleaseStates(const std::vector<qint64>& rowids) override;
     std::vector<QString> ReleaseRefusals(const std::vector<qint64>& rowids,
                                          const QStringList& idents) override;
 

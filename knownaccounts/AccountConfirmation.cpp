@@ -1,5 +1,6 @@
 #include "AccountConfirmation.h"
 
+#include "AppError.h"
 #include "Clock.h"
 #include "JournalTexts.h"
 #include "KnownAccounts.h"
@@ -12,11 +13,20 @@ QString ConfirmationText(const QString& how) {
 }
 
 std::optional<QString> ConfirmAccountBeforeOutput(Dialogs& dialogs, Journal& journal,
-                                                  const PaymentRecord& record) {
+                                                  const PaymentRecord& record, qint64 rowid) {
     const AccountNews news =
         AccountNewsOf(journal, record[PaymentField::Emp_Name], record[PaymentField::Emp_Konto]);
     if (!news.NewForKnownPayee()) {
         return QString();
+    }
+    const ReleaseState release = journal.ReleaseStates({rowid}).front();
+    if (release.required) {
+        if (release.account_confirmation.isEmpty()) {
+            throw AppError(QStringLiteral("%1: Bestätigen kann sie nur, wer die Anordnung "
+                                          "freigibt; bitte neu freigeben lassen (Alt+F).")
+                               .arg(NewAccountReason(news)));
+        }
+        return release.account_confirmation;
     }
     if (!dialogs.AskYesNo(kNewAccountCaption, NewAccountQuestion(news))) {
         return std::nullopt;

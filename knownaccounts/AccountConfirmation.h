@@ -16,8 +16,11 @@ inline const QString kNewAccountCaption = QStringLiteral("Neue Bankverbindung");
 // "Ja" how. The confirmation to keep with the output's journal entry
 // ("bestätigt von anna am 18.12.2026 10:42: Rückruf …"), an empty text
 // where none was needed, or nothing when the order is not to go out.
+// Where the table demands a second person's release, the releasing person
+// confirms it with the release: its confirmation is taken, and without one
+// the order does not go out (raises AppError saying so).
 std::optional<QString> ConfirmAccountBeforeOutput(Dialogs& dialogs, Journal& journal,
-                                                  const PaymentRecord& record);
+                                                  const PaymentRecord& record, qint64 rowid);
 
 // The confirmation as the journal keeps it: who, when, and how.
 QString ConfirmationText(const QString& how);

@@ -67,7 +67,8 @@ class ServerStore : public Store {
     std::vector<PaidAccount> PaidAccounts(const QString& payee_key,
                                           const QString& account) override;
 
-    void Release(qint64 rowid, const QString& fingerprint) override;
+    void Release(qint64 rowid, const QString& fingerprint,
+                 const QString& account_confirmed = {}) override;
 
   private:
     // The schema the table is in, as a quoted identifier.

@@ -30,7 +30,7 @@ std::vector<ReleaseState> ServerStore::ReleaseStates(const std::vector<qint64>& 
     // owner sets it up anew.
     if (!release_current_ &&
         !(release_current_ = ColumnsOf(db_, QStringLiteral("DATEN"))
-                                 .contains(QStringLiteral("Freigabe_Genutzt")))) {
+                                 .contains(QStringLiteral("Freigabe_Kontobestaetigung")))) {
         throw AppError(QStringLiteral("Die Freigabe durch eine zweite Person ist auf dem "
                                       "Datenbankserver %1 von einer älteren Fassung "
                                       "eingerichtet. Bis der Eigentümer der Tabelle sie mit "
@@ -38,14 +38,15 @@ std::vector<ReleaseState> ServerStore::ReleaseStates(const std::vector<qint64>& 
                                       "geht nichts hinaus.")
                            .arg(db_.Shown()));
     }
-    Result rows =
-        Exec(QStringLiteral("SELECT \"RowId\", coalesce(\"Erfasst_Von\", ''), "
-                            "coalesce(\"Freigabe_Von\", ''), coalesce(to_char(\"Freigabe_Zeit\", "
-                            "'DD.MM.YYYY HH24:MI'), ''), coalesce(\"Freigabe_Pruefsumme\" = "
-                            "%1.ueberweis_pruefsumme(%2), false), \"Freigabe_Genutzt\" IS NOT NULL "
-                            "FROM \"DATEN\" WHERE \"RowId\" = ANY ($1::bigint[])")
-                 .arg(SchemaName(), fields.join(QStringLiteral(", "))),
-             {TextArray(ids)});
+    Result rows = Exec(
+        QStringLiteral("SELECT \"RowId\", coalesce(\"Erfasst_Von\", ''), "
+                       "coalesce(\"Freigabe_Von\", ''), coalesce(to_char(\"Freigabe_Zeit\", "
+                       "'DD.MM.YYYY HH24:MI'), ''), coalesce(\"Freigabe_Pruefsumme\" = "
+                       "%1.ueberweis_pruefsumme(%2), false), \"Freigabe_Genutzt\" IS NOT NULL, "
+                       "coalesce(\"Freigabe_Kontobestaetigung\", '') FROM \"DATEN\" WHERE "
+                       "\"RowId\" = ANY ($1::bigint[])")
+            .arg(SchemaName(), fields.join(QStringLiteral(", "))),
+        {TextArray(ids)});
     QHash<qint64, ReleaseState> found;
     for (int r = 0; r < Pg().PQntuples(rows.get()); ++r) {
         ReleaseState state;
@@ -55,6 +56,7 @@ std::vector<ReleaseState> ServerStore::ReleaseStates(const std::vector<qint64>& 
         state.released_at = Text(rows.get(), r, 3);
         state.still_valid = Text(rows.get(), r, 4) == QStringLiteral("t");
         state.used = Text(rows.get(), r, 5) == QStringLiteral("t");
+        state.account_confirmation = Text(rows.get(), r, 6);
         found.insert(Int64(rows.get(), r, 0), state);
     }
     for (size_t i = 0; i < rowids.size(); ++i) {
@@ -64,11 +66,12 @@ std::vector<ReleaseState> ServerStore::ReleaseStates(const std::vector<qint64>& 
     return states;
 }
 
-void ServerStore::Release(qint64 rowid, const QString& fingerprint) {
+void ServerStore::Release(qint64 rowid, const QString& fingerprint,
+                          const QString& account_confirmed) {
     // By its schema's name: no function of the same name elsewhere in
     // the search path is called instead.
     InTransaction([&] {
-        Exec(QStringLiteral("SELECT %1.ueberweis_freigeben($1::bigint, $2)").arg(SchemaName()),
-             {QByteArray::number(rowid), fingerprint.toUtf8()});
+        Exec(QStringLiteral("SELECT %1.ueberweis_freigeben($1::bigint, $2, $3)").arg(SchemaName()),
+             {QByteArray::number(rowid), fingerprint.toUtf8(), account_confirmed.toUtf8()});
     });
 }

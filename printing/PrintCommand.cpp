@@ -54,7 +54,7 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
     }
     // A new account of a payee paid before goes out only confirmed.
     const std::optional<QString> confirmation = JournalStep(
-        kNotPrinted, [&] { return ConfirmAccountBeforeOutput(dialogs_, journal_, record); });
+        kNotPrinted, [&] { return ConfirmAccountBeforeOutput(dialogs_, journal_, record, rowid); });
     if (!confirmation) {
         return std::nullopt;
     }

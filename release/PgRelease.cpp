@@ -52,7 +52,8 @@ QStringList SwitchOnSql(const QString& schema) {
                "ALTER TABLE %1.\"DATEN\" ADD COLUMN IF NOT EXISTS \"Erfasst_Von\" TEXT, ADD COLUMN "
                "IF NOT EXISTS \"Freigabe_Von\" TEXT, ADD COLUMN IF NOT EXISTS \"Freigabe_Zeit\" "
                "TIMESTAMPTZ, ADD COLUMN IF NOT EXISTS \"Freigabe_Pruefsumme\" TEXT, ADD COLUMN IF "
-               "NOT EXISTS \"Freigabe_Genutzt\" BIGINT")
+               "NOT EXISTS \"Freigabe_Genutzt\" BIGINT, ADD COLUMN IF NOT EXISTS "
+               "\"Freigabe_Kontobestaetigung\" TEXT")
                .arg(s)
         << JournalSql(QStringLiteral(
                           "ALTER TABLE %1.{Protokoll} ADD COLUMN IF NOT EXISTS \"Freigegeben_Von\" "
@@ -97,7 +98,9 @@ QStringList SwitchOnSql(const QString& schema) {
                    "ELSE NEW.\"Erfasst_Von\" := OLD.\"Erfasst_Von\"; END IF; "
                    "IF %5 IS DISTINCT FROM %6 THEN NEW.\"Freigabe_Von\" := NULL; "
                    "  NEW.\"Freigabe_Zeit\" := NULL; NEW.\"Freigabe_Pruefsumme\" := NULL; "
-                   "  NEW.\"Freigabe_Genutzt\" := NULL; END IF; "
+                   "  NEW.\"Freigabe_Genutzt\" := NULL; NEW.\"Freigabe_Kontobestaetigung\" := "
+                   "NULL; "
+                   "END IF; "
                    "RETURN NEW; END $$"))
                .arg(s, kReleaseRole, AllFields(QStringLiteral("NEW")),
                     AllFields(QStringLiteral("OLD")), ReleasedTuple(QStringLiteral("NEW")),
@@ -109,10 +112,13 @@ QStringList SwitchOnSql(const QString& schema) {
                .arg(s);
     // The release itself: only a releaser, never of an order it changed
     // last itself, only of what it saw (the fingerprint it was shown).
+    // (The form of older versions, without the account's confirmation, goes.)
+    sql << QStringLiteral("DROP FUNCTION IF EXISTS %1.ueberweis_freigeben(bigint, text)").arg(s);
     sql << QStringLiteral(
-               "CREATE OR REPLACE FUNCTION %1.ueberweis_freigeben(zeile bigint, gesehen text) "
+               "CREATE OR REPLACE FUNCTION %1.ueberweis_freigeben(zeile bigint, gesehen text, "
+               "bestaetigung text DEFAULT NULL) "
                "RETURNS text LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, "
-               "pg_temp AS $$ DECLARE d record; summe text; BEGIN "
+               "pg_temp AS $$ DECLARE d record; summe text; konto text; BEGIN "
                "IF NOT pg_has_role(session_user, '%2', 'MEMBER') THEN "
                "  RAISE EXCEPTION 'Freigeben darf nur, wer die Rolle %2 hat; % hat sie nicht.', "
                "session_user USING ERRCODE = 'UE002'; END IF; "
@@ -127,16 +133,31 @@ QStringList SwitchOnSql(const QString& schema) {
                "IF summe IS DISTINCT FROM gesehen THEN "
                "  RAISE EXCEPTION 'Die Anordnung (Ident %) wurde inzwischen geändert; bitte neu "
                "ansehen und dann freigeben.', d.\"Ident\" USING ERRCODE = 'UE005'; END IF; "
+               // A new account of a payee paid before is confirmed by the
+               // releasing person, with the release.
+               "IF %4 THEN "
+               "  IF coalesce(btrim(bestaetigung), '') = '' THEN RAISE EXCEPTION 'Die Anordnung "
+               "(Ident %) geht an eine neue Bankverbindung eines schon bezahlten Empfängers; "
+               "freigeben lässt sie sich nur mit der Angabe, wie die neue Bankverbindung "
+               "bestätigt wurde.', d.\"Ident\" USING ERRCODE = 'UE013'; END IF; "
+               "  konto := 'bestätigt von ' || session_user || ' am ' || to_char(now(), "
+               "'DD.MM.YYYY HH24:MI') || ': ' || btrim(bestaetigung); END IF; "
                "UPDATE %1.\"DATEN\" SET \"Freigabe_Von\" = session_user, \"Freigabe_Zeit\" = "
-               "now(), \"Freigabe_Pruefsumme\" = summe, \"Freigabe_Genutzt\" = NULL WHERE "
-               "\"RowId\" = zeile; "
+               "now(), \"Freigabe_Pruefsumme\" = summe, \"Freigabe_Genutzt\" = NULL, "
+               "\"Freigabe_Kontobestaetigung\" = konto WHERE \"RowId\" = zeile; "
                "RETURN session_user; END $$")
-               .arg(s, kReleaseRole, FieldList(QStringLiteral("d")));
-    sql << QStringLiteral("REVOKE ALL ON FUNCTION %1.ueberweis_freigeben(bigint, text) FROM PUBLIC")
+               .arg(s, kReleaseRole, FieldList(QStringLiteral("d")),
+                    NewAccountOfKnownPayeeSql(s, QStringLiteral("d.\"Emp_Name\""),
+                                              QStringLiteral("d.\"Emp_Konto\"")));
+    sql << QStringLiteral(
+               "REVOKE ALL ON FUNCTION %1.ueberweis_freigeben(bigint, text, text) FROM "
+               "PUBLIC")
                .arg(s)
         // The other roles may call it too, to hear from it in German that
         // they may not.
-        << QStringLiteral("GRANT EXECUTE ON FUNCTION %1.ueberweis_freigeben(bigint, text) TO %2")
+        << QStringLiteral(
+               "GRANT EXECUTE ON FUNCTION %1.ueberweis_freigeben(bigint, text, text) TO "
+               "%2")
                .arg(s, QStringList{kEnterRole, kReleaseRole, kOutputRole}.join(u','));
     // Nothing goes out unreleased or changed since, and only by an output
     // login; the entry names the releaser. The owner notes the switch.
@@ -164,6 +185,15 @@ QStringList SwitchOnSql(const QString& schema) {
                // One release, one output: the next needs a new release.
                "IF d.\"Freigabe_Genutzt\" IS NOT NULL THEN "
                "  RAISE EXCEPTION '%8', d.\"Ident\" USING ERRCODE = 'UE010'; END IF; "
+               // The payee's key as the server spells it; a new account of a
+               // payee paid before goes out only confirmed with the release.
+               "NEW.\"%9\" := %1.ueberweis_namensschluessel(NEW.\"Emp_Name\"); "
+               "IF %10 THEN "
+               "  IF d.\"Freigabe_Kontobestaetigung\" IS NULL THEN RAISE EXCEPTION 'Die "
+               "Anordnung (Ident %) geht an eine neue Bankverbindung eines schon bezahlten "
+               "Empfängers, die mit der Freigabe nicht bestätigt wurde; sie muss neu "
+               "freigegeben werden.', d.\"Ident\" USING ERRCODE = 'UE014'; END IF; "
+               "  NEW.\"Kontobestaetigung\" := d.\"Freigabe_Kontobestaetigung\"; END IF; "
                "UPDATE %1.\"DATEN\" SET \"Freigabe_Genutzt\" = NEW.\"Nr\" WHERE \"RowId\" = "
                "d.\"RowId\"; "
                "NEW.\"Freigegeben_Von\" := d.\"Freigabe_Von\"; RETURN NEW; END $$")
@@ -174,7 +204,10 @@ QStringList SwitchOnSql(const QString& schema) {
                         .arg(QStringLiteral("%"), QStringLiteral(" (zuletzt geändert von %)")),
                     ReleaseRefusalPattern(ReleaseRefusalKind::ChangedSince)
                         .arg(QStringLiteral("%"), QString()),
-                    ReleaseRefusalPattern(ReleaseRefusalKind::UsedUp).arg(QStringLiteral("%")));
+                    ReleaseRefusalPattern(ReleaseRefusalKind::UsedUp).arg(QStringLiteral("%")))
+               .arg(kPayeeKeyColumn,
+                    NewAccountOfKnownPayeeSql(s, QStringLiteral("NEW.\"Emp_Name\""),
+                                              QStringLiteral("NEW.\"Emp_Konto\"")));
     sql << JournalSql(QStringLiteral(
                           "DROP TRIGGER IF EXISTS ueberweis_protokoll_freigabe ON %1.{Protokoll}"))
                .arg(s)

@@ -1,5 +1,7 @@
 #include "ReleaseCommand.h"
 
+#include "AccountConfirmation.h"
+#include "KnownAccounts.h"
 #include "Money.h"
 #include "PgRelease.h"
 
@@ -42,11 +44,29 @@ bool ReleaseCurrentOrder(Dialogs& dialogs, PaymentTable& table) {
     }
     // What the releaser sees is what is released: the server compares.
     const PaymentRecord shown = table.Current();
+    // A new account of a payee paid before is shown first, and confirmed by
+    // the releasing person with the release.
+    const AccountNews news = AccountNewsOf(table.OutputJournal(), shown[PaymentField::Emp_Name],
+                                           shown[PaymentField::Emp_Konto]);
+    const QString change = news.NewForKnownPayee()
+                               ? QStringLiteral("Achtung: %1\n\n").arg(NewAccountQuestion(news))
+                               : QString();
     if (!dialogs.AskYesNo(QStringLiteral("Anordnung freigeben"),
-                          QStringLiteral("Diese Anordnung (Ident %1) freigeben?\n\n%2")
-                              .arg(ident, ReleaseSummary(shown, state)))) {
+                          QStringLiteral("%1Diese Anordnung (Ident %2) freigeben?\n\n%3")
+                              .arg(change, ident, ReleaseSummary(shown, state)))) {
         return false;
     }
-    table.TableStore().Release(table.CurrentRowId(), ReleaseFingerprint(shown));
+    QString how;
+    if (news.NewForKnownPayee()) {
+        const std::optional<QString> said = dialogs.AskText(
+            {kNewAccountCaption,
+             QStringLiteral("Wie wurde die neue Bankverbindung bestätigt (wer, auf welchem Weg)?"),
+             {}});
+        if (!said || said->simplified().isEmpty()) {
+            return false;
+        }
+        how = said->simplified();
+    }
+    table.TableStore().Release(table.CurrentRowId(), ReleaseFingerprint(shown), how);
     return true;
 }

@@ -82,8 +82,16 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
                                      transfer.creditor_iban);
             });
             if (news.NewForKnownPayee()) {
-                const std::optional<QString> confirmation =
-                    ConfirmAccountBeforeOutput(dialogs_, journal_, transfer.record);
+                std::optional<QString> confirmation;
+                try {
+                    confirmation = ConfirmAccountBeforeOutput(dialogs_, journal_, transfer.record,
+                                                              transfer.rowid);
+                } catch (const AppError& error) {
+                    // Unconfirmed by the release: this order stays out, named.
+                    refused << QStringLiteral("%1: %2").arg(OrderName(transfer.record),
+                                                            error.Message());
+                    continue;
+                }
                 if (!confirmation) {
                     refused << QStringLiteral("%1: %2 nicht bestätigt")
                                    .arg(OrderName(transfer.record), NewAccountReason(news));

@@ -89,8 +89,11 @@ class Store : public JournalStore {
 
     // Releases a row as the user was shown it (the ReleaseFingerprint of
     // what was shown), where the table demands a second person's release;
-    // raises with the server's reason when it refuses.
-    virtual void Release(qint64 /*rowid*/, const QString& /*fingerprint*/) {
+    // raises with the server's reason when it refuses. account_confirmed:
+    // how the releaser had a new account of a payee paid before confirmed
+    // (the server refuses such an order without it).
+    virtual void Release(qint64 /*rowid*/, const QString& /*fingerprint*/,
+                         const QString& /*account_confirmed*/ = {}) {
         throw AppError(
             QStringLiteral("Die Freigabe durch eine zweite Person gibt es nur für "
                            "eine Tabelle auf einem Datenbankserver; eine Tabellendatei "

@@ -401,4 +401,75 @@ TEST_F(Release, TheCommandLineSwitchesGrantsListsAndReleases) {
     EXPECT_TRUE(output.contains("ausgeschaltet")) << output.toStdString();
 }
 
+// A new account of a payee paid before: the releasing person sees the
+// change first and confirms it with the release; the server refuses the
+// release without that, and any output of an unconfirmed one.
+TEST_F(Release, ANewAccountOfAKnownPayeeIsConfirmedByTheReleasingPerson) {
+    ReleaseAs(bernd_, first_);
+    ASSERT_EQ(Print(anna_, first_), QString());  // Abel is paid, to DE89…
+    PaymentRecord moved = Order("Abel", "3");
+    moved[PaymentField::Emp_Konto] = QStringLiteral("DE44 5001 0517 5407 3249 31");
+    const qint64 row = OpenStore(anna_)->Insert(moved);
+
+    // The window's command shows the change first and asks how.
+    {
+        PaymentTable table;
+        table.Open(bernd_);
+        table.SelectIndex(QStringLiteral("IIdent"));
+        ASSERT_TRUE(table.FindKeyExact(QStringLiteral("3")));
+        ScriptedDialogs dialogs;
+        dialogs.yes_no = {true};
+        dialogs.inputs = {std::nullopt};  // how: cancelled, so nothing is released
+        EXPECT_FALSE(ReleaseCurrentOrder(dialogs, table));
+        ASSERT_FALSE(dialogs.asked.empty());
+        EXPECT_TRUE(dialogs.asked[0].text.startsWith(
+            QStringLiteral("Achtung: Neue Bankverbindung für „Abel“: bisher DE89 3704 0044 0532 "
+                           "0130 00, 1 Zahlung")))
+            << dialogs.asked[0].text.toStdString();
+    }
+    // The server itself refuses the release without a word of how.
+    EXPECT_TRUE(ErrorOf([&] { ReleaseAs(bernd_, row); })
+                    .contains(QStringLiteral("neue Bankverbindung eines schon bezahlten "
+                                             "Empfängers; freigeben lässt sie sich nur")));
+    EXPECT_TRUE(Print(anna_, row).contains(QStringLiteral("nicht freigegeben")));
+
+    {
+        std::unique_ptr<Store> store = OpenStore(bernd_);
+        store->Release(row, ReleaseFingerprint(store->ReadRows({row}).front()),
+                       QStringLiteral("Rückruf bei Abel unter der Nummer aus der Akte"));
+    }
+    // The output asks nobody: the release's confirmation goes into its entry.
+    EXPECT_EQ(Print(anna_, row), QString());
+    const std::vector<JournalEntry> entries = OpenStore(owner_)->JournalEntries(row);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(
+        entries[0].account_confirmation.startsWith(QStringLiteral("bestätigt von bernd am ")))
+        << entries[0].account_confirmation.toStdString();
+    EXPECT_TRUE(entries[0].account_confirmation.endsWith(
+        QStringLiteral(": Rückruf bei Abel unter der Nummer aus der Akte")));
+
+    // Released while the payee was unknown, and the payee paid to another
+    // account since: the program says why, and around it the server refuses.
+    PaymentRecord zeller = Order("Zeller", "4");
+    zeller[PaymentField::Emp_Konto] = QStringLiteral("DE02120300000000202051");
+    PaymentRecord zeller_elsewhere = Order("Zeller", "5");
+    const qint64 zeller_row = OpenStore(anna_)->Insert(zeller);
+    const qint64 elsewhere_row = OpenStore(anna_)->Insert(zeller_elsewhere);
+    ReleaseAs(bernd_, zeller_row);
+    ReleaseAs(bernd_, elsewhere_row);
+    ASSERT_EQ(Print(anna_, elsewhere_row), QString());
+    EXPECT_TRUE(
+        Print(anna_, zeller_row)
+            .contains(QStringLiteral("Bestätigen kann sie nur, wer die Anordnung freigibt")))
+        << Print(anna_, zeller_row).toStdString();
+    const QString refused =
+        Sql(anna_, QStringLiteral("INSERT INTO \"DRUCKPROTOKOLL\" (\"DatenRowId\", \"Ident\", "
+                                  "\"Emp_Name\", \"Betrag\", \"Leer\", \"Emp_Konto\", \"Stand\", "
+                                  "\"Art\") VALUES (%1, '4', 'Zeller', '100,00', '16.12.26', "
+                                  "'DE02120300000000202051', 'fertig', 'Druck')")
+                       .arg(zeller_row));
+    EXPECT_TRUE(refused.contains(QStringLiteral("mit der Freigabe nicht bestätigt")))
+        << refused.toStdString();
+}
+
 }  // namespace

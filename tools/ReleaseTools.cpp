@@ -18,6 +18,7 @@
 #include "InvoiceCommand.h"
 #include "InvoiceFile.h"
 #include "JournalListing.h"
+#include "KnownAccounts.h"
 #include "OpenEntries.h"
 #include "ParadoxImport.h"
 #include "PaymentTable.h"
@@ -113,13 +114,30 @@ int ReleaseOrders(const QStringList& args, const QCommandLineParser& options) {
             continue;
         }
         ++waiting;
-        Out() << "Ident " << record[PaymentField::Ident].trimmed() << ":\n  "
-              << ReleaseSummary(record, states[i]).replace(u'\n', QStringLiteral("\n  ")) << "\n";
+        StoreJournal journal(*store);
+        const AccountNews news =
+            AccountNewsOf(journal, record[PaymentField::Emp_Name], record[PaymentField::Emp_Konto]);
+        Out() << "Ident " << record[PaymentField::Ident].trimmed() << ":\n  ";
+        if (news.NewForKnownPayee()) {
+            // The change first: the releasing person confirms it.
+            Out() << "Achtung: " << NewAccountQuestion(news) << "\n  ";
+        }
+        Out() << ReleaseSummary(record, states[i]).replace(u'\n', QStringLiteral("\n  ")) << "\n";
         if (!yes) {
             continue;
         }
+        const QString how = options.value(QStringLiteral("konto-bestaetigt")).simplified();
+        if (news.NewForKnownPayee() && how.isEmpty()) {
+            Err() << "ueberweis-db: Ident " << record[PaymentField::Ident].trimmed() << ": "
+                  << NewAccountReason(news)
+                  << " – nicht freigegeben; mit --konto-bestaetigt \"WIE\" (wer hat sie auf "
+                     "welchem Weg bestätigt) wird sie freigegeben.\n";
+            ++failed;
+            continue;
+        }
         try {
-            store->Release(rowid, ReleaseFingerprint(record));
+            store->Release(rowid, ReleaseFingerprint(record),
+                           news.NewForKnownPayee() ? how : QString());
             Out() << "  → freigegeben.\n";
             ++released;
         } catch (const AppError& error) {
@@ -158,8 +176,12 @@ std::vector<Command> ReleaseCommands() {
         {QStringLiteral("freigeben"),
          QStringLiteral("  ueberweis-db freigeben postgresql://SERVER/DATENBANK --ident N | "
                         "--datum TT.MM.JJ [--ja]\n"
+                        "                        [--konto-bestaetigt WIE]\n"
                         "                                    zeigt, was auf Freigabe wartet, und "
-                        "gibt es mit --ja frei\n"),
+                        "gibt es mit --ja frei;\n"
+                        "                                    eine neue Bankverbindung eines schon "
+                        "bezahlten Empfängers\n"
+                        "                                    nur mit --konto-bestaetigt \"WIE\"\n"),
          1,
          1,
          QStringLiteral("freigeben erwartet die Anschrift einer Datenbank auf einem Server, dazu "
@@ -167,7 +189,9 @@ std::vector<Command> ReleaseCommands() {
          {QStringLiteral("ja")},
          {{QStringLiteral("ident"), QStringLiteral("N"), QStringLiteral("die Ident der Anordnung")},
           {QStringLiteral("datum"), QStringLiteral("TT.MM.JJ"),
-           QStringLiteral("ein Datum wie 15.12.26")}},
+           QStringLiteral("ein Datum wie 15.12.26")},
+          {QStringLiteral("konto-bestaetigt"), QStringLiteral("WIE"),
+           QStringLiteral("wer die neue Bankverbindung auf welchem Weg bestätigt hat")}},
          ReleaseOrders},
     };
 }
