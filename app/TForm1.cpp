@@ -254,6 +254,9 @@ void TForm1::FormStatementKey() {
     dialogs_.ShowMessage(
         {QStringLiteral("Kontoauszug"), StatementResultText(result),
          result.refusals.isEmpty() ? MessageIcon::Information : MessageIcon::Warning, false});
+    if (OfferBankNames(dialogs_, Table1.TableStore(), result) > 0) {
+        Table1.CommitAndReload();  // the names taken show at once
+    }
 }
 
 void TForm1::Button2Click() {

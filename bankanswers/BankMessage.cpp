@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "AppError.h"
+#include "BankFate.h"
 #include "LibXml.h"
 #include "Money.h"
 #include "QuotedText.h"
@@ -232,13 +233,26 @@ class MessageBuilder {
             transfer_.end_to_end_id = Identifier(Value());
         } else if (depth == 4 && At({"TxInfAndSts", "TxSts"})) {
             transfer_.status = Text();
-        } else if (depth == 6 && At({"TxInfAndSts", "StsRsnInf", "Rsn", "Cd"})) {
-            transfer_.reason = Text();
+        } else if (depth == 6 && (At({"TxInfAndSts", "StsRsnInf", "Rsn", "Cd"}) ||
+                                  At({"TxInfAndSts", "StsRsnInf", "Rsn", "Prtry"}))) {
+            // The name check's codes stand where the reasons stand.
+            const QString code = Text();
+            if (NameCheckOfCode(code)) {
+                transfer_.name_check = code;
+            } else {
+                transfer_.reason = code;
+            }
+        } else if (depth == 5 && At({"TxInfAndSts", "StsRsnInf", "AddtlInf"})) {
+            transfer_.bank_name = (transfer_.bank_name + u' ' + Text()).simplified();
+        } else if ((depth == 6 && At({"OrgnlTxRef", "Cdtr", "Nm"})) ||
+                   (depth == 7 && At({"OrgnlTxRef", "Cdtr", "Pty", "Nm"}))) {
+            transfer_.creditor_name = Text();
         } else if (depth == 6 && At({"OrgnlTxRef", "Amt", "InstdAmt"})) {
             transfer_.cents = Cents(Value(), currency_);
         } else if (depth == 7 && At({"OrgnlTxRef", "CdtrAcct", "Id", "IBAN"})) {
             transfer_.creditor_iban = Text();
-        } else if (depth == 3 && Is(name, "TxInfAndSts") && !transfer_.status.isEmpty()) {
+        } else if (depth == 3 && Is(name, "TxInfAndSts") &&
+                   (!transfer_.status.isEmpty() || !transfer_.name_check.isEmpty())) {
             transfers_.push_back(transfer_);
         } else if (depth == 2 && Is(name, "OrgnlPmtInfAndSts")) {
             if (!block_.status.isEmpty()) {

@@ -55,6 +55,14 @@ struct BankStatus {
     QString reason;  // the ISO reason code, if any
     qint64 cents = -1;
     QString creditor_iban;
+    // A report of the bank's check of the payee's name (Verification of
+    // Payee): its result code (RCVC, RVMC, RVNM, RVNA) and, for a close
+    // match, the name the bank holds. Read from the reason (Rsn/Cd or
+    // Rsn/Prtry); the name from the reason's AddtlInf, else from the
+    // original transfer's Cdtr/Nm (or Cdtr/Pty/Nm).
+    QString name_check;
+    QString bank_name;
+    QString creditor_name;  // OrgnlTxRef's Cdtr name
 };
 
 struct BankMessage {

@@ -19,6 +19,7 @@
 #include "CountText.h"
 #include "JournalTexts.h"
 #include "Money.h"
+#include "QuotedText.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ ListRequest PaperList(const std::vector<const PaperMatch*>& matches) {
 StatementResult StatementCommand::Run(const QStringList& paths) {
     StatementResult result;
     const std::vector<BankNote> before = store_.BankNotes(std::nullopt);
-    StatementMatcher matcher(store_.JournalEntries(std::nullopt), before, DebtorAccounts(store_));
+    const std::vector<JournalEntry> journal = store_.JournalEntries(std::nullopt);
+    StatementMatcher matcher(journal, before, DebtorAccounts(store_));
 
     // The files are read and parsed on every core at once, and matched in
     // their order as they come: parsing takes most of the time.
@@ -226,9 +228,51 @@ StatementResult StatementCommand::Run(const QStringList& paths) {
             case FateKind::Executed:
                 ++result.executed;
                 break;
+            case FateKind::NameChecked: {
+                ++result.name_checks;
+                const std::optional<NameCheckNote> check = NameCheckOf(note);
+                if (check && check->result == NameCheck::CloseMatch &&
+                    !check->bank_name.isEmpty()) {
+                    for (const JournalEntry& entry : journal) {
+                        if (entry.number == note.number && entry.rowid != 0) {
+                            result.bank_names.push_back(
+                                {entry.rowid, entry.ident, entry.name, check->bank_name});
+                        }
+                    }
+                }
+                break;
+            }
         }
     }
     return result;
+}
+
+int OfferBankNames(Dialogs& dialogs, Store& store, const StatementResult& result) {
+    int taken = 0;
+    for (const StatementResult::BankName& offer : result.bank_names) {
+        const std::vector<PaymentRecord> rows = store.ReadRows({offer.rowid});
+        if (rows.empty() || rows.front()[PaymentField::Emp_Name] != offer.name) {
+            continue;  // gone, or changed since: the user decides anew
+        }
+        if (!dialogs.AskYesNo(
+                QStringLiteral("Name des Empfängers"),
+                QStringLiteral("Die Bank kennt den Empfänger der Anordnung Ident %1 unter dem "
+                               "Namen „%2“, nicht „%3“ (Namensprüfung: Name passt fast). Den Namen "
+                               "der Bank in die Anordnung übernehmen? Wo eine Freigabe verlangt "
+                               "wird, muss die Anordnung danach neu freigegeben werden.")
+                    .arg(offer.ident.trimmed(), QuotedText(offer.bank_name),
+                         QuotedText(offer.name)))) {
+            continue;
+        }
+        PaymentRecord changed = rows.front();
+        changed[PaymentField::Emp_Name] = offer.bank_name;
+        if (store.Update(offer.rowid, changed, rows.front(),
+                         {static_cast<int>(PaymentField::Emp_Name)}) ==
+            Store::UpdateResult::Saved) {
+            ++taken;
+        }
+    }
+    return taken;
 }
 
 QString StatementResultText(const StatementResult& result) {
@@ -243,6 +287,10 @@ QString StatementResultText(const StatementResult& result) {
                 .arg(result.rejected)
                 .arg(result.returned)
                 .arg(result.executed);
+    if (result.name_checks > 0) {
+        text += QStringLiteral("Namensprüfungen der Bank: %1 (im Druckprotokoll, Alt+P).\n")
+                    .arg(result.name_checks);
+    }
     if (result.known > 0) {
         text += QStringLiteral("Schon früher gelesen: %1.\n").arg(result.known);
     }

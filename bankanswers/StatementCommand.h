@@ -16,6 +16,7 @@ struct StatementResult {
     int rejected = 0;
     int returned = 0;
     int executed = 0;
+    int name_checks = 0;  // the bank's checks of payee names (Verification of Payee)
     int known = 0;
     int other_accounts = 0;
     int left_aside = 0;
@@ -23,7 +24,22 @@ struct StatementResult {
     int paper_taken = 0;
     QStringList refusals;  // "auszug.xml: Sie …", nothing taken from these
     std::vector<UnmatchedItem> unmatched;
+    // The orders whose payee the bank knows by a name close to theirs (a
+    // close match of its name check): the order's row, and both names.
+    struct BankName {
+        qint64 rowid = 0;
+        QString ident;
+        QString name;       // as the order went out
+        QString bank_name;  // as the bank holds it
+    };
+    std::vector<BankName> bank_names;
 };
+
+// After a close match the bank's name may be taken into the order: asked
+// for each ("Nein" the default); a "Ja" changes the stored order (where the
+// table demands a release, it must then be released anew), unless it was
+// changed since it went out. Returns how many were taken.
+int OfferBankNames(Dialogs& dialogs, Store& store, const StatementResult& result);
 
 // The result as the command line and the window's message say it.
 QString StatementResultText(const StatementResult& result);

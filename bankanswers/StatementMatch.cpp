@@ -96,6 +96,8 @@ StatementMatcher::StatementMatcher(std::vector<JournalEntry> journal,
             case FateKind::Returned:
                 returned_.insert(*found);
                 break;
+            case FateKind::NameChecked:
+                break;  // the name, not the money
         }
     }
 }
@@ -293,6 +295,8 @@ void StatementMatcher::Add(MessageOutcome& outcome, const Booking& booking, int 
         case FateKind::Returned:
             returned_.insert(index);
             break;
+        case FateKind::NameChecked:
+            break;
     }
 }
 
@@ -451,6 +455,10 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
                              ? message.created_date
                              : Clock::Current().Now().date().toString(Qt::ISODate);
     for (const BankStatus& status : message.statuses) {
+        if (!status.name_check.isEmpty()) {
+            MatchNameCheck(outcome, name, message, status, date, file_entries);
+            continue;
+        }
         const bool rejected = status.status == QStringLiteral("RJCT");
         if (!rejected && !IsExecuted(status.status)) {
             continue;  // received or accepted: nothing decided yet
@@ -526,6 +534,61 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
                 status.reason);
         }
     }
+}
+
+void StatementMatcher::MatchNameCheck(MessageOutcome& outcome, const QString& name,
+                                      const BankMessage& message, const BankStatus& status,
+                                      const QString& date, const std::vector<int>& file_entries) {
+    const QString id =
+        !status.instruction_id.isEmpty() ? status.instruction_id : status.end_to_end_id;
+    QString key = QStringLiteral("vop|%1|%2|%3").arg(message.message_id, id, status.name_check);
+    if (status.instruction_id.isEmpty()) {
+        key += QStringLiteral("|%1|%2").arg(status.cents).arg(CompactAccount(status.creditor_iban));
+    }
+    if (known_.contains(key)) {
+        ++outcome.known;
+        return;
+    }
+    // The transfer it names, within its block or file, as for a status.
+    BankTransaction tx;
+    tx.instruction_id = status.instruction_id;
+    tx.end_to_end_id = status.end_to_end_id;
+    bool by_instruction = false;
+    const std::vector<int> among = by_block_.value(status.payment_info_id);
+    const std::vector<int>& in_file = among.empty() ? file_entries : among;
+    std::vector<int> targets;
+    for (int index : Candidates(tx, status.cents, {status.creditor_iban}, false, &by_instruction)) {
+        if (std::find(in_file.begin(), in_file.end(), index) != in_file.end()) {
+            targets.push_back(index);
+        }
+    }
+    if (targets.size() != 1) {
+        outcome.unmatched.push_back(
+            {date, status.cents, status.creditor_iban,
+             QStringLiteral("Namensprüfung %1 für %2%3 – %4")
+                 .arg(status.name_check, id,
+                      targets.empty() ? QString() : QStringLiteral(", ") + kNotAssigned, name)});
+        return;
+    }
+    known_.insert(key);
+    // The name the bank holds: its own words, else the transfer's name as
+    // the report gives it back, where that differs from the one sent.
+    QString bank_name = status.bank_name;
+    const JournalEntry& entry = journal_[static_cast<size_t>(targets.front())];
+    if (bank_name.isEmpty() && !status.creditor_name.isEmpty() &&
+        status.creditor_name.simplified() != entry.name.simplified()) {
+        bank_name = status.creditor_name;
+    }
+    if (NameCheckOfCode(status.name_check) != NameCheck::CloseMatch) {
+        bank_name.clear();
+    }
+    Booking booking;
+    booking.key = key;
+    booking.date = date;
+    booking.source = name.section(QStringLiteral(": "), -1) + QStringLiteral(", Namensprüfung ") +
+                     message.message_id;
+    Add(outcome, booking, targets.front(), FateKind::NameChecked,
+        NameCheckReason(status.name_check, bank_name));
 }
 
 MessageOutcome StatementMatcher::MatchDeferred() {

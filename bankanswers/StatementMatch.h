@@ -84,6 +84,10 @@ class StatementMatcher {
     void MatchReturn(MessageOutcome& outcome, const Booking& booking, const BankTransaction& tx,
                      qint64 cents, bool reversal);
     void MatchStatuses(MessageOutcome& outcome, const QString& name, const BankMessage& message);
+    // The bank's check of a transfer's payee name, noted on its output.
+    void MatchNameCheck(MessageOutcome& outcome, const QString& name, const BankMessage& message,
+                        const BankStatus& status, const QString& date,
+                        const std::vector<int>& file_entries);
     // The transfers tx may name: by its InstrId, else by EndToEndId, each
     // with the amount cents and the payee IBAN one of ibans (an empty IBAN
     // is not compared; strict demands both an amount and an IBAN to

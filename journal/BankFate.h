@@ -9,6 +9,9 @@
 // reports, in the order in which one word outranks another: a transfer the
 // bank carried out may still be booked, and a booked one still come back.
 enum class FateKind {
+    // "Namensprüfung": the bank's check of the payee's name against the
+    // account (Verification of Payee), no fate of the money: never decisive.
+    NameChecked = 0,
     Executed = 1,  // "ausgeführt": a status report says it was carried out
     Booked = 2,    // "gebucht": a statement shows it booked
     Rejected = 3,  // "abgelehnt": the bank refused it
@@ -26,6 +29,24 @@ struct BankNote {
     QString read_utc;
     QString user;
 };
+
+// The bank's word on the payee's name (a NameChecked note's reason holds
+// its code, then a space and the name the bank holds, if it gave one).
+enum class NameCheck { Match, CloseMatch, NoMatch, NotPossible };
+// The result a code of the bank's report names: RCVC, RVMC, RVNM, RVNA.
+std::optional<NameCheck> NameCheckOfCode(const QString& code);
+struct NameCheckNote {
+    NameCheck result = NameCheck::Match;
+    QString bank_name;  // the name the bank holds, for a close match
+};
+std::optional<NameCheckNote> NameCheckOf(const BankNote& note);
+// The reason a NameChecked note keeps: "RVMC Stadtwerke Lüneburg GmbH".
+QString NameCheckReason(const QString& code, const QString& bank_name);
+// As the lists and questions say it: "Name passt", "Name passt fast – die
+// Bank kennt „…“", "Name passt nicht", "Name nicht prüfbar".
+QString ShownNameCheck(const NameCheckNote& check);
+// The newest name check among notes, if any.
+std::optional<BankNote> NewestNameCheck(const std::vector<BankNote>& notes);
 
 // "gebucht", "abgelehnt", …
 QString FateText(FateKind kind);

@@ -77,6 +77,9 @@ struct JournalEntry {
     // What the bank said became of it, when it said anything (not a column
     // of the journal: the store adds it from BANKMELDUNGEN).
     std::optional<BankNote> fate;
+    // The bank's newest check of the payee's name on it (a NameChecked
+    // note), when it made one.
+    std::optional<BankNote> name_check;
 
     JournalOrder Order() const { return {ident, betrag, leer, rowid, name, creditor_iban}; }
 };

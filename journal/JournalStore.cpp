@@ -35,6 +35,7 @@ void AddFatesTo(JournalStore& store, const std::vector<JournalEntry*>& entries) 
     for (JournalEntry* entry : entries) {
         const auto found = notes.find(entry->number);
         entry->fate = found == notes.end() ? std::nullopt : DecisiveNote(found->second);
+        entry->name_check = found == notes.end() ? std::nullopt : NewestNameCheck(found->second);
     }
 }
 

@@ -161,7 +161,15 @@ QString AlreadyOutQuestion(const JournalOrder& order, const JournalEntry& last,
                            .arg(on, why);
                 ask = again.isEmpty() ? again : QStringLiteral("Neu ausgeben?");
                 break;
+            case FateKind::NameChecked:
+                break;  // never decisive
         }
+    }
+    // What the bank said of the payee's name comes with it: after a name
+    // that did not match, the order never goes out again unnoticed.
+    if (const std::optional<NameCheckNote> check =
+            last.name_check ? NameCheckOf(*last.name_check) : std::nullopt) {
+        then += QStringLiteral(" (Namensprüfung der Bank: %1)").arg(ShownNameCheck(*check));
     }
     const QString day = when.toString(QStringLiteral("dd.MM.yyyy"));
     const QString time = when.toString(QStringLiteral("HH:mm"));
@@ -194,6 +202,7 @@ QString AlreadyOutCaption(const JournalEntry& last) {
             case FateKind::Returned:
                 return QStringLiteral("Zurückgekommen");
             case FateKind::Executed:
+            case FateKind::NameChecked:
                 break;
         }
     }
@@ -223,7 +232,15 @@ QString ShownState(const JournalEntry& entry) {
     if (!entry.finished) {
         return QStringLiteral("nicht zu Ende gemeldet");
     }
-    return entry.fate ? ShownFate(*entry.fate) : QString();
+    QStringList said;
+    if (entry.fate) {
+        said << ShownFate(*entry.fate);
+    }
+    if (const std::optional<NameCheckNote> check =
+            entry.name_check ? NameCheckOf(*entry.name_check) : std::nullopt) {
+        said << ShownNameCheck(*check);
+    }
+    return said.join(QStringLiteral("; "));
 }
 
 ListRequest PrintsList(const QString& ident, const std::vector<JournalEntry>& prints) {

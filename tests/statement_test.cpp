@@ -757,4 +757,78 @@ TEST(StatementCommandLine, ListsPaperMatchesAndTakesThemOnlyWhenConfirmed) {
         << output.toStdString();
 }
 
+// The bank's report of its name check (Verification of Payee), read as a
+// pain.002: the result stands by each output, in the list and in the
+// question before the order goes out again; a close match offers the
+// bank's name. Where the German banks put the code (Rsn/Cd or Rsn/Prtry)
+// and the name (AddtlInf or the original Cdtr) both are read.
+TEST_P(Statements, TheBanksNameCheckStandsByEachOutput) {
+    PutOut();
+    const auto tx = [&](const SentTransfer& t, const QString& inner, const QString& creditor = {}) {
+        return QStringLiteral(
+                   "<TxInfAndSts><OrgnlInstrId>%1</OrgnlInstrId><OrgnlEndToEndId>%2</"
+                   "OrgnlEndToEndId>%3<OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">%4.00</InstdAmt></"
+                   "Amt>%5<CdtrAcct><Id><IBAN>%6</IBAN></Id></CdtrAcct></OrgnlTxRef></TxInfAndSts>")
+            .arg(t.instruction_id, t.end_to_end_id, inner)
+            .arg(t.cents / 100)
+            .arg(creditor.isEmpty()
+                     ? QString()
+                     : QStringLiteral("<Cdtr><Pty><Nm>%1</Nm></Pty></Cdtr>").arg(creditor),
+                 t.creditor_iban);
+    };
+    const QString report = Write(
+        "vop.xml",
+        (QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
+             "xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.10\"><CstmrPmtStsRpt>"
+             "<GrpHdr><MsgId>VOP-1</MsgId><CreDtTm>2026-12-16T16:30:00</CreDtTm></GrpHdr>"
+             "<OrgnlGrpInfAndSts><OrgnlMsgId>%1</OrgnlMsgId><OrgnlMsgNmId>pain.001.001.09"
+             "</OrgnlMsgNmId></OrgnlGrpInfAndSts><OrgnlPmtInfAndSts><OrgnlPmtInfId>%2"
+             "</OrgnlPmtInfId>")
+             .arg(sent_[0].message_id, sent_[0].payment_info_id) +
+         tx(sent_[0], "<StsRsnInf><Rsn><Prtry>RCVC</Prtry></Rsn></StsRsnInf>") +
+         tx(sent_[1],
+            "<StsRsnInf><Rsn><Cd>RVMC</Cd></Rsn><AddtlInf>Bernd Maier "
+            "GmbH</AddtlInf></StsRsnInf>") +
+         tx(sent_[2], "<StsRsnInf><Rsn><Cd>RVNM</Cd></Rsn></StsRsnInf>") +
+         QStringLiteral("</OrgnlPmtInfAndSts><OrgnlPmtInfAndSts><OrgnlPmtInfId>%1</OrgnlPmtInfId>")
+             .arg(sent_[3].payment_info_id) +
+         tx(sent_[3], "<StsRsnInf><Rsn><Prtry>RVNA</Prtry></Rsn></StsRsnInf>") +
+         tx(sent_[4], "<StsRsnInf><Rsn><Prtry>RVMC</Prtry></Rsn></StsRsnInf>", "Emil Schulze") +
+         QStringLiteral("</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>\n"))
+            .toUtf8());
+    StatementResult result = Read({report});
+    EXPECT_EQ(result.name_checks, 5) << StatementResultText(result).toStdString();
+    EXPECT_EQ(result.executed + result.rejected, 0);  // about names, not the money
+    std::map<QString, QString> states = States();
+    EXPECT_EQ(states["1"], QStringLiteral("Name passt"));
+    EXPECT_EQ(states["2"], QStringLiteral("Name passt fast – die Bank kennt „Bernd Maier GmbH“"));
+    EXPECT_EQ(states["3"], QStringLiteral("Name passt nicht"));
+    EXPECT_EQ(states["4"], QStringLiteral("Name nicht prüfbar"));
+    EXPECT_EQ(states["5"], QStringLiteral("Name passt fast – die Bank kennt „Emil Schulze“"));
+    EXPECT_TRUE(
+        StatementResultText(result).contains(QStringLiteral("Namensprüfungen der Bank: 5")));
+
+    // Read again: nothing new.
+    EXPECT_EQ(Read({report}).name_checks, 0);
+
+    // The question before Clara's order goes out again says it.
+    std::vector<JournalEntry> entries = store_->JournalEntries(rows_[2].second);
+    store_->AddFates(entries);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_TRUE(ReprintQuestion(entries[0].Order(), entries[0])
+                    .contains(QStringLiteral("(Namensprüfung der Bank: Name passt nicht)")))
+        << ReprintQuestion(entries[0].Order(), entries[0]).toStdString();
+
+    // A close match offers the bank's name: "Ja" for Bernd, "Nein" for Emil.
+    ASSERT_EQ(result.bank_names.size(), 2u);
+    ScriptedDialogs offers;
+    offers.yes_no = {true, false};
+    EXPECT_EQ(OfferBankNames(offers, *store_, result), 1);
+    EXPECT_EQ(store_->ReadRows({rows_[1].second}).front()[PaymentField::Emp_Name],
+              QStringLiteral("Bernd Maier GmbH"));
+    EXPECT_EQ(store_->ReadRows({rows_[4].second}).front()[PaymentField::Emp_Name],
+              QStringLiteral("Emil"));
+}
+
 }  // namespace
