@@ -83,6 +83,9 @@ class SqliteStore : public Store {
         // file is read, not mapped: reading the keys goes through every page,
         // which mapped would stay in the program's memory.
         db_.Exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        // Sorting and grouping in memory, not in temporary files: the
+        // look-ups before an output group a few hundred rows at most.
+        db_.Exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         CheckSchema();
         scan_keys_.emplace(db_.Prepare(kScanKeys));
         version_.emplace(db_.Prepare(QStringLiteral("PRAGMA data_version")));
