@@ -122,6 +122,11 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
     batch_booking_->setObjectName(QStringLiteral("Sammelbuchung"));
     batch_booking_->setChecked(shown.SepaSammelbuchung);
     sepa_form->addRow(batch_booking_);
+    basic_charset_ =
+        new QCheckBox(QStringLiteral("nur Grundzeichen (für Banken ohne Umlaute, ß und &&)"));
+    basic_charset_->setObjectName(QStringLiteral("Zeichensatz"));
+    basic_charset_->setChecked(shown.SepaNurGrundzeichen);
+    sepa_form->addRow(basic_charset_);
     layout->addWidget(sepa);
 
     layout->addWidget(Note(QStringLiteral("Gespeichert in %1; gilt sofort.")
@@ -161,5 +166,6 @@ SettingsRequest SettingsDialog::Values() const {
     values.SepaAuftraggeber = sepa_party_->text().trimmed();
     values.SepaDateiJeBlock = file_per_block_->isChecked();
     values.SepaSammelbuchung = batch_booking_->isChecked();
+    values.SepaNurGrundzeichen = basic_charset_->isChecked();
     return request;
 }

@@ -27,6 +27,7 @@ class SettingsDialog : public QDialog {
     QSpinBox* offset_right_ = nullptr;
     QSpinBox* offset_down_ = nullptr;
     QLineEdit* sepa_party_ = nullptr;
+    QCheckBox* basic_charset_ = nullptr;
     QCheckBox* file_per_block_ = nullptr;
     QCheckBox* batch_booking_ = nullptr;
 };

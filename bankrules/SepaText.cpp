@@ -2,10 +2,11 @@
 
 namespace {
 
-bool IsSepaCharacter(QChar c) {
+bool IsSepaCharacter(QChar c, SepaCharset charset) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-           QStringView(u" /-?:().,'+").contains(c);
+           QStringView(u" /-?:().,'+").contains(c) ||
+           (charset == SepaCharset::German && QStringView(u"ÄÖÜäöüß&*$%").contains(c));
 }
 
 // Spelt out rather than stripped: "Müller" must not become "Muller".
@@ -57,37 +58,44 @@ const char16_t* SpeltOut(char16_t u) {
 
 }  // namespace
 
-QString SepaText(const QString& text) {
-    if (IsSepaText(text)) {
+QString SepaText(const QString& text, SepaCharset charset) {
+    if (IsSepaText(text, charset) && !text.contains(QStringLiteral("  "))) {
         return text.trimmed();  // the common case, without any decomposing
     }
-    QString spelt;
-    spelt.reserve(text.size());
-    for (QChar c : text) {
-        if (const char16_t* out = SpeltOut(c.unicode())) {
-            spelt += QString::fromUtf16(out);
-        } else {
-            spelt += c;
-        }
-    }
-    // Compatibility decomposition splits é into e and its accent, and ﬁ
-    // into f and i; the accents then drop out.
-    const QString decomposed = spelt.normalized(QString::NormalizationForm_KD);
     QString out;
-    out.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        // A character outside the basic plane becomes one space, not two.
-        if (c.category() == QChar::Mark_NonSpacing || c.isLowSurrogate()) {
-            continue;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsSepaCharacter(c, charset)) {
+            out += c;
+        } else if (const char16_t* spelt = SpeltOut(c.unicode())) {
+            out += QString::fromUtf16(spelt);
+        } else if (c == u'&') {
+            out += u'+';  // the sign nearest in meaning the basic set has
+        } else if (c.isHighSurrogate()) {
+            out += u' ';  // a character outside the basic plane: one space
+            if (i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+            }
+        } else {
+            // Compatibility decomposition splits é into e and its accent,
+            // and ﬁ into f and i; the accents then drop out.
+            for (const QChar part : QString(c).normalized(QString::NormalizationForm_KD)) {
+                if (part.category() == QChar::Mark_NonSpacing) {
+                    continue;
+                }
+                out += IsSepaCharacter(part, charset) ? part : QChar(u' ');
+            }
         }
-        out += IsSepaCharacter(c) ? c : QChar(u' ');
     }
-    return out.trimmed();
+    // One character never becomes a run of spaces: the name the bank
+    // compares keeps its words as written.
+    return out.simplified();
 }
 
-bool IsSepaText(const QString& text) {
+bool IsSepaText(const QString& text, SepaCharset charset) {
     for (QChar c : text) {
-        if (!IsSepaCharacter(c)) {
+        if (!IsSepaCharacter(c, charset)) {
             return false;
         }
     }
@@ -95,6 +103,6 @@ bool IsSepaText(const QString& text) {
 }
 
 bool IsSepaReference(const QString& text) {
-    return !text.isEmpty() && text.size() <= 35 && IsSepaText(text) && !text.startsWith(u'/') &&
-           !text.endsWith(u'/') && !text.contains(QStringLiteral("//"));
+    return !text.isEmpty() && text.size() <= 35 && IsSepaText(text, SepaCharset::Basic) &&
+           !text.startsWith(u'/') && !text.endsWith(u'/') && !text.contains(QStringLiteral("//"));
 }

@@ -34,6 +34,9 @@ struct Settings {
     QString SepaAuftraggeber;
     bool SepaDateiJeBlock = false;
     bool SepaSammelbuchung = true;
+    // [SEPA] Zeichensatz: "deutsch" (umlauts, ß and & as written, which the
+    // German banks take) or "einfach" (only the basic Latin set).
+    bool SepaNurGrundzeichen = false;
     // [Datenbank] Zertifikat: the file of the certificate authority that
     // signed the database server's certificate (empty: libpq's own
     // ~/.postgresql/root.crt).

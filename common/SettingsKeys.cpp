@@ -75,6 +75,13 @@ const std::vector<SettingsKey>& SettingsKeys() {
         {sepa, QStringLiteral("Sammelbuchung"),
          [](Settings& s, const QString& t) { ReadChoice(s.SepaSammelbuchung, t); },
          [](const Settings& s) { return YesNo(s.SepaSammelbuchung); }},
+        {sepa, QStringLiteral("Zeichensatz"),
+         [](Settings& s, const QString& t) {
+             s.SepaNurGrundzeichen = t.trimmed().compare(u"einfach", Qt::CaseInsensitive) == 0;
+         },
+         [](const Settings& s) {
+             return s.SepaNurGrundzeichen ? QStringLiteral("einfach") : QStringLiteral("deutsch");
+         }},
         {database, QStringLiteral("Zertifikat"),
          [](Settings& s, const QString& t) { s.DatenbankZertifikat = t.trimmed(); },
          [](const Settings& s) { return s.DatenbankZertifikat; }},

@@ -23,7 +23,7 @@ const char* const kCharsets[] = {"UTF-8",      "ISO-8859-1", "ISO-8859-2",  "ISO
 }  // namespace
 
 QByteArray GiroCodePayload(const PaymentRecord& order, QString* reason) {
-    const QString name = SepaText(order[PaymentField::Emp_Name]);
+    const QString name = SepaText(order[PaymentField::Emp_Name], SepaCharset::Basic);
     const QString iban = CheckedIban(order[PaymentField::Emp_Konto]);
     QStringList reasons;
     if (name.isEmpty()) {
@@ -52,7 +52,8 @@ QByteArray GiroCodePayload(const PaymentRecord& order, QString* reason) {
     const bool structured =
         IsCreditorReference(reference) && order[PaymentField::Zweck].trimmed().isEmpty();
     const QString text =
-        structured ? QString() : SepaText((reference + u' ' + order[PaymentField::Zweck]));
+        structured ? QString()
+                   : SepaText(reference + u' ' + order[PaymentField::Zweck], SepaCharset::Basic);
     if (text.size() > kMostText) {
         reasons << QStringLiteral("Verwendungszweck ist länger als %1 Zeichen").arg(kMostText);
     }

@@ -8,13 +8,15 @@
 #include "SepaText.h"
 
 SepaFileOptions SepaOptionsFrom(const Settings& settings) {
-    return {settings.SepaAuftraggeber, settings.SepaSammelbuchung};
+    return {settings.SepaAuftraggeber, settings.SepaSammelbuchung,
+            settings.SepaNurGrundzeichen ? SepaCharset::Basic : SepaCharset::German};
 }
 
 std::optional<QString> ExportCurrentOrder(Dialogs& dialogs, PaymentTable& table,
                                           const Settings& settings) {
     table.CommitAndReload();
-    const QString ident = SepaText(table.Field(PaymentField::Ident)).replace(u' ', u'-');
+    const QString ident =
+        SepaText(table.Field(PaymentField::Ident), SepaCharset::Basic).replace(u' ', u'-');
     const std::optional<QString> path = dialogs.AskSaveFileName(
         QStringLiteral("Als SEPA-Datei speichern"),
         QDir::current().filePath(QStringLiteral("Ueberweisung-%1.xml")

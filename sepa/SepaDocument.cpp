@@ -179,15 +179,37 @@ QString SepaInstructionId(const QString& message_id, qsizetype place) {
     return QStringLiteral("%1-%2").arg(message_id.section(u'-', 1)).arg(place);
 }
 
-QByteArray SepaDocument(const std::vector<SepaBlock>& blocks, const SepaFileOptions& options,
+namespace {
+
+// The blocks with their texts in the basic set, for a bank that takes no more.
+std::vector<SepaBlock> InBasicCharset(std::vector<SepaBlock> blocks) {
+    for (SepaBlock& block : blocks) {
+        for (SepaTransfer& transfer : block) {
+            for (QString* text :
+                 {&transfer.creditor_name, &transfer.debtor_name, &transfer.purpose}) {
+                *text = SepaText(*text, SepaCharset::Basic);
+            }
+        }
+    }
+    return blocks;
+}
+
+}  // namespace
+
+QByteArray SepaDocument(const std::vector<SepaBlock>& given_blocks, const SepaFileOptions& options,
                         const QDateTime& created, const QString& message_id) {
+    const std::vector<SepaBlock> basic_blocks = options.charset == SepaCharset::Basic
+                                                    ? InBasicCharset(given_blocks)
+                                                    : std::vector<SepaBlock>();
+    const std::vector<SepaBlock>& blocks =
+        options.charset == SepaCharset::Basic ? basic_blocks : given_blocks;
     qint64 count = 0;
     qint64 cents = 0;
     for (const SepaBlock& block : blocks) {
         count += static_cast<qint64>(block.size());
         cents += SumOf(block);
     }
-    QString initiator = SepaText(options.initiator).left(70);
+    QString initiator = SepaText(options.initiator, options.charset).left(70);
     if (initiator.isEmpty() && !blocks.empty()) {
         initiator = blocks.front().front().debtor_name;
     }

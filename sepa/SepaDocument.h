@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "SepaOrder.h"
+#include "SepaText.h"
 
 // What a SEPA file says beyond its transfers.
 struct SepaFileOptions {
     QString initiator;          // the initiating party; empty: the first block's debtor
     bool batch_booking = true;  // BtchBookg: each block booked as one sum
+    // The characters the bank takes: the German banks' set (umlauts, ß, &),
+    // or only the basic Latin set, for a bank that takes no more.
+    SepaCharset charset = SepaCharset::German;
 };
 
 // The transfers in payment blocks: one per debtor account and execution

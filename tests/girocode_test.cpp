@@ -59,7 +59,7 @@ TEST(GiroCode, RoundTripsBothWaysWithIndependentTools) {
     };
     const Case cases[] = {
         {Order("Müller & Söhne GmbH", kIban, "COBADEFFXXX", "1.234,56", "", "Rechnung 4711"),
-         {"COBADEFFXXX", "Mueller   Soehne GmbH", kIban, 123456, "", "Rechnung 4711", ""}},
+         {"COBADEFFXXX", "Mueller + Soehne GmbH", kIban, 123456, "", "Rechnung 4711", ""}},
         {Order(QString(70, u'N'), "DE89 3704 0044 0532 0130 00", "37040044", "0,01", "R-17",
                QString(135, u'z')),
          {"", QString(70, u'N'), kIban, 1, "", "R-17 " + QString(135, u'z'), ""}},

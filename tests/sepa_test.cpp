@@ -95,21 +95,33 @@ class SepaTest : public ::testing::Test {
     bool file_per_block_ = false;
 };
 
+// Names reach the bank as written where its set has the letters, so that
+// its name check compares what the clerk typed; nothing becomes a run of
+// spaces.
 TEST(SepaText, OnlyWhatGermanBanksTake) {
-    const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"Müller & Söhne GmbH", u"Mueller   Soehne GmbH"},
-        {u"Straße Öl Ärger Übel", u"Strasse Oel Aerger Uebel"},
-        {u"André Łódź Ørsted Œuvre", u"Andre Lodz Orsted OEuvre"},
-        {u"Ĳssel ﬁle Ａ１", u"IJssel file A1"},
-        {u"Rechnung #4711 @ 5% <b>", u"Rechnung  4711   5   b"},
-        {u"Emoji 😀 Ende", u"Emoji   Ende"},
-        {u"Zeichen: /-?:().,'+", u"Zeichen: /-?:().,'+"},
-        {u"  außen  ", u"aussen"},
+    const struct {
+        const char16_t* in;
+        const char16_t* german;
+        const char16_t* basic;
+    } cases[] = {
+        {u"Größ & Söhne", u"Größ & Söhne", u"Groess + Soehne"},
+        {u"Müller & Söhne GmbH", u"Müller & Söhne GmbH", u"Mueller + Soehne GmbH"},
+        {u"Straße Öl Ärger Übel", u"Straße Öl Ärger Übel", u"Strasse Oel Aerger Uebel"},
+        {u"André Łódź Ørsted Œuvre", u"Andre Lodz Orsted OEuvre", u"Andre Lodz Orsted OEuvre"},
+        {u"Ĳssel ﬁle Ａ１", u"IJssel file A1", u"IJssel file A1"},
+        {u"Rechnung #4711 @ 5% <b>", u"Rechnung 4711 5% b", u"Rechnung 4711 5 b"},
+        {u"Emoji 😀 Ende", u"Emoji Ende", u"Emoji Ende"},
+        {u"Zeichen: /-?:().,'+", u"Zeichen: /-?:().,'+", u"Zeichen: /-?:().,'+"},
+        {u"  außen  ", u"außen", u"aussen"},
+        {u"Preis*Menge $", u"Preis*Menge $", u"Preis Menge"},
     };
-    for (const auto& [in, out] : cases) {
-        EXPECT_EQ(SepaText(QString::fromUtf16(in)), QString::fromUtf16(out))
-            << QString::fromUtf16(in).toStdString();
-        EXPECT_TRUE(IsSepaText(SepaText(QString::fromUtf16(in))));
+    for (const auto& c : cases) {
+        const QString in = QString::fromUtf16(c.in);
+        EXPECT_EQ(SepaText(in), QString::fromUtf16(c.german)) << in.toStdString();
+        EXPECT_EQ(SepaText(in, SepaCharset::Basic), QString::fromUtf16(c.basic))
+            << in.toStdString();
+        EXPECT_TRUE(IsSepaText(SepaText(in)));
+        EXPECT_TRUE(IsSepaText(SepaText(in, SepaCharset::Basic), SepaCharset::Basic));
     }
     EXPECT_TRUE(IsSepaReference(QStringLiteral("R-2026/17")));
     for (const char* bad : {"", "/R17", "R//17", "R_17", "123456789012345678901234567890123456"}) {
@@ -230,7 +242,7 @@ TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
     EXPECT_EQ(XmlValues(xml, "/p:Document/p:CstmrCdtTrfInitn/p:GrpHdr/p:NbOfTxs"),
               QStringList{"4"});
     EXPECT_EQ(XmlValues(xml, "//p:GrpHdr/p:CtrlSum"), QStringList{"1000001244.56"});
-    EXPECT_EQ(XmlValues(xml, "//p:GrpHdr/p:InitgPty/p:Nm"), QStringList{"Buero Nord"});
+    EXPECT_EQ(XmlValues(xml, "//p:GrpHdr/p:InitgPty/p:Nm"), QStringList{"Büro Nord"});
     const QString message_id = XmlValues(xml, "//p:GrpHdr/p:MsgId").value(0);
     EXPECT_LE(message_id.size(), 35);
     // One block per debtor account and execution date: the order dated in
@@ -245,7 +257,7 @@ TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
     EXPECT_EQ(XmlValues(xml, "//p:PmtInf/p:DbtrAcct/p:Id/p:IBAN"),
               (QStringList{kDebtorIban, kDebtorIban, "DE44500105175407324931"}));
     EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:Cdtr/p:Nm"),
-              (QStringList{"Juergen Weiss", QString(70, u'N'), "Lukasz Zak", "Abel"}));
+              (QStringList{"Jürgen Weiß", QString(70, u'N'), "Lukasz Zak", "Abel"}));
     EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:Amt/p:InstdAmt"),
               (QStringList{"1234.56", "0.01", "999999999.99", "10.00"}));
     EXPECT_EQ(XmlValues(xml, "//p:CdtTrfTxInf/p:Amt/p:InstdAmt/@Ccy"),
@@ -291,8 +303,10 @@ TEST_F(SepaTest, FilesPassTheSchemaAndCarryEveryOrderExactly) {
     }
     EXPECT_EQ(result->transfers, 4);
     EXPECT_EQ(result->cents, 100000124456);
-    EXPECT_TRUE(result->changes.join(u'\n').contains(
-        QStringLiteral("Ident 1 (Jürgen Weiß), Empfänger: „Jürgen Weiß“ wird „Juergen Weiss“")));
+    // Umlauts and ß reach the bank as written; other letters are spelt.
+    EXPECT_FALSE(result->changes.join(u'\n').contains(QStringLiteral("„Jürgen Weiß“ wird")));
+    EXPECT_TRUE(result->changes.join(u'\n').contains(QStringLiteral("wird „Lukasz Zak“")))
+        << result->changes.join(u'\n').toStdString();
 
     // One file per block, for banks that take only one.
     file_per_block_ = true;

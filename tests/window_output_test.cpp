@@ -88,7 +88,7 @@ TEST_F(WindowTest, AltSWritesTheOrderIntoASepaFileAndTheJournalGuardsIt) {
     Alt(Qt::Key_S);
     const QByteArray xml = ReadFileBytes(path("miete.xml"));
     EXPECT_TRUE(xml.contains("<Ustrd>Miete</Ustrd>")) << xml.toStdString();  // saved first
-    EXPECT_TRUE(xml.contains("<Nm>Juergen Weiss</Nm>"));
+    EXPECT_TRUE(xml.contains("<Nm>Jürgen Weiß</Nm>"));  // as written: the bank takes both
     ASSERT_EQ(dialogs_.asked.size(), 2u);
     EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Als SEPA-Datei speichern"));
     EXPECT_EQ(dialogs_.asked[1].caption, QStringLiteral("SEPA-Datei"));
@@ -96,8 +96,7 @@ TEST_F(WindowTest, AltSWritesTheOrderIntoASepaFileAndTheJournalGuardsIt) {
         QStringLiteral("SEPA-Datei %1 geschrieben: 1 Überweisung über zusammen 1.234,56 EUR")
             .arg(path("miete.xml"))))
         << dialogs_.asked[1].text.toStdString();
-    EXPECT_TRUE(dialogs_.asked[1].text.contains(
-        QStringLiteral("Empfänger: „Jürgen Weiß“ wird „Juergen Weiss“")));
+    EXPECT_FALSE(dialogs_.asked[1].text.contains(QStringLiteral(" wird „")));
 
     // Printing it now asks first; "Nein" prints nothing.
     dialogs_.asked.clear();
