@@ -127,6 +127,28 @@ SettingsDialog::SettingsDialog(const SettingsRequest& request, QWidget* parent)
     basic_charset_->setObjectName(QStringLiteral("Zeichensatz"));
     basic_charset_->setChecked(shown.SepaNurGrundzeichen);
     sepa_form->addRow(basic_charset_);
+    // The office's address: for payees whose bank is outside the EEA.
+    const std::pair<QLineEdit**, std::pair<const char*, const QString*>> address[] = {
+        {&street_, {"Strasse", &shown.SepaStrasse}},
+        {&building_, {"Hausnummer", &shown.SepaHausnummer}},
+        {&postcode_, {"PLZ", &shown.SepaPlz}},
+        {&town_, {"Ort", &shown.SepaOrt}},
+        {&country_, {"Land", &shown.SepaLand}},
+    };
+    auto* address_row = new QHBoxLayout;
+    for (const auto& [edit, key] : address) {
+        *edit = new QLineEdit(*key.second);
+        (*edit)->setObjectName(QString::fromLatin1(key.first));
+        (*edit)->setPlaceholderText(QString::fromLatin1(key.first));
+        (*edit)->setAccessibleName(QString::fromLatin1(key.first));
+        address_row->addWidget(*edit, *edit == street_ || *edit == town_ ? 3 : 1);
+    }
+    country_->setMaxLength(2);
+    sepa_form->addRow(QStringLiteral("Anschrift:"), address_row);
+    sepa_form->addRow(Note(QStringLiteral(
+        "Die Anschrift des Büros (Straße, Hausnummer, PLZ, Ort, Land wie DE); für Empfänger "
+        "mit einer Bank außerhalb des EWR (Schweiz, Großbritannien …) mindestens Ort und "
+        "Land.")));
     layout->addWidget(sepa);
 
     layout->addWidget(Note(QStringLiteral("Gespeichert in %1; gilt sofort.")
@@ -167,5 +189,10 @@ SettingsRequest SettingsDialog::Values() const {
     values.SepaDateiJeBlock = file_per_block_->isChecked();
     values.SepaSammelbuchung = batch_booking_->isChecked();
     values.SepaNurGrundzeichen = basic_charset_->isChecked();
+    values.SepaStrasse = street_->text().trimmed();
+    values.SepaHausnummer = building_->text().trimmed();
+    values.SepaPlz = postcode_->text().trimmed();
+    values.SepaOrt = town_->text().trimmed();
+    values.SepaLand = country_->text().trimmed().toUpper();
     return request;
 }

@@ -28,6 +28,8 @@ class SettingsDialog : public QDialog {
     QSpinBox* offset_down_ = nullptr;
     QLineEdit* sepa_party_ = nullptr;
     QCheckBox* basic_charset_ = nullptr;
+    QLineEdit *street_ = nullptr, *building_ = nullptr, *postcode_ = nullptr, *town_ = nullptr,
+              *country_ = nullptr;
     QCheckBox* file_per_block_ = nullptr;
     QCheckBox* batch_booking_ = nullptr;
 };

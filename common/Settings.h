@@ -37,6 +37,14 @@ struct Settings {
     // [SEPA] Zeichensatz: "deutsch" (umlauts, ß and & as written, which the
     // German banks take) or "einfach" (only the basic Latin set).
     bool SepaNurGrundzeichen = false;
+    // [SEPA] Strasse, Hausnummer, PLZ, Ort, Land: the office's address, as
+    // the file names the payer (structured; town and country at least);
+    // a payee whose bank is outside the EEA is paid only with it.
+    QString SepaStrasse;
+    QString SepaHausnummer;
+    QString SepaPlz;
+    QString SepaOrt;
+    QString SepaLand;
     // [Datenbank] Zertifikat: the file of the certificate authority that
     // signed the database server's certificate (empty: libpq's own
     // ~/.postgresql/root.crt).

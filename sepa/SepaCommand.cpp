@@ -65,6 +65,15 @@ std::optional<SepaResult> SepaCommand::Run(const SepaRequest& request, const QDa
         if (!unreleased.at(index++).isEmpty()) {
             order.transfer.reset();
             order.refusal = QStringLiteral("nicht freigegeben");
+        } else if (order.transfer &&
+                   NeedsDebtorAddress(order.transfer->creditor_iban,
+                                      order.transfer->creditor_bic) &&
+                   !request.options.debtor_address.Complete()) {
+            order.transfer.reset();
+            order.refusal = QStringLiteral(
+                "die Bank des Empfängers liegt außerhalb des EWR; dafür braucht die Datei die "
+                "Anschrift des Auftraggebers: in den Einstellungen (Alt+O, SEPA-Dateien) "
+                "mindestens Ort und Land eintragen");
         }
         if (order.transfer) {
             transfers.push_back(std::move(*order.transfer));

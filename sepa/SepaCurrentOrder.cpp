@@ -8,8 +8,11 @@
 #include "SepaText.h"
 
 SepaFileOptions SepaOptionsFrom(const Settings& settings) {
-    return {settings.SepaAuftraggeber, settings.SepaSammelbuchung,
-            settings.SepaNurGrundzeichen ? SepaCharset::Basic : SepaCharset::German};
+    return {settings.SepaAuftraggeber,
+            settings.SepaSammelbuchung,
+            settings.SepaNurGrundzeichen ? SepaCharset::Basic : SepaCharset::German,
+            {settings.SepaStrasse, settings.SepaHausnummer, settings.SepaPlz, settings.SepaOrt,
+             settings.SepaLand}};
 }
 
 std::optional<QString> ExportCurrentOrder(Dialogs& dialogs, PaymentTable& table,

@@ -135,7 +135,23 @@ void WriteBlock(XmlText& xml, const SepaBlock& block, const QString& id,
     xml.Element({"CtrlSum"}, Money{SumOf(block)}.DecimalText(), 3);
     xml.Element({"PmtTpInf", "SvcLvl", "Cd"}, QStringLiteral("SEPA"), 3);
     xml.Element({"ReqdExctnDt", "Dt"}, first.execution.toString(Qt::ISODate), 3);
-    xml.Element({"Dbtr", "Nm"}, first.debtor_name, 3);
+    xml.Open("Dbtr", 3);
+    xml.Element({"Nm"}, first.debtor_name, 4);
+    const SepaAddress& address = options.debtor_address;
+    if (address.Complete()) {
+        // Structured, never as address lines alone; no element left empty.
+        xml.Open("PstlAdr", 4);
+        for (const auto& [name, value] :
+             {std::pair{"StrtNm", &address.street}, std::pair{"BldgNb", &address.building},
+              std::pair{"PstCd", &address.postcode}, std::pair{"TwnNm", &address.town},
+              std::pair{"Ctry", &address.country}}) {
+            if (!value->isEmpty()) {
+                xml.Element({name}, SepaText(*value, options.charset), 5);
+            }
+        }
+        xml.Close("PstlAdr", 4);
+    }
+    xml.Close("Dbtr", 3);
     xml.Element({"DbtrAcct", "Id", "IBAN"}, first.debtor_iban, 3);
     // The debtor's bank is known to the bank by the IBAN.
     xml.Element({"DbtrAgt", "FinInstnId", "Othr", "Id"}, QStringLiteral("NOTPROVIDED"), 3);

@@ -16,6 +16,8 @@ struct SepaFileOptions {
     // The characters the bank takes: the German banks' set (umlauts, ß, &),
     // or only the basic Latin set, for a bank that takes no more.
     SepaCharset charset = SepaCharset::German;
+    // The payer's address, written structured into every block's Dbtr.
+    SepaAddress debtor_address;
 };
 
 // The transfers in payment blocks: one per debtor account and execution

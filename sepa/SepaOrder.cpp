@@ -89,6 +89,10 @@ const QStringList kOtherSepaCountries = {
     QStringLiteral("VA"), QStringLiteral("AD"), QStringLiteral("AL"), QStringLiteral("ME"),
     QStringLiteral("MD"), QStringLiteral("MK")};
 
+// Territories whose banks use another country's IBAN but are outside the EEA.
+const QStringList kOtherSepaTerritories = {QStringLiteral("JE"), QStringLiteral("GG"),
+                                           QStringLiteral("IM"), QStringLiteral("PM")};
+
 // Why a payee with this IBAN and BIC field cannot be paid by a SEPA
 // transfer; empty when it can.
 QString SepaAreaRefusal(const QString& iban, const QString& bic_field) {
@@ -113,6 +117,12 @@ QString SepaAreaRefusal(const QString& iban, const QString& bic_field) {
 }
 
 }  // namespace
+
+bool NeedsDebtorAddress(const QString& creditor_iban, const QString& creditor_bic) {
+    const QString bic_country = creditor_bic.mid(4, 2).toUpper();
+    return kOtherSepaCountries.contains(creditor_iban.left(2).toUpper()) ||
+           kOtherSepaCountries.contains(bic_country) || kOtherSepaTerritories.contains(bic_country);
+}
 
 SepaOrder MapSepaOrder(const PaymentRecord& record, qint64 rowid, QDate today,
                        std::optional<QDate> execution) {

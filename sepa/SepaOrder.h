@@ -10,6 +10,23 @@
 
 // One payment order as a SEPA credit transfer carries it, every text already
 // in the characters German banks take.
+// A postal address as a SEPA file writes it (PstlAdr), structured.
+struct SepaAddress {
+    QString street;
+    QString building;
+    QString postcode;
+    QString town;
+    QString country;  // ISO 3166, "DE"
+    // What the rules of November 2026 demand at least: town and country.
+    bool Complete() const { return !town.isEmpty() && country.size() == 2; }
+};
+
+// Whether the payee's bank lies in a SEPA country outside the EEA (by the
+// IBAN's country, or the BIC's for Jersey, Guernsey, the Isle of Man and
+// Saint Pierre and Miquelon, whose accounts carry GB and FR IBANs): then
+// the payer's address must be in the file.
+bool NeedsDebtorAddress(const QString& creditor_iban, const QString& creditor_bic);
+
 struct SepaTransfer {
     PaymentRecord record;  // as stored
     qint64 rowid = 0;

@@ -81,6 +81,7 @@ class SepaTest : public ::testing::Test {
         }
         request.path = tmp_.filePath(file);
         request.file_per_block = file_per_block_;
+        request.options = options_;
         SepaCommand command(dialogs_, journal_);
         return command.Run(request, kNow);
     }
@@ -93,7 +94,62 @@ class SepaTest : public ::testing::Test {
     ScriptedDialogs dialogs_;
     MemoryJournal journal_;
     bool file_per_block_ = false;
+    SepaFileOptions options_;
 };
+
+// Since November 2026 a payee whose bank is outside the EEA is paid only
+// with the payer's address in the file, structured; a domestic file is
+// written as before while no address is set.
+TEST_F(SepaTest, APayeeOutsideTheEeaNeedsTheOfficesStructuredAddress) {
+    PaymentRecord swiss = Order("Käserei Gruyère SA", "80,00", "1");
+    swiss[PaymentField::Emp_Konto] = QStringLiteral("CH9300762011623852957");
+    swiss[PaymentField::Emp_Bankleitz] = QStringLiteral("UBSWCHZH80A");
+    PaymentRecord british = Order("Tea Ltd", "20,00", "2");
+    british[PaymentField::Emp_Konto] = QStringLiteral("GB29NWBK60161331926819");
+    british[PaymentField::Emp_Bankleitz] = QStringLiteral("NWBKGB2L");
+    PaymentRecord jersey = Order("St Helier Trust", "30,00", "3");
+    jersey[PaymentField::Emp_Konto] = QStringLiteral("GB29NWBK60161331926819");
+    jersey[PaymentField::Emp_Bankleitz] = QStringLiteral("RBOSJESHXXX");
+    const PaymentRecord domestic = Order("Abel", "10,00", "4");
+
+    // Without the address: refused and named, with the setting to fill in.
+    for (const PaymentRecord& foreign : {swiss, british, jersey}) {
+        try {
+            Export({foreign});
+            ADD_FAILURE() << "written";
+        } catch (const AppError& error) {
+            EXPECT_TRUE(error.Message().contains(
+                QStringLiteral("außerhalb des EWR; dafür braucht die Datei die Anschrift des "
+                               "Auftraggebers: in den Einstellungen (Alt+O, SEPA-Dateien) "
+                               "mindestens Ort und Land eintragen")))
+                << error.Message().toStdString();
+        }
+    }
+    ASSERT_TRUE(Export({domestic}));
+    EXPECT_TRUE(XmlValues(Written(), "//p:Dbtr/p:PstlAdr").isEmpty());
+    EXPECT_EQ(XmlValues(Written(), "//p:PmtInf/p:Dbtr/p:Nm"), QStringList{"Büro Nord"});
+
+    // Town and country at least; no empty element for what is not set.
+    options_.debtor_address = {QString(), QString(), QString(), QStringLiteral("Lüneburg"),
+                               QStringLiteral("DE")};
+    journal_.Clear();
+    ASSERT_TRUE(Export({swiss, british, jersey}));
+    QByteArray xml = Written();
+    EXPECT_EQ(SepaSchemaProblem(xml), QString());
+    EXPECT_EQ(XmlValues(xml, "//p:Dbtr/p:PstlAdr/p:TwnNm"), QStringList{"Lüneburg"});
+    EXPECT_TRUE(XmlValues(xml, "//p:Dbtr/p:PstlAdr/p:StrtNm").isEmpty());
+    EXPECT_FALSE(xml.contains("AdrLine"));
+
+    options_.debtor_address = {QStringLiteral("Am Sande"), QStringLiteral("1a"),
+                               QStringLiteral("21335"), QStringLiteral("Lüneburg"),
+                               QStringLiteral("DE")};
+    journal_.Clear();  // the same orders again, unasked
+    ASSERT_TRUE(Export({swiss, domestic}));
+    xml = Written();
+    EXPECT_EQ(SepaSchemaProblem(xml), QString());
+    EXPECT_EQ(XmlValues(xml, "//p:PmtInf[1]/p:Dbtr/p:PstlAdr/*"),
+              (QStringList{"Am Sande", "1a", "21335", "Lüneburg", "DE"}));
+}
 
 // Names reach the bank as written where its set has the letters, so that
 // its name check compares what the clerk typed; nothing becomes a run of
