@@ -140,11 +140,16 @@ QString JournalRowIndexSql() {
 }
 
 QStringList PaidAccountIndexSql() {
+    // Covering: the look-up reads the index alone, never the rows, however
+    // far apart a payee's outputs lie in a long journal.
+    const QString columns =
+        QStringLiteral("\"Stand\", \"%1\", \"Zeit_UTC\", \"Emp_Name\"").arg(kJournalKindColumn);
     return {JournalSql(QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Empfaenger\" "
-                                      "ON {Protokoll} (\"%1\")"))
-                .arg(kPayeeKeyColumn),
+                                      "ON {Protokoll} (\"%1\", \"Emp_Konto\", %2)"))
+                .arg(kPayeeKeyColumn, columns),
             JournalSql(QStringLiteral("CREATE INDEX IF NOT EXISTS \"DRUCKPROTOKOLL_Konto\" ON "
-                                      "{Protokoll} (\"Emp_Konto\")"))};
+                                      "{Protokoll} (\"Emp_Konto\", \"%1\", %2)"))
+                .arg(kPayeeKeyColumn, columns)};
 }
 
 QString PaidAccountsSql(const QString& key_param, const QString& account_param,
