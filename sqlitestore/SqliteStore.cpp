@@ -568,7 +568,8 @@ class SqliteStore : public Store {
             QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = "
                            "'DRUCKPROTOKOLL_NurFertigmelden'"));
         if (!guarded.Step()) {
-            for (const QString& sql : QStringList{JournalRowIndexSql()} + JournalGuardSql()) {
+            for (const QString& sql :
+                 QStringList{JournalRowIndexSql()} + PaidAccountIndexSql() + JournalGuardSql()) {
                 db_.Exec(sql);
             }
         }

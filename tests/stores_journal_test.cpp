@@ -256,10 +256,14 @@ TEST_P(BothStores, EachEntrySaysWhatWentOutAndOlderEntriesTellItByTheirZiel) {
     if (GetParam() == Kind::File) {
         OtherProgram other(StoreFilePath(location_));
         EXPECT_EQ(other.Rows(kinds_sql), (std::vector<QStringList>{{"Druck"}, {"SEPA-Datei"}}));
-        // An older journal had none of the triggers that name every column.
+        // An older journal had none of the triggers that name every column,
+        // nor the indexes of the payees' accounts.
         for (const char* trigger : {"DRUCKPROTOKOLL_Entfernt", "DRUCKPROTOKOLL_NurBegonnene",
                                     "DRUCKPROTOKOLL_NurFertigmelden"}) {
             other.Exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+        }
+        for (const char* index : {"DRUCKPROTOKOLL_Empfaenger", "DRUCKPROTOKOLL_Konto"}) {
+            other.Exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
         }
         for (const char* column : later_columns) {
             other.Exec(drop_sql(column));
