@@ -482,19 +482,7 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
             case BankStatus::Level::Transfer: {
                 id =
                     !status.instruction_id.isEmpty() ? status.instruction_id : status.end_to_end_id;
-                BankTransaction tx;
-                tx.instruction_id = status.instruction_id;
-                tx.end_to_end_id = status.end_to_end_id;
-                bool by_instruction = false;
-                // Within the block (or file) it belongs to.
-                const std::vector<int> among = by_block_.value(status.payment_info_id);
-                const std::vector<int>& in_file = among.empty() ? file_entries : among;
-                for (int index :
-                     Candidates(tx, status.cents, {status.creditor_iban}, false, &by_instruction)) {
-                    if (std::find(in_file.begin(), in_file.end(), index) != in_file.end()) {
-                        targets.push_back(index);
-                    }
-                }
+                targets = TransferTargets(status, file_entries);
                 if (targets.size() > 1) {
                     ambiguous = true;
                     targets.clear();
@@ -536,6 +524,24 @@ void StatementMatcher::MatchStatuses(MessageOutcome& outcome, const QString& nam
     }
 }
 
+std::vector<int> StatementMatcher::TransferTargets(const BankStatus& status,
+                                                   const std::vector<int>& file_entries) {
+    BankTransaction tx;
+    tx.instruction_id = status.instruction_id;
+    tx.end_to_end_id = status.end_to_end_id;
+    bool by_instruction = false;
+    // Within the block (or file) it belongs to.
+    const std::vector<int> among = by_block_.value(status.payment_info_id);
+    const std::vector<int>& in_file = among.empty() ? file_entries : among;
+    std::vector<int> targets;
+    for (int index : Candidates(tx, status.cents, {status.creditor_iban}, false, &by_instruction)) {
+        if (std::find(in_file.begin(), in_file.end(), index) != in_file.end()) {
+            targets.push_back(index);
+        }
+    }
+    return targets;
+}
+
 void StatementMatcher::MatchNameCheck(MessageOutcome& outcome, const QString& name,
                                       const BankMessage& message, const BankStatus& status,
                                       const QString& date, const std::vector<int>& file_entries) {
@@ -549,19 +555,8 @@ void StatementMatcher::MatchNameCheck(MessageOutcome& outcome, const QString& na
         ++outcome.known;
         return;
     }
-    // The transfer it names, within its block or file, as for a status.
-    BankTransaction tx;
-    tx.instruction_id = status.instruction_id;
-    tx.end_to_end_id = status.end_to_end_id;
-    bool by_instruction = false;
-    const std::vector<int> among = by_block_.value(status.payment_info_id);
-    const std::vector<int>& in_file = among.empty() ? file_entries : among;
-    std::vector<int> targets;
-    for (int index : Candidates(tx, status.cents, {status.creditor_iban}, false, &by_instruction)) {
-        if (std::find(in_file.begin(), in_file.end(), index) != in_file.end()) {
-            targets.push_back(index);
-        }
-    }
+    // The transfer it names, as for a status.
+    const std::vector<int> targets = TransferTargets(status, file_entries);
     if (targets.size() != 1) {
         outcome.unmatched.push_back(
             {date, status.cents, status.creditor_iban,

@@ -84,6 +84,10 @@ class StatementMatcher {
     void MatchReturn(MessageOutcome& outcome, const Booking& booking, const BankTransaction& tx,
                      qint64 cents, bool reversal);
     void MatchStatuses(MessageOutcome& outcome, const QString& name, const BankMessage& message);
+    // The outputs a transfer's status may name: by its ids, amount and
+    // account, within its block or else its file.
+    std::vector<int> TransferTargets(const BankStatus& status,
+                                     const std::vector<int>& file_entries);
     // The bank's check of a transfer's payee name, noted on its output.
     void MatchNameCheck(MessageOutcome& outcome, const QString& name, const BankMessage& message,
                         const BankStatus& status, const QString& date,

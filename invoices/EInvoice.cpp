@@ -105,7 +105,8 @@ void ReadUbl(const xmlNode* root, EInvoice& invoice) {
         for (const xmlNode* account : Children(means, {kCac, "PayeeFinancialAccount"})) {
             invoice.accounts.push_back(
                 {CompactAccount(Text(account, {{kCbc, "ID"}})), Text(account, {{kCbc, "Name"}}),
-                 CompactAccount(Text(account, {{kCac, "FinancialInstitutionBranch"}, {kCbc, "ID"}}))});
+                 CompactAccount(
+                     Text(account, {{kCac, "FinancialInstitutionBranch"}, {kCbc, "ID"}}))});
         }
     }
 }
