@@ -135,7 +135,7 @@ TEST(UeberweisDb, CallsAndFailuresAreAnsweredInGerman) {
          {"protokoll", "--bis", "1.1."},
          2,
          "",
-         "--bis erwartet ein Datum wie 15.12.2026, nicht „1.1.“."},
+         "--bis erwartet ein Datum wie 15.12.26 oder 15.12.2026, nicht „1.1.“."},
         {db, {"--hilfe"}, 2, "", "Unbekannte Angabe „--hilfe“."},
         {db,
          {"justierseite", "--datei", tmp.filePath("justier.prn")},
@@ -297,6 +297,7 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Gedruckt am")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("15.12.2026 09:42:07")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Müller; Söhne")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("1.234,56 EUR")));  // amounts one way
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("anna@buero1")));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("14.12.2026 08:00:00")));
 
@@ -307,6 +308,7 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
           QStringLiteral("15.12.2026")},
          2},
         {{QStringLiteral("--von"), QStringLiteral("16.12.2026")}, 0},
+        {{QStringLiteral("--von"), QStringLiteral("15.12.26")}, 2},  // both German forms
     };
     for (const auto& [filter, count] : filters) {
         ASSERT_EQ(RunDbTool(QStringList{QStringLiteral("protokoll"), dir} + filter, &out), 0);
@@ -349,7 +351,8 @@ TEST(UeberweisDb, ProtokollListsThePrintsNewestFirstReadableOrAsCsv) {
                          QStringLiteral("2026-12-15")},
                         &out),
               2);
-    EXPECT_TRUE(out.contains(QStringLiteral("--von erwartet ein Datum wie 15.12.2026")))
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("--von erwartet ein Datum wie 15.12.26 oder 15.12.2026")))
         << out.toStdString();
 }
 

@@ -7,6 +7,7 @@
 
 #include "CsvField.h"
 #include "JournalTexts.h"
+#include "Money.h"
 
 QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<QDate> von,
                        std::optional<QDate> bis, bool csv) {
@@ -25,8 +26,10 @@ QString JournalListing(const std::vector<JournalEntry>& entries, std::optional<Q
             rows.push_back(JournalValues(entry, {kPayeeKeyColumn})
                            << ShownState(entry) << (entry.fate ? entry.fate->source : QString()));
         } else {
-            rows.push_back({ShownPrintTime(entry), entry.ident, entry.betrag, entry.leer,
-                            entry.name, entry.destination, entry.user + u'@' + entry.host});
+            // Amounts one way, whatever way they were typed: "1.234,56 EUR".
+            rows.push_back({ShownPrintTime(entry), entry.ident, ShownAmount(entry.betrag),
+                            entry.leer, entry.name, entry.destination,
+                            entry.user + u'@' + entry.host});
             if (released) {
                 rows.back() << entry.released_by;
             }

@@ -29,6 +29,7 @@
 #include "ReleaseCommand.h"
 #include "SepaCommand.h"
 #include "SepaCurrentOrder.h"
+#include "SepaOrder.h"
 #include "SepaOrdersOfDay.h"
 #include "Settings.h"
 #include "StatementCommand.h"
@@ -47,9 +48,11 @@ int ShowJournal(const QStringList& args, const QCommandLineParser& options) {
             continue;
         }
         const QString text = options.value(names[i]);
-        const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+        // Both German forms, as every date of the command line.
+        const QDate date = OrderDate(text);
         if (!date.isValid()) {
-            return WrongCall(QStringLiteral("--%1 erwartet ein Datum wie 15.12.2026, nicht „%2“.")
+            return WrongCall(QStringLiteral("--%1 erwartet ein Datum wie 15.12.26 oder 15.12.2026, "
+                                            "nicht „%2“.")
                                  .arg(names[i], QuotedText(text)));
         }
         dates[i] = date;

@@ -48,7 +48,8 @@ int Sepa(const QStringList& args, const QCommandLineParser& options) {
     }
     const QDate date = OrderDate(options.value(QStringLiteral("datum")));
     if (!date.isValid()) {
-        return WrongCall(QStringLiteral("--datum erwartet ein Datum wie 15.12.26, nicht „%1“.")
+        return WrongCall(QStringLiteral("--datum erwartet ein Datum wie 15.12.26 oder 15.12.2026, "
+                                        "nicht „%1“.")
                              .arg(QuotedText(options.value(QStringLiteral("datum")))));
     }
     const QDate today = Clock::Current().Today();

@@ -60,8 +60,10 @@ std::vector<std::pair<PaymentRecord, qint64>> OrdersToRelease(Store& store,
     if (options.isSet(QStringLiteral("datum"))) {
         const QDate date = OrderDate(options.value(QStringLiteral("datum")));
         if (!date.isValid()) {
-            throw AppError(QStringLiteral("--datum erwartet ein Datum wie 15.12.26, nicht „%1“.")
-                               .arg(QuotedText(options.value(QStringLiteral("datum")))));
+            throw AppError(
+                QStringLiteral("--datum erwartet ein Datum wie 15.12.26 oder 15.12.2026, "
+                               "nicht „%1“.")
+                    .arg(QuotedText(options.value(QStringLiteral("datum")))));
         }
         return SepaOrdersOfDay(store, date);
     }
