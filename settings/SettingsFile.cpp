@@ -107,6 +107,11 @@ std::optional<SettingsChange> EditSettings(
     const std::function<QString(const Settings&)>& calibration) {
     const QString own = UserSettingsFilePath();
     SettingsRequest request = SettingsRequestFor(current, own);
+    // Without a settings file the built-in Windows path means a folder
+    // here: the dialog shows the folder in use.
+    if (file_in_use.isEmpty()) {
+        request.values.DatenPath = TableDirectory(current.DatenPath);
+    }
     request.calibration = calibration;
     const std::optional<SettingsRequest> answer = dialogs.AskSettings(request);
     if (!answer) {

@@ -14,7 +14,9 @@
 
 #include "AppError.h"
 #include "IniFile.h"
+#include "ScriptedDialogs.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 #include "TestSupport.h"
 
 namespace {
@@ -161,6 +163,17 @@ TEST_F(LoadSettingsTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(settings.Druckerschnitt, QStringLiteral("lpt1"));
     EXPECT_EQ(TableDirectory(settings.DatenPath), QDir::homePath() + QStringLiteral("/überweis"));
     EXPECT_EQ(PrinterDevice(settings.Druckerschnitt), QStringLiteral("/dev/lp0"));
+}
+
+// Without a settings file the dialog shows the folder in use, not the
+// built-in Windows path.
+TEST_F(LoadSettingsTest, TheDialogShowsTheFolderInUseWithoutASettingsFile) {
+    ScriptedDialogs dialogs;  // cancels the dialog
+    EXPECT_FALSE(EditSettings(dialogs, QString(), LoadSettings(),
+                              [](const Settings&) { return QString(); }));
+    ASSERT_TRUE(dialogs.settings_shown);
+    EXPECT_EQ(dialogs.settings_shown->values.DatenPath,
+              QDir::homePath() + QStringLiteral("/überweis"));
 }
 
 TEST_F(LoadSettingsTest, UserFileWinsAndEmptyValueStaysEmpty) {
