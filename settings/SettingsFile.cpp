@@ -113,48 +113,58 @@ std::optional<SettingsChange> EditSettings(
         request.values.DatenPath = TableDirectory(current.DatenPath);
     }
     request.calibration = calibration;
-    const std::optional<SettingsRequest> answer = dialogs.AskSettings(request);
-    if (!answer) {
-        return std::nullopt;
+    std::optional<SettingsRequest> answer;
+    QString text;
+    IniEncoding encoding = IniEncoding::Utf8;
+    for (;;) {
+        answer = dialogs.AskSettings(request);
+        if (!answer) {
+            return std::nullopt;
+        }
+        const Settings& wanted = answer->values;
+        // A new place must hold a table, or get one because the user says so.
+        const QString place = TableDirectory(wanted.DatenPath);
+        if (place != TableDirectory(current.DatenPath)) {
+            if (IsWindowsNetworkPath(wanted.DatenPath)) {
+                throw AppError(NetworkPathMessage(wanted.DatenPath));
+            }
+            // A server is asked before anything is written: an address with a
+            // password is refused there and never reaches the file.
+            if (IsServerLocation(place)) {
+                OpenStore(place);
+            } else if (HasNoTableYet(place)) {
+                if (!dialogs.AskYesNo(QStringLiteral("Neue Tabelle"),
+                                      QStringLiteral("Im Ordner %1 gibt es keine Tabelle DATEN.DB. "
+                                                     "Dort eine neue, leere anlegen?")
+                                          .arg(Native(place)))) {
+                    throw AppError(QStringLiteral("Die Einstellungen wurden nicht gespeichert: im "
+                                                  "Ordner %1 gibt es keine Tabelle DATEN.DB.")
+                                       .arg(Native(place)));
+                }
+                CreateStore(place);
+            }
+        }
+
+        // The user's own file, else the system's as the start of it.
+        const bool own_exists = QFileInfo::exists(own);
+        const QString base = own_exists ? own : file_in_use;
+        text = base.isEmpty() ? QString() : ReadSettingsText(base);
+        encoding = base.isEmpty() ? IniEncoding::Utf8 : SettingsFileEncoding(base);
+        if (own_exists && !text.startsWith(kWrittenByProgram) &&
+            !dialogs.AskYesNo(
+                QStringLiteral("Einstellungen ändern"),
+                QStringLiteral("Die Einstellungsdatei %1 wurde von Hand (oder von einem "
+                               "anderen Programm) geschrieben. Die geänderten Werte "
+                               "dort eintragen? Kommentare und alle anderen Einträge "
+                               "bleiben, wie sie sind.")
+                    .arg(Native(own)))) {
+            // Back to the dialog, with what the user typed kept.
+            request.values = wanted;
+            continue;
+        }
+        break;
     }
     const Settings& wanted = answer->values;
-    // A new place must hold a table, or get one because the user says so.
-    const QString place = TableDirectory(wanted.DatenPath);
-    if (place != TableDirectory(current.DatenPath)) {
-        if (IsWindowsNetworkPath(wanted.DatenPath)) {
-            throw AppError(NetworkPathMessage(wanted.DatenPath));
-        }
-        // A server is asked before anything is written: an address with a
-        // password is refused there and never reaches the file.
-        if (IsServerLocation(place)) {
-            OpenStore(place);
-        } else if (HasNoTableYet(place)) {
-            if (!dialogs.AskYesNo(QStringLiteral("Neue Tabelle"),
-                                  QStringLiteral("Im Ordner %1 gibt es keine Tabelle DATEN.DB. "
-                                                 "Dort eine neue, leere anlegen?")
-                                      .arg(Native(place)))) {
-                throw AppError(QStringLiteral("Die Einstellungen wurden nicht gespeichert: im "
-                                              "Ordner %1 gibt es keine Tabelle DATEN.DB.")
-                                   .arg(Native(place)));
-            }
-            CreateStore(place);
-        }
-    }
-
-    // The user's own file, else the system's as the start of it.
-    const bool own_exists = QFileInfo::exists(own);
-    const QString base = own_exists ? own : file_in_use;
-    QString text = base.isEmpty() ? QString() : ReadSettingsText(base);
-    const IniEncoding encoding = base.isEmpty() ? IniEncoding::Utf8 : SettingsFileEncoding(base);
-    if (own_exists && !text.startsWith(kWrittenByProgram) &&
-        !dialogs.AskYesNo(QStringLiteral("Einstellungen ändern"),
-                          QStringLiteral("Die Einstellungsdatei %1 wurde von Hand (oder von einem "
-                                         "anderen Programm) geschrieben. Die geänderten Werte "
-                                         "dort eintragen? Kommentare und alle anderen Einträge "
-                                         "bleiben, wie sie sind.")
-                              .arg(Native(own)))) {
-        return std::nullopt;
-    }
     // Only what changed is written: a key the user never set stays unset.
     text = WithChangedSettings(text, current, wanted);
     WriteSettingsText(own, text, encoding);

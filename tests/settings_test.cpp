@@ -176,6 +176,26 @@ TEST_F(LoadSettingsTest, TheDialogShowsTheFolderInUseWithoutASettingsFile) {
               QDir::homePath() + QStringLiteral("/überweis"));
 }
 
+// "Nein" to changing a hand-written file returns to the dialog with what
+// was typed kept; nothing is written until "Ja".
+TEST_F(LoadSettingsTest, NoToAHandWrittenFileReturnsToTheDialogWithTheValuesKept) {
+    const QString file = user_dir() + QStringLiteral("/Ueberw.Ini");
+    Write(file, "[Drucker]\nDruckerschnitt=lpt1\n");
+    ScriptedDialogs dialogs;
+    int shown = 0;
+    dialogs.settings_change = [&](SettingsRequest& values) {
+        if (++shown == 1) {
+            values.values.VersatzRechts = 25;  // typed once, then kept by the dialog
+        }
+    };
+    dialogs.yes_no = {false, true};
+    const std::optional<SettingsChange> change =
+        EditSettings(dialogs, file, LoadSettings(), [](const Settings&) { return QString(); });
+    EXPECT_EQ(shown, 2);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->settings.VersatzRechts, 25);
+}
+
 TEST_F(LoadSettingsTest, UserFileWinsAndEmptyValueStaysEmpty) {
     Write(system_dir() + QStringLiteral("/Ueberw.Ini"),
           "[Configuration]\nDatenPath=/system\n[Drucker]\nDruckerschnitt=lpt2\n");
