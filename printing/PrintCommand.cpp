@@ -43,6 +43,21 @@ std::optional<MessageRequest> PrintCommand::Run(const PaymentRecord& record, qin
         return MessageRequest{QStringLiteral("Warnung"), form.warning->Text(), MessageIcon::Warning,
                               false};
     }
+    // A form the bank may well refuse (an IBAN whose check digits fail, no
+    // payee) is printed only when the user says so, as the SEPA file
+    // refuses the same order.
+    QString faults = AccountProblemLines(record);
+    if (record[PaymentField::Emp_Name].trimmed().isEmpty()) {
+        faults.prepend(QStringLiteral("\nEmpfänger: der Name fehlt"));
+    }
+    if (!faults.isEmpty() &&
+        !dialogs_.AskYesNo(kFaultyFormCaption,
+                           QStringLiteral("Dieses Formular hat Mängel, an denen die Bank die "
+                                          "Überweisung scheitern lassen kann:%1\n\nTrotzdem "
+                                          "drucken?")
+                               .arg(faults))) {
+        return std::nullopt;
+    }
     // Where the table demands a second person's release, nothing goes out
     // without one; the server would refuse the entry anyway.
     const QString unreleased = JournalStep(kNotPrinted, [&] {

@@ -18,6 +18,9 @@
 // the printer keeps it waiting and offers "Abbrechen", and journals the
 // form. Nothing is printed unless the journal could be read and the entry
 // begun. Failures of the output or the journal raise AppError.
+// The caption of the question before a form with faults is printed.
+inline const QString kFaultyFormCaption = QStringLiteral("Formular mit Mängeln");
+
 class PrintCommand {
   public:
     PrintCommand(Dialogs& dialogs, Journal& journal) : dialogs_(dialogs), journal_(journal) {}

@@ -67,11 +67,21 @@ TEST_F(PrintCommandTest, AnOrderInTheJournalIsPrintedAgainOnlyOnYes) {
         const size_t entries = journal_.entries.size();
         dialogs_.asked.clear();
         dialogs_.yes_no = {c.yes};
+        // A form with a fault is asked about first ("Ja" here).
+        const bool faulty = !AccountProblemLines(c.record).isEmpty();
+        if (faulty) {
+            dialogs_.yes_no.push_front(true);
+        }
         EXPECT_FALSE(Print(c.record));
-        ASSERT_EQ(dialogs_.asked.size(), 1u);
-        EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Bereits gedruckt"));
-        EXPECT_TRUE(dialogs_.asked[0].text.endsWith(c.question_end))
-            << dialogs_.asked[0].text.toStdString();
+        ASSERT_EQ(dialogs_.asked.size(), faulty ? 2u : 1u);
+        if (faulty) {
+            EXPECT_EQ(dialogs_.asked[0].caption, kFaultyFormCaption);
+            EXPECT_TRUE(
+                dialogs_.asked[0].text.contains(IbanProblem(c.record[PaymentField::Emp_Konto])));
+        }
+        const auto& question = dialogs_.asked.back();
+        EXPECT_EQ(question.caption, QStringLiteral("Bereits gedruckt"));
+        EXPECT_TRUE(question.text.endsWith(c.question_end)) << question.text.toStdString();
         EXPECT_EQ(QFile::exists(printer()), c.yes);
         EXPECT_EQ(journal_.entries.size(), entries + (c.yes ? 1 : 0));
     }

@@ -508,18 +508,29 @@ TEST_F(WindowTest, AWrongIbanIsMarkedAsTypedAndNamedInTheReprintQuestion) {
     EXPECT_TRUE(bank->toolTip().isEmpty());
     EXPECT_EQ(bank->styleSheet(), untouched_sheet);
 
-    Child<QPushButton>(form, "Button1")->click();  // the first print asks nothing
-    EXPECT_TRUE(dialogs_.asked.empty());
-    dialogs_.yes_no = {true};
+    // Drucken asks first, "Nein" the default: nothing is printed.
     Child<QPushButton>(form, "Button1")->click();
     ASSERT_EQ(dialogs_.asked.size(), 1u);
-    EXPECT_TRUE(dialogs_.asked[0].text.startsWith(
-        QStringLiteral("Diese Anordnung (Ident 1, 5,00 EUR, ohne Datum) wurde am 15.12.2026")))
+    EXPECT_EQ(dialogs_.asked[0].caption, QStringLiteral("Formular mit Mängeln"));
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(
+        QStringLiteral("Konto-Nr. des Empfängers: IBAN-Prüfziffer stimmt nicht")))
         << dialogs_.asked[0].text.toStdString();
-    EXPECT_TRUE(dialogs_.asked[0].text.endsWith(
+    EXPECT_FALSE(QFile::exists(printer()));
+    dialogs_ = {};
+    dialogs_.yes_no = {true};  // "Ja": printed
+    Child<QPushButton>(form, "Button1")->click();
+    EXPECT_TRUE(QFile::exists(printer()));
+    dialogs_ = {};
+    dialogs_.yes_no = {true, true};
+    Child<QPushButton>(form, "Button1")->click();
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_TRUE(dialogs_.asked[1].text.startsWith(
+        QStringLiteral("Diese Anordnung (Ident 1, 5,00 EUR, ohne Datum) wurde am 15.12.2026")))
+        << dialogs_.asked[1].text.toStdString();
+    EXPECT_TRUE(dialogs_.asked[1].text.endsWith(
         QStringLiteral("Nochmals drucken?\nKonto-Nr. des Empfängers: IBAN-Prüfziffer stimmt "
                        "nicht")))
-        << dialogs_.asked[0].text.toStdString();
+        << dialogs_.asked[1].text.toStdString();
 
     // Mended, the fault's mark goes; what stays is the note that Abel was
     // paid to the other account (the one just printed) before.
